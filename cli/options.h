@@ -1,0 +1,29 @@
+// Options, prompts and the hand and card notations.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/cards.h"
+
+using OptionMap = std::map<char, std::string>;
+using CardList = std::vector<Card>;
+
+// The option map of the arguments after the program's name; a malformed argument ends the
+// program with the usage text.
+OptionMap parseOptions(int argc, const char* const* argv);
+
+// Writes the usage text to standard output and ends the process with status 2.
+[[noreturn]] void printUsageAndExit();
+
+// The option's value if the map holds the letter; else the word typed at the prompt
+// "<label>: ", empty once standard input has ended.
+std::string optionOrPrompt(const OptionMap& map, char letter, const std::string& label);
+
+// The cards a hand text names, spades first, groups separated by '.', in the order named.
+// A character that is not a rank letter, or a rank letter after a fourth group, gives -1.
+CardList parseHand(const std::string& text);
+
+// The card a token names (suit letter, then rank letter), or -1.
+Card parseCardToken(const std::string& token);

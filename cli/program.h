@@ -1,0 +1,11 @@
+// The program's entry: options, the four hands, the choice of analysis.
+#pragma once
+
+#include <string>
+
+// Runs the program on its arguments (the program's name first); returns the exit status.
+int runProgram(int argc, const char* const* argv);
+
+// The position in `table` of the text's first character, upper-cased; -1 when the text is
+// empty or that character is not in the table.
+int letterIndex(const std::string& text, const char* table);

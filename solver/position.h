@@ -1,0 +1,156 @@
+// The search position: hands, cards played, the shape key, rank links and the trick in progress.
+// The search changes it only by playing cards and taking them back in last-in, first-out order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/cards.h"
+
+// Sixteen 4-bit counters: bits 16*seat + 4*suit hold how many cards of the suit the seat holds.
+using ShapeKey = uint64_t;
+
+constexpr ShapeKey shapeUnit(Seat seat, Suit suit) { return ShapeKey{1} << (16 * seat + 4 * suit); }
+
+// Links between the cards that were in play at the start of the trick in progress, by rank
+// within each suit. The two and the ace of every suit link to themselves and never leave.
+struct RankLinks {
+    std::array<Card, kNumCards> up;
+    std::array<Card, kNumCards> down;
+
+    void reset();
+    void unlinkCard(Card card) {
+        up[down[card]] = up[card];
+        down[up[card]] = down[card];
+    }
+    // Undoes the latest unlinkCard of this card, when nothing else changed the links since.
+    void relinkCard(Card card) {
+        if (down[card] != card) up[down[card]] = card;
+        if (up[card] != card) down[up[card]] = card;
+    }
+    // Links all cards, then unlinks the cards of the record's completed tricks.
+    void loadPlayed(const PlayRecord& record);
+
+    bool operator==(const RankLinks&) const = default;
+};
+
+// The trick in progress; meaningful only while a trick is in progress.
+struct TrickState {
+    Seat leader;
+    Seat winner;
+    Card winningCard;
+    int32_t contested;  // a card of winningSuit followed the card that made it the winning suit
+    Suit leadSuit;
+    Suit winningSuit;
+
+    void openTrick(Seat seat, Card card) {
+        leader = winner = seat;
+        winningCard = card;
+        contested = false;
+        leadSuit = winningSuit = suitOf(card);
+    }
+    void addToTrick(Seat seat, Card card, Strain trumps) {
+        const Suit suit = suitOf(card);
+        if (suit == winningSuit) {
+            contested = true;
+            if (card > winningCard) {
+                winner = seat;
+                winningCard = card;
+            }
+        } else if (suit == trumps) {
+            contested = false;
+            winningSuit = trumps;
+            winner = seat;
+            winningCard = card;
+        }
+    }
+
+    bool operator==(const TrickState&) const = default;
+};
+
+inline constexpr int kMaxMoves = 13;
+
+// A move list: the card played for each move (the lowest of its group) and the whole group.
+struct MoveList {
+    std::array<Card, kMaxMoves> moveCards;
+    std::array<CardSet, kMaxMoves> moveGroups;
+};
+
+struct Position {
+    int32_t trickCount;
+    Strain strain;
+    int32_t playedCount;
+    std::array<Card, kNumCards> playedCards;
+    std::array<Seat, kNumCards> playedBy;
+    CardSet remaining;
+    std::array<CardSet, 4> hands;
+    ShapeKey shapeKey;
+
+    void loadDeal(const Deal& deal, const PlayRecord& record);
+
+    void playCard(Card card, Seat seat) {
+        playedCards[playedCount] = card;
+        playedBy[playedCount] = seat;
+        ++playedCount;
+        hands[seat] ^= cardBit(card);
+        remaining ^= cardBit(card);
+        shapeKey -= shapeUnit(seat, suitOf(card));
+    }
+    void unplayCard() {
+        --playedCount;
+        const Card card = playedCards[playedCount];
+        const Seat seat = playedBy[playedCount];
+        hands[seat] ^= cardBit(card);
+        remaining ^= cardBit(card);
+        shapeKey += shapeUnit(seat, suitOf(card));
+    }
+
+    // Tricks still to be played, the trick in progress counted whole.
+    int32_t tricksLeft() const { return trickCount - playedCount / 4; }
+
+    // Moves of `seat` on lead, judged on the `up` half of `links`; returns their number.
+    int leadMoves(Seat seat, const RankLinks& links, MoveList& moves) const;
+    // Moves of `seat` following to `trick`, judged on the `down` half of `links`.
+    int followMoves(Seat seat, const TrickState& trick, const RankLinks& links,
+                    MoveList& moves) const;
+};
+
+class TranspositionTable;
+
+// Work counters of the search, for benchmarks; they never steer it.
+struct SearchCounters {
+    uint64_t leaderNodes = 0;
+    uint64_t followerNodes = 0;
+    uint64_t lastTricks = 0;
+};
+
+// The search context for one position of one deal.
+struct Solver {
+    Strain trumps;
+    Position position;
+    TranspositionTable* transTable;
+    RankLinks links;
+    Seat seatToPlay;
+    TrickState trick;
+    SearchCounters counters;
+
+    void setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table);
+
+    // Moves of the seat to play at the root; sets `seat` to it.
+    int rootMoves(MoveList& moves, Seat& seat) const;
+
+    // Answers whether `side` can take at least `target` tricks from the trick in progress
+    // on, after the seat to play plays `card`. Leaves the Solver as it found it.
+    bool canReach(int32_t side, int32_t target, Card card);
+
+  private:
+    bool searchFromHere(int32_t side, int32_t target);
+    bool searchLeader(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links);
+    bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
+                      const TrickState& trick);
+    bool searchThird(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
+                     const TrickState& trick);
+    bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
+                      const TrickState& trick);
+    bool winsLastTrick(Seat seat, CardSet& relevant);
+};
