@@ -1,0 +1,93 @@
+#include "solver/driver.h"
+
+namespace {
+
+// Writes `apply` into the pair of the card and of every card of its group.
+template <typename Apply>
+void forGroup(Card card, CardSet group, TrickBounds& bounds, Apply apply) {
+    apply(bounds.cards[card]);
+    for (CardSet rest = group; rest; rest &= rest - 1) apply(bounds.cards[lowestCard(rest)]);
+}
+
+// Whether the fourth card `card` surely wins the trick in progress for `side`.
+bool winsAsFourth(const Solver& solver, int32_t side, Card card) {
+    const TrickState& trick = solver.trick;
+    if (sideOf(trick.winner) == side) return true;
+    if (suitOf(card) == trick.winningSuit) return card > trick.winningCard;
+    return suitOf(card) == solver.trumps;
+}
+
+}  // namespace
+
+void markReached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks) {
+    forGroup(card, group, bounds, [tricks](BoundPair& pair) { pair.lower = tricks; });
+    if (bounds.overall.lower < tricks) bounds.overall.lower = tricks;
+}
+
+void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks) {
+    forGroup(card, group, bounds, [tricks](BoundPair& pair) { pair.upper = tricks; });
+}
+
+void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
+                 BoundsCallback callback, TrickBounds& bounds, bool refineEach,
+                 SearchCounters* work) {
+    Solver solver;
+    solver.setUp(deal, record, &table);
+    MoveList moves;
+    Seat seat;
+    const int count = solver.rootMoves(moves, seat);
+    const int32_t side = sideOf(seat);
+    const bool fourthCard = record.numPlayed % 4 == 3;
+
+    for (int i = 0; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        const bool wins = fourthCard && winsAsFourth(solver, side, card);
+        markReached(card, moves.moveGroups[i], bounds, wins ? 1 : 0);
+        markUnreached(card, moves.moveGroups[i], bounds, bounds.overall.upper);
+    }
+
+    // Answers false when the callback asked to stop.
+    const auto report = [&]() { return callback == nullptr || callback(&bounds) != 0; };
+    const auto finish = [&]() {
+        if (work) {
+            work->leaderNodes += solver.counters.leaderNodes;
+            work->followerNodes += solver.counters.followerNodes;
+            work->lastTricks += solver.counters.lastTricks;
+        }
+    };
+
+    BoundPair& overall = bounds.overall;
+    while (overall.lower + 1 < overall.upper) {
+        const int32_t mid = (overall.upper + overall.lower) / 2;
+        bool reached = false;
+        for (int i = 0; i < count && !reached; ++i) {
+            const Card card = moves.moveCards[i];
+            if (mid >= bounds.cards[card].upper) continue;
+            if (solver.canReach(side, mid, card)) {
+                markReached(card, moves.moveGroups[i], bounds, mid);
+                reached = true;
+            } else {
+                markUnreached(card, moves.moveGroups[i], bounds, mid);
+                if (!report()) return finish();
+            }
+        }
+        if (!reached) overall.upper = mid;
+        if (!report()) return finish();
+    }
+
+    if (refineEach) {
+        for (int i = 0; i < count; ++i) {
+            const Card card = moves.moveCards[i];
+            BoundPair& pair = bounds.cards[card];
+            while (pair.lower + 1 < pair.upper) {
+                const int32_t mid = (pair.lower + pair.upper) / 2;
+                if (solver.canReach(side, mid, card))
+                    markReached(card, moves.moveGroups[i], bounds, mid);
+                else
+                    markUnreached(card, moves.moveGroups[i], bounds, mid);
+                if (!report()) return finish();
+            }
+        }
+    }
+    finish();
+}

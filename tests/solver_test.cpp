@@ -1,0 +1,158 @@
+// The solver against the brute-force reference on random small endings.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "reference_solver.h"
+#include "solver/driver.h"
+
+namespace {
+
+struct Ending {
+    Deal deal;
+    PlayRecord record;
+};
+
+// `perHand` cards dealt to each seat, random strain and declarer, then `played` random legal cards.
+Ending randomEnding(std::mt19937& rng, int perHand, int played) {
+    Ending ending;
+    std::vector<Card> deck(kNumCards);
+    for (Card card = 0; card < kNumCards; ++card) deck[card] = card;
+    std::shuffle(deck.begin(), deck.end(), rng);
+    ending.deal.holder.fill(kNoSeat);
+    for (int i = 0; i < 4 * perHand; ++i) ending.deal.holder[deck[i]] = i % 4;
+    ending.deal.trumps = std::uniform_int_distribution<Strain>(0, 4)(rng);
+    ending.deal.declarer = std::uniform_int_distribution<Seat>(0, 3)(rng);
+    reference::Play play = reference::replay(ending.deal, ending.record);
+    for (int i = 0; i < played; ++i) {
+        const auto legal = reference::legalCards(play);
+        const Card card = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
+        reference::playCard(play, card);
+        ending.record.played[ending.record.numPlayed++] = card;
+    }
+    return ending;
+}
+
+Ending randomEnding(std::mt19937& rng) {
+    const int perHand = std::uniform_int_distribution<int>(2, 5)(rng);
+    const int played = std::uniform_int_distribution<int>(0, 4 * perHand - 1)(rng);
+    return randomEnding(rng, perHand, played);
+}
+
+std::vector<TrickBounds> snapshots;
+
+int32_t recordSnapshot(TrickBounds* bounds) {
+    snapshots.push_back(*bounds);
+    return 1;
+}
+
+TEST(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
+    std::mt19937 rng(20261222);
+    for (int round = 0; round < 300; ++round) {
+        const Ending ending = randomEnding(rng);
+        const reference::Play play = reference::replay(ending.deal, ending.record);
+        const int tricks = reference::tricksLeft(play);
+        TranspositionTable table;
+        TrickBounds bounds{};
+        bounds.overall = {tricks + 1, 0};
+        snapshots.clear();
+        solveBounds(ending.deal, ending.record, table, recordSnapshot, bounds, true);
+
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int best = reference::bestTricks(play);
+        ASSERT_EQ(bounds.overall.upper, best + 1);
+        ASSERT_EQ(bounds.overall.lower, best);
+        for (Card card : reference::legalCards(play)) {
+            const int value = reference::tricksAfter(play, card);
+            ASSERT_EQ(bounds.cards[card].lower, value) << "card " << card;
+            ASSERT_EQ(bounds.cards[card].upper, value + 1) << "card " << card;
+            // Every range ever shown contains the final value.
+            for (const TrickBounds& shown : snapshots) {
+                ASSERT_LE(shown.cards[card].lower, value);
+                ASSERT_GT(shown.cards[card].upper, value);
+                ASSERT_LE(shown.overall.lower, best);
+                ASSERT_GT(shown.overall.upper, best);
+            }
+        }
+    }
+}
+
+// The par analysis's use: one table per strain, shared by the four declarers.
+TEST(SolverAgainstReference, FourDeclarersSharingOneTable) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        Ending ending = randomEnding(rng, std::uniform_int_distribution<int>(3, 5)(rng), 0);
+        TranspositionTable table;
+        for (Seat declarer = 0; declarer < 4; ++declarer) {
+            ending.deal.declarer = declarer;
+            const reference::Play play = reference::replay(ending.deal, ending.record);
+            TrickBounds bounds{};
+            bounds.overall = {reference::tricksLeft(play) + 1, 0};
+            solveBounds(ending.deal, ending.record, table, nullptr, bounds, false);
+            ASSERT_EQ(bounds.overall.lower, reference::bestTricks(play))
+                << "round " << round << " declarer " << declarer;
+            ASSERT_EQ(bounds.overall.upper, bounds.overall.lower + 1);
+        }
+    }
+}
+
+// Every field of the Solver that has meaning.
+void expectSameSolver(const Solver& before, const Solver& after) {
+    const Position& a = before.position;
+    const Position& b = after.position;
+    ASSERT_EQ(a.playedCount, b.playedCount);
+    for (int i = 0; i < a.playedCount; ++i) {
+        ASSERT_EQ(a.playedCards[i], b.playedCards[i]);
+        ASSERT_EQ(a.playedBy[i], b.playedBy[i]);
+    }
+    ASSERT_EQ(a.remaining, b.remaining);
+    ASSERT_EQ(a.hands, b.hands);
+    ASSERT_EQ(a.shapeKey, b.shapeKey);
+    ASSERT_EQ(a.trickCount, b.trickCount);
+    ASSERT_TRUE(before.links == after.links);
+    ASSERT_TRUE(before.trick == after.trick);
+    ASSERT_EQ(before.seatToPlay, after.seatToPlay);
+}
+
+TEST(CanReach, LeavesTheSolverAsItFoundItAndRepeatsItsAnswer) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 150; ++round) {
+        const Ending ending = randomEnding(rng);
+        const reference::Play play = reference::replay(ending.deal, ending.record);
+        TranspositionTable table;
+        Solver solver;
+        solver.setUp(ending.deal, ending.record, &table);
+        MoveList moves;
+        Seat seat;
+        const int count = solver.rootMoves(moves, seat);
+        ASSERT_EQ(seat, play.toPlay);
+        const int tricks = reference::tricksLeft(play);
+        const Solver before = solver;
+        for (int i = 0; i < count; ++i) {
+            const Card card = moves.moveCards[i];
+            const int value = reference::tricksAfter(play, card);
+            for (int target = 1; target <= tricks; ++target) {
+                const bool first = solver.canReach(sideOf(seat), target, card);
+                expectSameSolver(before, solver);
+                // A repeated question is answered from the table: nothing new is stored.
+                const uint64_t entries = table.entryCount();
+                ASSERT_EQ(solver.canReach(sideOf(seat), target, card), first);
+                ASSERT_EQ(table.entryCount(), entries);
+                ASSERT_EQ(first, value >= target) << "round " << round << " target " << target;
+                // The other side's question is the complement.
+                ASSERT_EQ(solver.canReach(1 - sideOf(seat), tricks - target + 1, card), !first);
+            }
+        }
+        // Targets outside 1..T answer what is true without a search.
+        if (count > 0) {
+            const uint64_t nodes = solver.counters.leaderNodes + solver.counters.followerNodes;
+            EXPECT_TRUE(solver.canReach(0, 0, moves.moveCards[0]));
+            EXPECT_TRUE(solver.canReach(1, -3, moves.moveCards[0]));
+            EXPECT_FALSE(solver.canReach(0, tricks + 1, moves.moveCards[0]));
+            EXPECT_EQ(nodes, solver.counters.leaderNodes + solver.counters.followerNodes);
+        }
+    }
+}
+
+}  // namespace
