@@ -1,0 +1,330 @@
+// The solver's parts on hand-made positions: set-up, trick state, links, moves, table, driver.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "solver/driver.h"
+#include "support.h"
+
+namespace {
+
+using testing_support::dealFromHands;
+
+Card card(const char* token) { return parseCardToken(token); }
+
+CardSet cardsOf(std::initializer_list<const char*> tokens) {
+    CardSet set = 0;
+    for (const char* token : tokens) set |= cardBit(card(token));
+    return set;
+}
+
+PlayRecord recordOf(std::initializer_list<const char*> tokens) {
+    PlayRecord record;
+    for (const char* token : tokens) record.played[record.numPlayed++] = card(token);
+    return record;
+}
+
+// A full deal; North declares, so East leads.
+Deal fullDeal(Strain trumps) {
+    Deal deal = dealFromHands("AKQJ.T98.765.432", "T98.765.432.AKQJ", "765.432.AKQJ.T98",
+                              "432.AKQJ.T98.765");
+    deal.trumps = trumps;
+    deal.declarer = 0;
+    return deal;
+}
+
+TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
+    const Deal deal = fullDeal(3);
+    TranspositionTable table;
+    Solver solver;
+    solver.setUp(deal, PlayRecord{}, &table);
+    EXPECT_EQ(solver.position.trickCount, 13);
+    EXPECT_EQ(solver.position.remaining, (CardSet{1} << 52) - 1);
+    EXPECT_EQ(solver.seatToPlay, 1);
+    for (Seat seat = 0; seat < 4; ++seat) {
+        int total = 0;
+        for (Suit suit = 0; suit < 4; ++suit) total += (solver.position.shapeKey >> (16 * seat + 4 * suit)) & 15;
+        EXPECT_EQ(total, 13);
+    }
+
+    // A completed trick: its cards leave the links, its winner (East, with the club ace) is to
+    // play, and the trick state still shows the trick.
+    const PlayRecord trick = recordOf({"CA", "C8", "C5", "C2"});
+    solver.setUp(deal, trick, &table);
+    EXPECT_EQ(solver.seatToPlay, 1);
+    EXPECT_EQ(solver.trick.winningCard, card("CA"));
+    EXPECT_EQ(solver.links.up[card("CK")], card("CA"));   // ace is its own end marker
+    EXPECT_EQ(solver.links.down[card("C9")], card("C7"));  // the eight left
+    EXPECT_EQ(solver.links.down[card("C3")], card("C2"));  // the two stays as marker
+    EXPECT_EQ(solver.links.up[card("C4")], card("C6"));    // the five left
+
+    // Mid-trick: the trick's cards stay linked and the next seat clockwise plays.
+    const PlayRecord partial = recordOf({"CA", "C8", "C5", "C2", "CK", "C9"});
+    solver.setUp(deal, partial, &table);
+    EXPECT_EQ(solver.seatToPlay, 3);
+    EXPECT_EQ(solver.links.up[card("CQ")], card("CK"));
+    EXPECT_EQ(solver.trick.leader, 1);
+    EXPECT_EQ(solver.trick.winner, 1);
+    EXPECT_TRUE(solver.trick.contested);
+
+    // Twenty dealt cards give five tricks.
+    Deal small = deal;
+    for (Card c = 20; c < kNumCards; ++c) small.holder[c] = kNoSeat;
+    solver.setUp(small, PlayRecord{}, &table);
+    EXPECT_EQ(solver.position.trickCount, 5);
+}
+
+TEST(PositionPlay, PlayAndUnplayRestoreTheShape) {
+    const Deal deal = fullDeal(4);
+    Position position;
+    position.loadDeal(deal, PlayRecord{});
+    const Position before = position;
+    // North plays its last three clubs: the counter falls to 0.
+    for (const char* token : {"C4", "C3", "C2"}) position.playCard(card(token), 0);
+    EXPECT_EQ((position.shapeKey >> 0) & 15, 0u);
+    EXPECT_EQ(position.hands[0] & suitMask(0), 0u);
+    for (int i = 0; i < 3; ++i) position.unplayCard();
+    EXPECT_EQ(position.shapeKey, before.shapeKey);
+    EXPECT_EQ(position.hands, before.hands);
+    EXPECT_EQ(position.remaining, before.remaining);
+    EXPECT_EQ(position.playedCount, 0);
+}
+
+struct TrickCase {
+    const char* name;
+    Strain trumps;
+    std::vector<const char*> cards;  // played by North, East, South, West in turn
+    Seat winner;
+    bool contested;
+    Suit winningSuit;
+};
+
+TEST(TrickStateCases, WinnerContestedAndWinningSuit) {
+    const std::vector<TrickCase> cases = {
+        {"trumps led and followed", 3, {"S5", "SK", "S9"}, 1, true, 3},
+        {"ruffed", 3, {"H5", "S2"}, 1, false, 3},
+        {"ruffed then over-ruffed", 3, {"H5", "S2", "S4"}, 2, true, 3},
+        {"lower trump after a ruff", 3, {"H5", "S4", "S2"}, 1, true, 3},
+        {"discard changes nothing", 3, {"H5", "D2"}, 0, false, 2},
+        {"no trumps never ruff", 4, {"H5", "S2", "HA"}, 2, true, 2},
+        {"suit led after a ruff never wins", 0, {"H5", "C2", "HA"}, 1, false, 0},
+    };
+    for (const TrickCase& c : cases) {
+        TrickState trick;
+        trick.openTrick(0, card(c.cards[0]));
+        for (size_t i = 1; i < c.cards.size(); ++i)
+            trick.addToTrick(static_cast<Seat>(i), card(c.cards[i]), c.trumps);
+        EXPECT_EQ(trick.winner, c.winner) << c.name;
+        EXPECT_EQ(static_cast<bool>(trick.contested), c.contested) << c.name;
+        EXPECT_EQ(trick.winningSuit, c.winningSuit) << c.name;
+        EXPECT_EQ(trick.leader, 0) << c.name;
+        EXPECT_EQ(trick.leadSuit, suitOf(card(c.cards[0]))) << c.name;
+    }
+}
+
+TEST(RankLinksCases, EndMarkersStayAndRelinkUndoes) {
+    RankLinks links;
+    links.reset();
+    const RankLinks fresh = links;
+    links.unlinkCard(card("SA"));
+    links.unlinkCard(card("S2"));
+    EXPECT_TRUE(links == fresh);
+    links.unlinkCard(card("SK"));
+    EXPECT_EQ(links.up[card("SQ")], card("SA"));
+    EXPECT_EQ(links.down[card("SA")], card("SQ"));
+    links.unlinkCard(card("S3"));
+    EXPECT_EQ(links.down[card("S4")], card("S2"));
+    links.relinkCard(card("S3"));
+    links.relinkCard(card("SK"));
+    EXPECT_TRUE(links == fresh);
+}
+
+struct MoveCase {
+    const char* name;
+    Strain trumps;
+    std::vector<const char*> played;  // earlier cards (cards of completed tricks leave the links)
+    const char* hand;                 // the hand of the seat to move, as hand text
+    std::vector<const char*> trick;   // cards already in the trick in progress
+    std::vector<std::vector<const char*>> moves;  // expected groups in order, lowest card first
+};
+
+TEST(MoveOrder, GroupsAndOrder) {
+    const std::vector<MoveCase> cases = {
+        {"leader, one suit", 4, {}, "AK53...", {}, {{"SK", "SA"}, {"S3"}, {"S5"}}},
+        {"leader, king gone in an earlier trick", 4, {"HK", "C2", "C3", "C4"}, ".AQ..",
+         {}, {{"HQ", "HA"}}},
+        {"third hand, king led to this trick", 4, {}, ".AQ..", {"HK", "H2"},
+         {{"HA"}, {"HQ"}}},
+        {"whole remaining suit", 4, {}, "AKQJT98765432...", {}, {{"S2", "S3", "S4", "S5", "S6",
+         "S7", "S8", "S9", "ST", "SJ", "SQ", "SK", "SA"}}},
+        {"follower with four groups", 4, {}, ".KJ86..", {"HQ"}, {{"HK"}, {"H6"}, {"HJ"}, {"H8"}}},
+        {"leader with five groups and other suits", 4, {}, "AQT86.K.3.J5",
+         {}, {{"CJ"}, {"D3"}, {"HK"}, {"SA"}, {"C5"}, {"S6"}, {"S8"}, {"ST"}, {"SQ"}}},
+        {"void follower ruffs lowest first", 3, {}, "J76...Q5", {"H4"},
+         {{"S6", "S7"}, {"C5"}, {"SJ"}, {"CQ"}}},
+        {"void follower without trumps", 3, {}, ".KQ.T9.T63", {"S4"},
+         {{"C3"}, {"D9", "DT"}, {"HQ", "HK"}, {"C6"}, {"CT"}}},
+        {"void follower in no trumps", 4, {}, "A2..K7.5", {"H3"},
+         {{"C5"}, {"D7"}, {"S2"}, {"DK"}, {"SA"}}},
+    };
+    for (const MoveCase& c : cases) {
+        // The seat to move is East; every other card sits with West so that it is in play.
+        Deal deal;
+        deal.holder.fill(3);
+        for (Card held : parseHand(c.hand)) deal.holder[held] = 1;
+        for (const char* token : c.played) deal.holder[card(token)] = 0;
+        for (const char* token : c.trick) deal.holder[card(token)] = 2;
+        deal.trumps = c.trumps;
+        Position position;
+        position.loadDeal(deal, PlayRecord{});
+        RankLinks links;
+        links.reset();
+        for (const char* token : c.played) links.unlinkCard(card(token));
+        MoveList moves;
+        int count;
+        if (c.trick.empty()) {
+            count = position.leadMoves(1, links, moves);
+        } else {
+            TrickState trick;
+            trick.openTrick(0, card(c.trick[0]));
+            for (size_t i = 1; i < c.trick.size(); ++i) trick.addToTrick(0, card(c.trick[i]), c.trumps);
+            count = position.followMoves(1, trick, links, moves);
+        }
+        ASSERT_EQ(count, static_cast<int>(c.moves.size())) << c.name;
+        for (int i = 0; i < count; ++i) {
+            CardSet group = 0;
+            for (const char* token : c.moves[i]) group |= cardBit(card(token));
+            EXPECT_EQ(moves.moveCards[i], card(c.moves[i][0])) << c.name << " move " << i;
+            EXPECT_EQ(moves.moveGroups[i], group) << c.name << " move " << i;
+        }
+    }
+}
+
+TEST(TranspositionTableCases, ProbeAndStore) {
+    const Deal deal = fullDeal(4);
+    Position position;
+    position.loadDeal(deal, recordOf({"CA", "C8", "C5", "C2", "CK", "C9", "C6", "C3"}));
+    // Eight cards played: eleven tricks left.
+    ASSERT_EQ(position.tricksLeft(), 11);
+    const CardSet mask = cardsOf({"SA", "HA"});
+    TranspositionTable table;
+    CardSet relevant = cardBit(0);
+    EXPECT_EQ(table.probe(position, 1, 5, relevant), 0);
+    EXPECT_EQ(relevant, cardBit(0));
+
+    table.storeSuccess(position, 1, mask, 5);
+    for (int target = 1; target <= 11; ++target) {
+        CardSet found = 0;
+        EXPECT_EQ(table.probe(position, 1, target, found), target <= 5 ? 1 : 0) << target;
+        EXPECT_EQ(found, target <= 5 ? mask : 0) << target;
+    }
+    // Another seat on lead uses another map.
+    CardSet other = 0;
+    EXPECT_EQ(table.probe(position, 3, 1, other), 0);
+
+    table.storeFailure(position, 1, 0, 8);
+    CardSet found = 0;
+    EXPECT_EQ(table.probe(position, 1, 9, found), -1);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(table.probe(position, 1, 7, found), 0);  // the newer entry passes, nothing decides
+    EXPECT_EQ(table.probe(position, 1, 4, found), 1);  // the older entry still answers
+
+    // A position with the same shape that differs on a masked card does not match; one that
+    // differs only outside the mask does.
+    Position swapped = position;
+    swapped.remaining ^= cardBit(card("HA")) | cardBit(card("H2"));
+    EXPECT_EQ(table.probe(swapped, 1, 4, found), 0);
+    Position outside = position;
+    outside.remaining ^= cardBit(card("D2")) | cardBit(card("D3"));
+    EXPECT_EQ(table.probe(outside, 1, 4, found), 1);
+
+    table.clearTable();
+    EXPECT_EQ(table.probe(position, 1, 1, found), 0);
+    EXPECT_EQ(table.entryCount(), 0u);
+}
+
+// East leads against North in no trumps holding the club king and queen (one move) and the
+// spade six; the brute-force reference gives two tricks after the clubs and one after the six.
+Deal driverExample() {
+    Deal deal = dealFromHands(".4.K.4", "6...KQ", "K..A.6", ".A.9.J");
+    deal.trumps = 4;
+    deal.declarer = 0;
+    return deal;
+}
+
+struct Shown {
+    BoundPair overall, clubQueen, clubKing, spadeSix;
+    bool operator==(const Shown& o) const {
+        auto same = [](BoundPair a, BoundPair b) { return a.upper == b.upper && a.lower == b.lower; };
+        return same(overall, o.overall) && same(clubQueen, o.clubQueen) &&
+               same(clubKing, o.clubKing) && same(spadeSix, o.spadeSix);
+    }
+};
+
+std::vector<Shown> shown;
+int32_t stopAfter = -1;
+
+int32_t recordShown(TrickBounds* bounds) {
+    shown.push_back({bounds->overall, bounds->cards[card("CQ")], bounds->cards[card("CK")],
+                     bounds->cards[card("S6")]});
+    return static_cast<int32_t>(shown.size()) != stopAfter;
+}
+
+TEST(Driver, NarrowsStepByStepWithACallbackAfterEachStep) {
+    const Deal deal = driverExample();
+    TranspositionTable table;
+    TrickBounds bounds{};
+    bounds.overall = {4, 0};
+    shown.clear();
+    stopAfter = -1;
+    solveBounds(deal, PlayRecord{}, table, recordShown, bounds, true);
+    // {upper, lower} pairs: overall, the club queen and king (one group), the spade six.
+    const std::vector<Shown> expected = {
+        {{4, 2}, {4, 2}, {4, 2}, {4, 0}},  // mid 2: the clubs reach it
+        {{4, 2}, {3, 2}, {3, 2}, {4, 0}},  // mid 3: the clubs fail
+        {{4, 2}, {3, 2}, {3, 2}, {3, 0}},  //        the six fails
+        {{3, 2}, {3, 2}, {3, 2}, {3, 0}},  //        so overall drops
+        {{3, 2}, {3, 2}, {3, 2}, {3, 1}},  // per card: the six reaches 1
+        {{3, 2}, {3, 2}, {3, 2}, {2, 1}},  //           and not 2
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(Driver, StopsWhenTheCallbackAnswersZero) {
+    const Deal deal = driverExample();
+    TranspositionTable table;
+    TrickBounds bounds{};
+    bounds.overall = {4, 0};
+    shown.clear();
+    stopAfter = 1;
+    solveBounds(deal, PlayRecord{}, table, recordShown, bounds, true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(bounds.overall.lower, 2);
+    EXPECT_EQ(bounds.overall.upper, 4);
+}
+
+TEST(Driver, InitialPassAtTheFourthCard) {
+    // After East's club queen, South's club six and West's club jack, North plays the fourth
+    // card with East winning: the club four starts at 0. A settled overall pair on entry means
+    // no search and no callback, but the pairs of the legal cards are still written.
+    const Deal deal = driverExample();
+    TranspositionTable table;
+    TrickBounds bounds{};
+    bounds.overall = {4, 3};
+    shown.clear();
+    SearchCounters work;
+    solveBounds(deal, recordOf({"CQ", "C6", "CJ"}), table, recordShown, bounds, false, &work);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(work.leaderNodes + work.followerNodes, 0u);
+    EXPECT_EQ(bounds.cards[card("C4")].lower, 0);
+    EXPECT_EQ(bounds.cards[card("C4")].upper, 4);
+
+    // East leads the spade six, South wins it with the king, West discards: North, void in
+    // spades with the partner winning, takes the trick whatever it plays.
+    TrickBounds partner{};
+    partner.overall = {4, 3};
+    solveBounds(deal, recordOf({"S6", "SK", "CJ"}), table, nullptr, partner, false);
+    for (const char* token : {"C4", "DK", "H4"}) EXPECT_EQ(partner.cards[card(token)].lower, 1);
+}
+
+}  // namespace
