@@ -21,9 +21,13 @@ OptionMap parseOptions(int argc, const char* const* argv);
 // "<label>: ", empty once standard input has ended.
 std::string optionOrPrompt(const OptionMap& map, char letter, const std::string& label);
 
+// The position of the letter, upper-cased (only a to z change), in `table`; -1 when absent.
+int letterPosition(char letter, const char* table);
+
 // The cards a hand text names, spades first, groups separated by '.', in the order named.
-// A character that is not a rank letter, or a rank letter after a fourth group, gives -1.
+// A character that is neither '.' nor a rank letter, a '.' after the third, and every rank
+// letter after the third '.' each give the entry -1.
 CardList parseHand(const std::string& text);
 
-// The card a token names (suit letter, then rank letter), or -1.
+// The card a token names (suit letter, then rank letter; later characters ignored), or -1.
 Card parseCardToken(const std::string& token);

@@ -1,0 +1,68 @@
+#include "cli/options.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+OptionMap parseOptions(int argc, const char* const* argv) {
+    OptionMap map;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() < 2 || arg[0] != '-') printUsageAndExit();
+        map[arg[1]] = std::string(arg.substr(2));
+    }
+    return map;
+}
+
+void printUsageAndExit() {
+    static constexpr const char* kUsageLines[] = {
+        "tenace: double-dummy bridge solver",
+        "Command line options:",
+        "\tSpecify hands via -n, -e, -s, -w",
+        "\tSpecify declarer via -d",
+        "\tSpecify trumpsuit via -t",
+        "\tSpecify board number via -b",
+        "\tSpecify a par analysis via -p",
+        "\tSpecify an opening-lead analysis via -l",
+        "Any missing information will be requested",
+    };
+    for (const char* line : kUsageLines) std::cout << line << std::endl;
+    std::exit(2);
+}
+
+std::string optionOrPrompt(const OptionMap& map, char letter, const std::string& label) {
+    if (const auto found = map.find(letter); found != map.end()) return found->second;
+    std::cout << label << ": " << std::flush;
+    std::string word;
+    std::cin >> word;  // leaves the word empty once input has ended
+    return word;
+}
+
+int letterPosition(char letter, const char* table) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const auto position = std::string_view(table).find(letter);
+    return position == std::string_view::npos ? -1 : static_cast<int>(position);
+}
+
+CardList parseHand(const std::string& text) {
+    CardList hand;
+    Suit suit = 3;
+    for (const char ch : text) {
+        if (ch == '.') {
+            // A fourth '.' opens no suit; it is kept as -1 so that the hand is refused.
+            if (--suit < 0) hand.push_back(-1);
+            continue;
+        }
+        const Rank rank = letterPosition(ch, kRankLetters);
+        hand.push_back(rank < 0 || suit < 0 ? -1 : makeCard(rank, suit));
+    }
+    return hand;
+}
+
+Card parseCardToken(const std::string& token) {
+    if (token.size() < 2) return -1;
+    const Suit suit = letterPosition(token[0], kStrainLetters);
+    const Rank rank = letterPosition(token[1], kRankLetters);
+    if (suit < 0 || suit == kNoTrumps || rank < 0) return -1;
+    return makeCard(rank, suit);
+}

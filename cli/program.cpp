@@ -1,0 +1,92 @@
+#include "cli/program.h"
+
+#include <array>
+
+#include "analysis/ddtable.h"
+#include "analysis/interactive.h"
+#include "analysis/leads.h"
+#include "cli/options.h"
+#include "model/cards.h"
+
+namespace {
+
+struct HandOption {
+    Seat seat;
+    char letter;
+    const char* label;
+};
+
+// In the order the hands are asked for.
+constexpr std::array<HandOption, 4> kHandOptions = {{
+    {2, 's', "South"},
+    {0, 'n', "North"},
+    {1, 'e', "East"},
+    {3, 'w', "West"},
+}};
+
+// Enters every card of a 13-card hand into the deal; any other hand, a card that is no card,
+// or a card already held by a seat ends the program with the usage text.
+void enterHand(const CardList& hand, Seat seat, Deal& deal) {
+    if (hand.size() != 13) printUsageAndExit();
+    for (const Card card : hand) {
+        if (card < 0 || deal.holder[card] != kNoSeat) printUsageAndExit();
+        deal.holder[card] = seat;
+    }
+}
+
+// Asks for trumps, then declarer; only then is an answer that names no strain or seat refused.
+void readContract(const OptionMap& options, Deal& deal) {
+    const int trumps = letterIndex(optionOrPrompt(options, 't', "Trumps"), kStrainLetters);
+    const int declarer = letterIndex(optionOrPrompt(options, 'd', "Declarer"), kSeatLetters);
+    if (trumps < 0 || declarer < 0) printUsageAndExit();
+    deal.trumps = trumps;
+    deal.declarer = declarer;
+}
+
+}  // namespace
+
+int letterIndex(const std::string& text, const char* table) {
+    return text.empty() ? -1 : letterPosition(text[0], table);
+}
+
+std::optional<int32_t> readBoardNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Checked after every digit, so the magnitude stays far inside 64 bits.
+    const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > limit) return std::nullopt;
+    }
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+int runProgram(int argc, const char* const* argv) {
+    const OptionMap options = parseOptions(argc, argv);
+
+    // All four hands are read before any is judged.
+    std::array<CardList, 4> hands;
+    for (const HandOption& hand : kHandOptions)
+        hands[hand.seat] = parseHand(optionOrPrompt(options, hand.letter, hand.label));
+
+    Deal deal;
+    deal.holder.fill(kNoSeat);
+    for (Seat seat = 0; seat < 4; ++seat) enterHand(hands[seat], seat, deal);
+
+    if (options.contains('p')) {
+        const auto board = readBoardNumber(optionOrPrompt(options, 'b', "Board Number"));
+        if (!board) printUsageAndExit();
+        deal.boardNumber = *board;
+        runParAnalysis(deal);
+    } else {
+        readContract(options, deal);
+        if (options.contains('l'))
+            runOpeningLeadAnalysis(deal);
+        else
+            runInteractivePlay(deal);
+    }
+    return 0;
+}
