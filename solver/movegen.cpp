@@ -9,28 +9,29 @@ struct SuitGroups {
     std::array<CardSet, kMaxMoves> groups;  // all cards of each group
 };
 
-// Splits `holding` (cards of one suit) into runs that no other card in the links separates.
-// The leader judges neighbours on `up`, a follower on `down`; for linked cards they agree.
-template <bool Lead>
-SuitGroups buildGroups(CardSet holding, const RankLinks& links) {
+// Splits `holding` (cards of one suit) into runs of cards that no card of `separators` (the
+// suit's other cards in play at the start of the trick) lies between.
+SuitGroups buildGroups(CardSet holding, CardSet separators) {
     SuitGroups result;
-    Card previous = -1;
+    CardSet previousBit = 0;
     while (holding) {
         const CardSet bit = holding & (~holding + 1);
         holding ^= bit;
-        const Card card = singleCard(bit);
-        const bool joins =
-            previous >= 0 && (Lead ? links.up[previous] == card : links.down[card] == previous);
-        if (joins) {
+        const CardSet between = (bit - 1) & ~((previousBit << 1) - 1);
+        if (previousBit && (separators & between) == 0) {
             result.groups[result.count - 1] |= bit;
         } else {
-            result.cards[result.count] = card;
+            result.cards[result.count] = singleCard(bit);
             result.groups[result.count] = bit;
             ++result.count;
         }
-        previous = card;
+        previousBit = bit;
     }
     return result;
+}
+
+SuitGroups suitGroups(CardSet hand, CardSet inPlay, Suit suit) {
+    return buildGroups(hand & suitMask(suit), inPlay & ~hand & suitMask(suit));
 }
 
 struct MoveWriter {
@@ -49,10 +50,9 @@ struct MoveWriter {
 
 }  // namespace
 
-int Position::leadMoves(Seat seat, const RankLinks& links, MoveList& moves) const {
+int Position::leadMoves(Seat seat, MoveList& moves) const {
     std::array<SuitGroups, 4> suits;
-    for (Suit suit = 0; suit < 4; ++suit)
-        suits[suit] = buildGroups<true>(hands[seat] & suitMask(suit), links);
+    for (Suit suit = 0; suit < 4; ++suit) suits[suit] = suitGroups(hands[seat], remaining, suit);
     MoveWriter writer{moves};
     for (const SuitGroups& suit : suits)
         if (suit.count >= 1) writer.emit(suit, suit.count - 1);
@@ -62,20 +62,19 @@ int Position::leadMoves(Seat seat, const RankLinks& links, MoveList& moves) cons
     return writer.count;
 }
 
-int Position::followMoves(Seat seat, const TrickState& trick, const RankLinks& links,
-                          MoveList& moves) const {
+int Position::followMoves(Seat seat, const TrickState& trick, MoveList& moves) const {
     MoveWriter writer{moves};
-    const CardSet led = hands[seat] & suitMask(trick.leadSuit);
-    if (led) {
-        const SuitGroups suit = buildGroups<false>(led, links);
+    const CardSet hand = hands[seat];
+    const CardSet inPlay = inPlayAtTrickStart();
+    if (hand & suitMask(trick.leadSuit)) {
+        const SuitGroups suit = suitGroups(hand, inPlay, trick.leadSuit);
         writer.emit(suit, suit.count - 1);
         if (suit.count >= 2) writer.emit(suit, 0);
         for (int group = suit.count - 2; group >= 1; --group) writer.emit(suit, group);
         return writer.count;
     }
     std::array<SuitGroups, 4> suits;
-    for (Suit suit = 0; suit < 4; ++suit)
-        suits[suit] = buildGroups<false>(hands[seat] & suitMask(suit), links);
+    for (Suit suit = 0; suit < 4; ++suit) suits[suit] = suitGroups(hand, inPlay, suit);
     const bool hasTrumpSuit = strain != kNoTrumps;
     if (hasTrumpSuit && suits[strain].count >= 1) writer.emit(suits[strain], 0);
     for (Suit suit = 0; suit < 4; ++suit)
@@ -88,6 +87,6 @@ int Position::followMoves(Seat seat, const TrickState& trick, const RankLinks& l
 
 int Solver::rootMoves(MoveList& moves, Seat& seat) const {
     seat = seatToPlay;
-    if (position.playedCount % 4 == 0) return position.leadMoves(seat, links, moves);
-    return position.followMoves(seat, trick, links, moves);
+    if (position.playedCount % 4 == 0) return position.leadMoves(seat, moves);
+    return position.followMoves(seat, trick, moves);
 }

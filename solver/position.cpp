@@ -1,18 +1,5 @@
 #include "solver/position.h"
 
-void RankLinks::reset() {
-    for (Card card = 0; card < kNumCards; ++card) {
-        up[card] = rankOf(card) < 12 ? card + 4 : card;
-        down[card] = rankOf(card) > 0 ? card - 4 : card;
-    }
-}
-
-void RankLinks::loadPlayed(const PlayRecord& record) {
-    reset();
-    const int32_t completed = record.numPlayed - record.numPlayed % 4;
-    for (int32_t i = 0; i < completed; ++i) unlinkCard(record.played[i]);
-}
-
 void Position::loadDeal(const Deal& deal, const PlayRecord& record) {
     strain = deal.trumps;
     playedCount = 0;
@@ -37,7 +24,6 @@ void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTabl
     trumps = deal.trumps;
     position.loadDeal(deal, record);
     transTable = table;
-    links.loadPlayed(record);
     counters = {};
     Seat seat = nextSeat(deal.declarer);
     for (int32_t i = 0; i < record.numPlayed; ++i) {

@@ -1,4 +1,4 @@
-// The search position: hands, cards played, the shape key, rank links and the trick in progress.
+// The search position: hands, cards played, the shape key and the trick in progress.
 // The search changes it only by playing cards and taking them back in last-in, first-out order.
 #pragma once
 
@@ -11,28 +11,6 @@
 using ShapeKey = uint64_t;
 
 constexpr ShapeKey shapeUnit(Seat seat, Suit suit) { return ShapeKey{1} << (16 * seat + 4 * suit); }
-
-// Links between the cards that were in play at the start of the trick in progress, by rank
-// within each suit. The two and the ace of every suit link to themselves and never leave.
-struct RankLinks {
-    std::array<Card, kNumCards> up;
-    std::array<Card, kNumCards> down;
-
-    void reset();
-    void unlinkCard(Card card) {
-        up[down[card]] = up[card];
-        down[up[card]] = down[card];
-    }
-    // Undoes the latest unlinkCard of this card, when nothing else changed the links since.
-    void relinkCard(Card card) {
-        if (down[card] != card) up[down[card]] = card;
-        if (up[card] != card) down[up[card]] = card;
-    }
-    // Links all cards, then unlinks the cards of the record's completed tricks.
-    void loadPlayed(const PlayRecord& record);
-
-    bool operator==(const RankLinks&) const = default;
-};
 
 // The trick in progress; meaningful only while a trick is in progress.
 struct TrickState {
@@ -108,11 +86,18 @@ struct Position {
     // Tricks still to be played, the trick in progress counted whole.
     int32_t tricksLeft() const { return trickCount - playedCount / 4; }
 
-    // Moves of `seat` on lead, judged on the `up` half of `links`; returns their number.
-    int leadMoves(Seat seat, const RankLinks& links, MoveList& moves) const;
-    // Moves of `seat` following to `trick`, judged on the `down` half of `links`.
-    int followMoves(Seat seat, const TrickState& trick, const RankLinks& links,
-                    MoveList& moves) const;
+    // The cards that were in play when the trick in progress began: they alone separate
+    // cards of one hand into different moves.
+    CardSet inPlayAtTrickStart() const {
+        CardSet inPlay = remaining;
+        for (int32_t i = playedCount & ~3; i < playedCount; ++i) inPlay |= cardBit(playedCards[i]);
+        return inPlay;
+    }
+
+    // Moves of `seat` on lead; returns their number.
+    int leadMoves(Seat seat, MoveList& moves) const;
+    // Moves of `seat` following to `trick`; returns their number.
+    int followMoves(Seat seat, const TrickState& trick, MoveList& moves) const;
 };
 
 class TranspositionTable;
@@ -129,7 +114,6 @@ struct Solver {
     Strain trumps;
     Position position;
     TranspositionTable* transTable;
-    RankLinks links;
     Seat seatToPlay;
     TrickState trick;
     SearchCounters counters;
@@ -145,12 +129,9 @@ struct Solver {
 
   private:
     bool searchFromHere(int32_t side, int32_t target);
-    bool searchLeader(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links);
-    bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
-                      const TrickState& trick);
-    bool searchThird(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
-                     const TrickState& trick);
-    bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
-                      const TrickState& trick);
+    bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
+    bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
+    bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
+    bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
 };

@@ -5,7 +5,7 @@
 // left (the trick in progress counted whole), and ORs into `relevant` the cards whose ranks
 // decided the answer. Passing the turn to the other side asks T - target + 1 and negates.
 
-bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links) {
+bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
     if (target == 0) return true;
     const int32_t tricks = position.tricksLeft();
@@ -14,7 +14,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant, const Ra
     if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
 
     MoveList moves;
-    const int count = position.leadMoves(seat, links, moves);
+    const int count = position.leadMoves(seat, moves);
     const int32_t nextTarget = tricks - target + 1;
     const Seat next = nextSeat(seat);
     CardSet failed = 0;
@@ -24,7 +24,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant, const Ra
         position.playCard(card, seat);
         TrickState trick;
         trick.openTrick(seat, card);
-        const bool ok = !searchSecond(nextTarget, next, child, links, trick);
+        const bool ok = !searchSecond(nextTarget, next, child, trick);
         position.unplayCard();
         // A card of the group decided: so may every card above the one played.
         if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(card);
@@ -41,13 +41,13 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant, const Ra
 }
 
 // Second or third hand: tries each move and hands the trick to `Next`.
-template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const RankLinks&, const TrickState&)>
+template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
 static bool followerNode(Solver& solver, int32_t target, Seat seat, CardSet& relevant,
-                         const RankLinks& links, const TrickState& trick) {
+                         const TrickState& trick) {
     ++solver.counters.followerNodes;
     Position& position = solver.position;
     MoveList moves;
-    const int count = position.followMoves(seat, trick, links, moves);
+    const int count = position.followMoves(seat, trick, moves);
     const int32_t nextTarget = position.tricksLeft() - target + 1;
     const Seat next = nextSeat(seat);
     CardSet failed = 0;
@@ -57,7 +57,7 @@ static bool followerNode(Solver& solver, int32_t target, Seat seat, CardSet& rel
         position.playCard(card, seat);
         TrickState after = trick;
         after.addToTrick(seat, card, solver.trumps);
-        const bool ok = !(solver.*Next)(nextTarget, next, child, links, after);
+        const bool ok = !(solver.*Next)(nextTarget, next, child, after);
         position.unplayCard();
         if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(card);
         if (ok) {
@@ -70,43 +70,34 @@ static bool followerNode(Solver& solver, int32_t target, Seat seat, CardSet& rel
     return false;
 }
 
-bool Solver::searchSecond(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
-                          const TrickState& trick) {
-    return followerNode<&Solver::searchThird>(*this, target, seat, relevant, links, trick);
+bool Solver::searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
+    return followerNode<&Solver::searchThird>(*this, target, seat, relevant, trick);
 }
 
-bool Solver::searchThird(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
-                         const TrickState& trick) {
-    return followerNode<&Solver::searchFourth>(*this, target, seat, relevant, links, trick);
+bool Solver::searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
+    return followerNode<&Solver::searchFourth>(*this, target, seat, relevant, trick);
 }
 
-bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const RankLinks& links,
-                          const TrickState& trick) {
+bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
     ++counters.followerNodes;
     MoveList moves;
-    const int count = position.followMoves(seat, trick, links, moves);
+    const int count = position.followMoves(seat, trick, moves);
     const int32_t tricks = position.tricksLeft();
-    // The next trick is judged on the links without this trick's cards.
-    RankLinks nextLinks = links;
-    for (int back = 3; back >= 1; --back)
-        nextLinks.unlinkCard(position.playedCards[position.playedCount - back]);
     CardSet failed = 0;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
         CardSet child = 0;
         position.playCard(card, seat);
-        nextLinks.unlinkCard(card);
         TrickState after = trick;
         after.addToTrick(seat, card, trumps);
         const Seat winner = after.winner;
         const bool ok = sideOf(winner) == sideOf(seat)
-                            ? searchLeader(target - 1, winner, child, nextLinks)
-                            : !searchLeader(tricks - target, winner, child, nextLinks);
+                            ? searchLeader(target - 1, winner, child)
+                            : !searchLeader(tricks - target, winner, child);
         // A trick decided on rank depends on every card of its suit from the winner up.
         if (after.contested) child |= cardsAtOrAbove(after.winningCard);
         if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(card);
         position.unplayCard();
-        nextLinks.relinkCard(card);
         if (ok) {
             relevant |= child;
             return true;
@@ -136,10 +127,10 @@ bool Solver::searchFromHere(int32_t side, int32_t target) {
     CardSet relevant = 0;
     bool answer = false;
     switch (position.playedCount % 4) {
-        case 0: answer = searchLeader(asked, seat, relevant, links); break;
-        case 1: answer = searchSecond(asked, seat, relevant, links, trick); break;
-        case 2: answer = searchThird(asked, seat, relevant, links, trick); break;
-        default: answer = searchFourth(asked, seat, relevant, links, trick); break;
+        case 0: answer = searchLeader(asked, seat, relevant); break;
+        case 1: answer = searchSecond(asked, seat, relevant, trick); break;
+        case 2: answer = searchThird(asked, seat, relevant, trick); break;
+        default: answer = searchFourth(asked, seat, relevant, trick); break;
     }
     return ownSide ? answer : !answer;
 }
@@ -149,7 +140,6 @@ bool Solver::canReach(int32_t side, int32_t target, Card card) {
     if (target > position.tricksLeft()) return false;
     const TrickState savedTrick = trick;
     const Seat savedSeat = seatToPlay;
-    const RankLinks savedLinks = links;
 
     position.playCard(card, seatToPlay);
     if (position.playedCount % 4 == 1) {
@@ -159,8 +149,6 @@ bool Solver::canReach(int32_t side, int32_t target, Card card) {
         trick.addToTrick(seatToPlay, card, trumps);
         seatToPlay = nextSeat(seatToPlay);
         if (position.playedCount % 4 == 0) {
-            for (int back = 4; back >= 1; --back)
-                links.unlinkCard(position.playedCards[position.playedCount - back]);
             if (sideOf(trick.winner) == side) --target;
             seatToPlay = trick.winner;
         }
@@ -168,7 +156,6 @@ bool Solver::canReach(int32_t side, int32_t target, Card card) {
     const bool answer = searchFromHere(side, target);
 
     trick = savedTrick;
-    links = savedLinks;
     position.unplayCard();
     seatToPlay = savedSeat;
     return answer;

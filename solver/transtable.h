@@ -2,40 +2,89 @@
 // decided it, found again for every position that agrees with the stored one on those cards.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "model/cards.h"
 #include "solver/position.h"
 
+// One stored answer in 16 bytes: the card bits of both words hold the pattern and the mask,
+// the spare top bits of the mask word hold the two bounds.
 struct TableEntry {
-    CardSet pattern;  // the cards still to be played when stored
-    CardSet mask;     // the relevant set; only these cards of pattern take part in matching
-    uint8_t upper;    // the side on lead is known not to reach this many tricks
-    uint8_t lower;    // the side on lead is known to reach this many tricks
+    static constexpr CardSet kCards = (CardSet{1} << kNumCards) - 1;
+    static constexpr int kUpperShift = 52;
+    static constexpr int kLowerShift = 58;
+
+    CardSet pattern;   // the cards still to be played when stored
+    CardSet maskWord;  // the relevant set, and the bounds in bits 52..63
+
+    static TableEntry make(CardSet pattern, CardSet mask, uint32_t upper, uint32_t lower) {
+        return {pattern, mask | CardSet{upper} << kUpperShift | CardSet{lower} << kLowerShift};
+    }
+    // Only these cards of pattern take part in matching.
+    CardSet mask() const { return maskWord & kCards; }
+    // The side on lead is known not to reach this many tricks.
+    uint32_t upper() const { return (maskWord >> kUpperShift) & 63; }
+    // The side on lead is known to reach this many tricks.
+    uint32_t lower() const { return static_cast<uint32_t>(maskWord >> kLowerShift); }
+    bool matches(CardSet remaining) const { return ((pattern ^ remaining) & mask()) == 0; }
 };
 
 using EntryList = std::vector<TableEntry>;
 
+#ifndef TENACE_TABLE_BUDGET_BYTES
+#define TENACE_TABLE_BUDGET_BYTES (1ULL << 30)
+#endif
+
 class TranspositionTable {
   public:
-    static constexpr int kSlots = 56;  // 4 * completed tricks + seat on lead
+    static constexpr uint64_t kDefaultBudgetBytes = TENACE_TABLE_BUDGET_BYTES;
+
+    // A table whose lists and index together never hold more than `budgetBytes`: a store that
+    // would pass it empties the table first. Entries are only ever hints, so answers stay exact.
+    explicit TranspositionTable(uint64_t budgetBytes = kDefaultBudgetBytes);
 
     // Answers +1 when the side of `seat` surely reaches `target`, -1 when it surely does not,
-    // 0 when the table does not decide. On +1 and -1 ORs the deciding entry's mask into `relevant`.
-    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant);
+    // 0 when the table does not decide. On +1 and -1 ORs the deciding entry's mask into
+    // `relevant`. The newest matching entry that decides is the one that answers.
+    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant) const;
     void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
 
-    // Number of entries stored since creation or the last clear.
+    // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
+    // Bytes held by the index and the lists now, and the most ever held at once.
+    uint64_t bytesInUse() const { return bytes_; }
+    uint64_t peakBytes() const { return peakBytes_; }
+    // How often a store found the budget reached and emptied the table.
+    uint64_t budgetClears() const { return budgetClears_; }
 
   private:
-    EntryList& listFor(const Position& position, Seat seat);
+    // A slot (4 * completed tricks + seat on lead) and a shape key name one list.
+    struct Bucket {
+        ShapeKey shape = 0;
+        int32_t slot = -1;  // -1: the bucket is free
+        EntryList list;
+    };
 
-    std::array<std::map<ShapeKey, EntryList>, kSlots> maps_;
+    static int32_t slotOf(const Position& position, Seat seat) {
+        return 4 * (position.playedCount / 4) + seat;
+    }
+    size_t bucketIndex(ShapeKey shape, int32_t slot) const;
+    // The bucket of the list, or the free bucket where it belongs.
+    Bucket& bucketFor(ShapeKey shape, int32_t slot);
+    const Bucket& bucketFor(ShapeKey shape, int32_t slot) const;
+    void store(const Position& position, Seat seat, TableEntry entry);
+    void resetIndex(size_t bucketCount);
+    void grow();
+
+    uint64_t budgetBytes_;
+    std::vector<Bucket> buckets_;  // open addressing with linear probing
+    size_t usedBuckets_ = 0;
     uint64_t entries_ = 0;
+    uint64_t bytes_ = 0;
+    uint64_t peakBytes_ = 0;
+    uint64_t budgetClears_ = 0;
 };

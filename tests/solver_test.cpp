@@ -97,6 +97,28 @@ TEST(SolverAgainstReference, FourDeclarersSharingOneTable) {
     }
 }
 
+// A table with a tiny byte budget empties itself again and again and still answers exactly.
+TEST(SolverAgainstReference, TinyTableBudget) {
+    std::mt19937 rng(11);
+    // Room for the empty index and about a hundred entries.
+    const uint64_t kBudget = TranspositionTable().bytesInUse() + 2048;
+    uint64_t clears = 0;
+    for (int round = 0; round < 30; ++round) {
+        Ending ending = randomEnding(rng, 5, std::uniform_int_distribution<int>(0, 3)(rng));
+        const reference::Play play = reference::replay(ending.deal, ending.record);
+        TranspositionTable table(kBudget);
+        TrickBounds bounds{};
+        bounds.overall = {reference::tricksLeft(play) + 1, 0};
+        solveBounds(ending.deal, ending.record, table, nullptr, bounds, true);
+        ASSERT_EQ(bounds.overall.lower, reference::bestTricks(play)) << "round " << round;
+        for (Card card : reference::legalCards(play))
+            ASSERT_EQ(bounds.cards[card].lower, reference::tricksAfter(play, card));
+        ASSERT_LE(table.peakBytes(), kBudget);
+        clears += table.budgetClears();
+    }
+    EXPECT_GT(clears, 0u);
+}
+
 // Every field of the Solver that has meaning.
 void expectSameSolver(const Solver& before, const Solver& after) {
     const Position& a = before.position;
@@ -110,7 +132,6 @@ void expectSameSolver(const Solver& before, const Solver& after) {
     ASSERT_EQ(a.hands, b.hands);
     ASSERT_EQ(a.shapeKey, b.shapeKey);
     ASSERT_EQ(a.trickCount, b.trickCount);
-    ASSERT_TRUE(before.links == after.links);
     ASSERT_TRUE(before.trick == after.trick);
     ASSERT_EQ(before.seatToPlay, after.seatToPlay);
 }

@@ -1,4 +1,4 @@
-// The solver's parts on hand-made positions: set-up, trick state, links, moves, table, driver.
+// The solver's parts on hand-made positions: set-up, trick state, moves, table, driver.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -47,22 +47,20 @@ TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
         EXPECT_EQ(total, 13);
     }
 
-    // A completed trick: its cards leave the links, its winner (East, with the club ace) is to
-    // play, and the trick state still shows the trick.
+    // A completed trick: its winner (East, with the club ace) is to play, and the trick state
+    // still shows the trick.
     const PlayRecord trick = recordOf({"CA", "C8", "C5", "C2"});
     solver.setUp(deal, trick, &table);
     EXPECT_EQ(solver.seatToPlay, 1);
     EXPECT_EQ(solver.trick.winningCard, card("CA"));
-    EXPECT_EQ(solver.links.up[card("CK")], card("CA"));   // ace is its own end marker
-    EXPECT_EQ(solver.links.down[card("C9")], card("C7"));  // the eight left
-    EXPECT_EQ(solver.links.down[card("C3")], card("C2"));  // the two stays as marker
-    EXPECT_EQ(solver.links.up[card("C4")], card("C6"));    // the five left
+    EXPECT_EQ(solver.position.inPlayAtTrickStart(), solver.position.remaining);
 
-    // Mid-trick: the trick's cards stay linked and the next seat clockwise plays.
+    // Mid-trick: the trick's cards still count as in play and the next seat clockwise plays.
     const PlayRecord partial = recordOf({"CA", "C8", "C5", "C2", "CK", "C9"});
     solver.setUp(deal, partial, &table);
     EXPECT_EQ(solver.seatToPlay, 3);
-    EXPECT_EQ(solver.links.up[card("CQ")], card("CK"));
+    EXPECT_EQ(solver.position.inPlayAtTrickStart(),
+              solver.position.remaining | cardsOf({"CK", "C9"}));
     EXPECT_EQ(solver.trick.leader, 1);
     EXPECT_EQ(solver.trick.winner, 1);
     EXPECT_TRUE(solver.trick.contested);
@@ -122,27 +120,10 @@ TEST(TrickStateCases, WinnerContestedAndWinningSuit) {
     }
 }
 
-TEST(RankLinksCases, EndMarkersStayAndRelinkUndoes) {
-    RankLinks links;
-    links.reset();
-    const RankLinks fresh = links;
-    links.unlinkCard(card("SA"));
-    links.unlinkCard(card("S2"));
-    EXPECT_TRUE(links == fresh);
-    links.unlinkCard(card("SK"));
-    EXPECT_EQ(links.up[card("SQ")], card("SA"));
-    EXPECT_EQ(links.down[card("SA")], card("SQ"));
-    links.unlinkCard(card("S3"));
-    EXPECT_EQ(links.down[card("S4")], card("S2"));
-    links.relinkCard(card("S3"));
-    links.relinkCard(card("SK"));
-    EXPECT_TRUE(links == fresh);
-}
-
 struct MoveCase {
     const char* name;
     Strain trumps;
-    std::vector<const char*> played;  // earlier cards (cards of completed tricks leave the links)
+    std::vector<const char*> played;  // cards of completed tricks
     const char* hand;                 // the hand of the seat to move, as hand text
     std::vector<const char*> trick;   // cards already in the trick in progress
     std::vector<std::vector<const char*>> moves;  // expected groups in order, lowest card first
@@ -168,27 +149,29 @@ TEST(MoveOrder, GroupsAndOrder) {
          {{"C5"}, {"D7"}, {"S2"}, {"DK"}, {"SA"}}},
     };
     for (const MoveCase& c : cases) {
-        // The seat to move is East; every other card sits with West so that it is in play.
+        // The seat to move is East; every other card sits with West so that it is in play,
+        // the cards of completed tricks are out of play, and the trick's cards were played.
         Deal deal;
         deal.holder.fill(3);
         for (Card held : parseHand(c.hand)) deal.holder[held] = 1;
-        for (const char* token : c.played) deal.holder[card(token)] = 0;
+        for (const char* token : c.played) deal.holder[card(token)] = kNoSeat;
         for (const char* token : c.trick) deal.holder[card(token)] = 2;
         deal.trumps = c.trumps;
         Position position;
         position.loadDeal(deal, PlayRecord{});
-        RankLinks links;
-        links.reset();
-        for (const char* token : c.played) links.unlinkCard(card(token));
         MoveList moves;
         int count;
         if (c.trick.empty()) {
-            count = position.leadMoves(1, links, moves);
+            count = position.leadMoves(1, moves);
         } else {
             TrickState trick;
             trick.openTrick(0, card(c.trick[0]));
-            for (size_t i = 1; i < c.trick.size(); ++i) trick.addToTrick(0, card(c.trick[i]), c.trumps);
-            count = position.followMoves(1, trick, links, moves);
+            position.playCard(card(c.trick[0]), 2);
+            for (size_t i = 1; i < c.trick.size(); ++i) {
+                trick.addToTrick(0, card(c.trick[i]), c.trumps);
+                position.playCard(card(c.trick[i]), 2);
+            }
+            count = position.followMoves(1, trick, moves);
         }
         ASSERT_EQ(count, static_cast<int>(c.moves.size())) << c.name;
         for (int i = 0; i < count; ++i) {
