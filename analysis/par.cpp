@@ -1,0 +1,124 @@
+#include "analysis/par.h"
+
+#include <algorithm>
+
+namespace {
+
+// Vulnerability of N/S and of E/W by position in the cycle: bit p is board p + 1.
+constexpr uint32_t kVulnerableMasks[2] = {0x5A5A, 0x936C};
+
+// (board - 1) mod 16, floored, so that negative boards join the cycle; computed without
+// forming board - 1, which overflows for the lowest int32.
+constexpr int32_t cyclePosition(int32_t board) { return (board % 16 + 15) % 16; }
+
+// A score from one side's view, seen from N/S.
+constexpr int32_t fromNorthSouth(int32_t side, int32_t score) { return side == 0 ? score : -score; }
+
+}  // namespace
+
+Seat boardDealer(int32_t board) { return cyclePosition(board) & 3; }
+
+bool boardVulnerable(int32_t board, int32_t side) {
+    return (kVulnerableMasks[side] >> cyclePosition(board)) & 1;
+}
+
+int32_t contractScore(Strain strain, int32_t level, int32_t tricks, bool vulnerable) {
+    const int32_t needed = level + 6;
+    if (tricks < needed) {
+        const int32_t under = needed - tricks;
+        if (vulnerable) return under == 1 ? -200 : 100 - 300 * under;
+        return under == 1 ? -100 : under == 2 ? -300 : 400 - 300 * under;
+    }
+    const int32_t trickValue = strain < 2 ? 20 : 30;
+    const int32_t points = trickValue * level + (strain == kNoTrumps ? 10 : 0);
+    int32_t score = points + (points < 100 ? 50 : vulnerable ? 500 : 300);
+    if (level == 6) score += vulnerable ? 750 : 500;
+    if (level == 7) score += vulnerable ? 1500 : 1000;
+    return score + trickValue * (tricks - needed);
+}
+
+Seat firstBidder(int32_t side, Seat dealer) {
+    return sideOf(dealer) == side ? dealer : nextSeat(dealer);
+}
+
+SideContractTable sideContracts(int32_t board, const DdTable& table) {
+    const Seat dealer = boardDealer(board);
+    SideContractTable contracts{};
+    for (int32_t side = 0; side < 2; ++side) {
+        const Seat first = firstBidder(side, dealer);
+        const Seat partner = partnerOf(first);
+        const bool vulnerable = boardVulnerable(board, side);
+        for (Strain strain = 0; strain < 5; ++strain) {
+            const int32_t firstTricks = table[first * 5 + strain];
+            const int32_t partnerTricks = table[partner * 5 + strain];
+            // On equal tricks the first bidder declares.
+            const Seat declarer = partnerTricks > firstTricks ? partner : first;
+            const int32_t tricks = std::max(firstTricks, partnerTricks);
+            for (int32_t level = 1; level <= 7; ++level)
+                contracts[side][contractIndex(level, strain)] = {
+                    contractScore(strain, level, tricks, vulnerable), declarer};
+        }
+    }
+    return contracts;
+}
+
+void findParContract(int32_t board, const DdTable& table, ParResult& result) {
+    const Seat dealer = boardDealer(board);
+    const SideContractTable contracts = sideContracts(board, table);
+    int32_t contract = 0;   // the standing contract's index
+    int32_t nsResult = 0;   // its score seen from N/S
+    Seat declarer = kNoSeat;
+    for (;;) {
+        bool changed = false;
+        // Each side bids the lowest contract above the standing one that gives it the best
+        // result, if that beats letting the standing contract be played.
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t start = contract;
+            for (int32_t index = start + 1; index <= kNumContracts; ++index) {
+                const SideContract& bid = contracts[side][index];
+                if (bid.score > fromNorthSouth(side, nsResult)) {
+                    nsResult = fromNorthSouth(side, bid.score);
+                    contract = index;
+                    declarer = bid.declarer;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+        // The other side may take the same contract itself, if playing it serves it better than
+        // defending and its declarer comes earlier in the auction.
+        const int32_t side = sideOf(declarer);
+        const int32_t other = 1 - side;
+        const SideContract& rival = contracts[other][contract];
+        if (rival.score > -contracts[side][contract].score &&
+            seatDistance(dealer, rival.declarer) < seatDistance(dealer, declarer)) {
+            declarer = rival.declarer;
+            nsResult = fromNorthSouth(other, rival.score);
+        }
+    }
+    if (contract == 0) {
+        result = ParResult{};
+        return;
+    }
+    result.level = (contract - 1) / 5 + 1;
+    result.strain = (contract - 1) % 5;
+    result.declarer = declarer;
+    result.tricks = table[declarer * 5 + result.strain];
+    result.score = contracts[sideOf(declarer)][contract].score;
+}
+
+std::ostream& printParResult(std::ostream& out, const ParResult& result) {
+    if (result.score == 0) return out << "Passed Out";
+    out << result.level << strainChar(result.strain);
+    if (result.score < 0) out << 'X';
+    const int32_t extra = result.tricks - (result.level + 6);
+    if (extra == 0)
+        out << '=';
+    else if (extra < 0)
+        out << '-' << -extra;
+    else
+        out << '+' << extra;
+    out << ' ' << seatChar(result.declarer) << ". ";
+    const int32_t nsScore = fromNorthSouth(sideOf(result.declarer), result.score);
+    return nsScore >= 0 ? out << "N/S +" << nsScore : out << "E/W +" << -nsScore;
+}
