@@ -102,6 +102,12 @@ struct Position {
 
 class TranspositionTable;
 
+#ifdef TENACE_SEARCH_NODE_LIMIT
+// Thrown by the search once it has visited TENACE_SEARCH_NODE_LIMIT nodes in one solver call;
+// only builds that bound the work of the search (the fuzzing build) define the limit.
+struct SearchLimitReached {};
+#endif
+
 // Work counters of the search, for benchmarks; they never steer it.
 struct SearchCounters {
     uint64_t leaderNodes = 0;

@@ -7,6 +7,10 @@
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
+#ifdef TENACE_SEARCH_NODE_LIMIT
+    if (counters.leaderNodes + counters.followerNodes > TENACE_SEARCH_NODE_LIMIT)
+        throw SearchLimitReached{};
+#endif
     if (target == 0) return true;
     const int32_t tricks = position.tricksLeft();
     if (target > tricks) return false;
