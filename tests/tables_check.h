@@ -1,0 +1,22 @@
+// The solver with the par analysis's settings against the exact tricks of tests/data/tables.txt.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "analysis/ddtable.h"
+#include "par_e2e.h"
+
+namespace tables_check {
+
+// Every one of the twenty cells of the deal on `line` must equal the file's tricks.
+inline void expectExactTable(const std::string& line) {
+    const par_e2e::TableDeal given = par_e2e::tableDeal(line);
+    const Deal deal = testing_support::dealFromHands(given.hands[0], given.hands[1],
+                                                     given.hands[2], given.hands[3]);
+    const DdTable solved = solveDdTable(deal);
+    for (int cell = 0; cell < 20; ++cell)
+        EXPECT_EQ(solved[cell], given.tricks[cell])
+            << "declarer " << seatChar(cell / 5) << " strain " << strainChar(cell % 5);
+}
+
+}  // namespace tables_check
