@@ -136,6 +136,9 @@ struct Solver {
   private:
     bool searchFromHere(int32_t side, int32_t target);
     bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
+    // Second or third hand: tries each move and hands the trick on to the node `Next`.
+    template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
+    bool searchFollower(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);

@@ -5,6 +5,31 @@
 // left (the trick in progress counted whole), and ORs into `relevant` the cards whose ranks
 // decided the answer. Passing the turn to the other side asks T - target + 1 and negates.
 
+namespace {
+
+// Tries the moves in order until `tryMove(card, childRelevant)` answers true; answers whether
+// one did. `decided` receives the relevant set of the move that succeeded, or else the union
+// over all moves tried: each move's set, widened to every card above the one played when it
+// holds a card of the move's group (then the group's ranks decided, not just the card's).
+template <typename TryMove>
+bool firstSuccess(const MoveList& moves, int count, CardSet& decided, TryMove tryMove) {
+    CardSet failed = 0;
+    for (int i = 0; i < count; ++i) {
+        CardSet child = 0;
+        const bool ok = tryMove(moves.moveCards[i], child);
+        if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(moves.moveCards[i]);
+        if (ok) {
+            decided = child;
+            return true;
+        }
+        failed |= child;
+    }
+    decided = failed;
+    return false;
+}
+
+}  // namespace
+
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
 #ifdef TENACE_SEARCH_NODE_LIMIT
@@ -20,66 +45,49 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
     const int32_t nextTarget = tricks - target + 1;
-    const Seat next = nextSeat(seat);
-    CardSet failed = 0;
-    for (int i = 0; i < count; ++i) {
-        const Card card = moves.moveCards[i];
-        CardSet child = 0;
+    CardSet decided;
+    const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState trick;
         trick.openTrick(seat, card);
-        const bool ok = !searchSecond(nextTarget, next, child, trick);
+        const bool reached = !searchSecond(nextTarget, nextSeat(seat), child, trick);
         position.unplayCard();
-        // A card of the group decided: so may every card above the one played.
-        if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(card);
-        if (ok) {
-            transTable->storeSuccess(position, seat, child, target);
-            relevant |= child;
-            return true;
-        }
-        failed |= child;
-    }
-    transTable->storeFailure(position, seat, failed, target);
-    relevant |= failed;
-    return false;
+        return reached;
+    });
+    if (ok)
+        transTable->storeSuccess(position, seat, decided, target);
+    else
+        transTable->storeFailure(position, seat, decided, target);
+    relevant |= decided;
+    return ok;
 }
 
-// Second or third hand: tries each move and hands the trick to `Next`.
 template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
-static bool followerNode(Solver& solver, int32_t target, Seat seat, CardSet& relevant,
-                         const TrickState& trick) {
-    ++solver.counters.followerNodes;
-    Position& position = solver.position;
+bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
+                            const TrickState& trick) {
+    ++counters.followerNodes;
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     const int32_t nextTarget = position.tricksLeft() - target + 1;
-    const Seat next = nextSeat(seat);
-    CardSet failed = 0;
-    for (int i = 0; i < count; ++i) {
-        const Card card = moves.moveCards[i];
-        CardSet child = 0;
+    CardSet decided;
+    const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState after = trick;
-        after.addToTrick(seat, card, solver.trumps);
-        const bool ok = !(solver.*Next)(nextTarget, next, child, after);
+        after.addToTrick(seat, card, trumps);
+        const bool reached = !(this->*Next)(nextTarget, nextSeat(seat), child, after);
         position.unplayCard();
-        if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(card);
-        if (ok) {
-            relevant |= child;
-            return true;
-        }
-        failed |= child;
-    }
-    relevant |= failed;
-    return false;
+        return reached;
+    });
+    relevant |= decided;
+    return ok;
 }
 
 bool Solver::searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
-    return followerNode<&Solver::searchThird>(*this, target, seat, relevant, trick);
+    return searchFollower<&Solver::searchThird>(target, seat, relevant, trick);
 }
 
 bool Solver::searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
-    return followerNode<&Solver::searchFourth>(*this, target, seat, relevant, trick);
+    return searchFollower<&Solver::searchFourth>(target, seat, relevant, trick);
 }
 
 bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
@@ -87,29 +95,23 @@ bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const Tr
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     const int32_t tricks = position.tricksLeft();
-    CardSet failed = 0;
-    for (int i = 0; i < count; ++i) {
-        const Card card = moves.moveCards[i];
-        CardSet child = 0;
+    CardSet decided;
+    const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState after = trick;
         after.addToTrick(seat, card, trumps);
+        // The winner leads the next trick; the trick just won counts for its side.
         const Seat winner = after.winner;
-        const bool ok = sideOf(winner) == sideOf(seat)
-                            ? searchLeader(target - 1, winner, child)
-                            : !searchLeader(tricks - target, winner, child);
+        const bool reached = sideOf(winner) == sideOf(seat)
+                                 ? searchLeader(target - 1, winner, child)
+                                 : !searchLeader(tricks - target, winner, child);
         // A trick decided on rank depends on every card of its suit from the winner up.
         if (after.contested) child |= cardsAtOrAbove(after.winningCard);
-        if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(card);
         position.unplayCard();
-        if (ok) {
-            relevant |= child;
-            return true;
-        }
-        failed |= child;
-    }
-    relevant |= failed;
-    return false;
+        return reached;
+    });
+    relevant |= decided;
+    return ok;
 }
 
 bool Solver::winsLastTrick(Seat seat, CardSet& relevant) {
