@@ -1,0 +1,61 @@
+#include "analysis/interactive.h"
+
+#include <iostream>
+#include <string>
+
+#include "analysis/replay.h"
+#include "cli/options.h"
+#include "solver/transtable.h"
+
+std::ostream& printBoundRange(std::ostream& out, const BoundPair& pair) {
+    out << pair.lower;
+    if (!isSettled(pair)) out << '-' << pair.upper - 1;
+    return out;
+}
+
+int32_t showPlayBounds(TrickBounds* bounds) {
+    std::cout << "Overall: ";
+    printBoundRange(std::cout, bounds->overall) << std::endl;
+    for (Card card = 0; card < kNumCards; ++card) {
+        if (bounds->view->status[card] != Playable) continue;
+        std::cout << cardSuitChar(card) << cardRankChar(card) << ": ";
+        printBoundRange(std::cout, bounds->cards[card]) << "  ";
+    }
+    std::cout << std::endl;
+    return 1;
+}
+
+void runInteractivePlay(const Deal& deal) {
+    TranspositionTable table;
+    PlayRecord record;
+    PlayView view;
+    replayPlay(deal, record, view);
+    TrickBounds bounds{};
+    bounds.view = &view;
+
+    for (;;) {
+        bounds.overall = {14 - record.numPlayed / 4, 0};
+        solveBounds(deal, record, table, showPlayBounds, bounds, true);
+
+        // Prompt until the word is "restart" or a playable card.
+        for (;;) {
+            std::cout << "Play: " << std::flush;
+            std::string word;
+            if (!(std::cin >> word)) {
+                std::cout << std::endl;
+                return;
+            }
+            if (word == "restart") {
+                table.clearTable();
+                break;
+            }
+            const Card card = parseCardToken(word);
+            if (card >= 0 && view.status[card] == Playable) {
+                record.played[record.numPlayed++] = card;
+                replayPlay(deal, record, view);
+                break;
+            }
+            std::cout << "Invalid play" << std::endl;
+        }
+    }
+}

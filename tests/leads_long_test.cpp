@@ -1,0 +1,19 @@
+// The opening-lead analysis on every deal of leads.txt.
+#include "play_support.h"
+
+namespace {
+
+using namespace play_support;
+
+class LeadsLongTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LeadsLongTest, EveryLeadOnceWithItsValue) {
+    const auto lines = dataLines("leads.txt");
+    ASSERT_EQ(lines.size(), 50u);
+    checkLeadLine(lines[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDeals, LeadsLongTest, ::testing::Range(0, 50),
+                         [](const auto& info) { return "Line" + std::to_string(info.param); });
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The opening-lead analysis: its report callback, and a few fast deals of leads.txt.
+#include <iostream>
+#include <sstream>
+
+#include "analysis/leads.h"
+#include "play_support.h"
+
+namespace {
+
+using namespace play_support;
+
+class LeadsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LeadsTest, EveryLeadOnceWithItsValue) {
+    const auto lines = dataLines("leads.txt");
+    ASSERT_EQ(lines.size(), 50u);
+    checkLeadLine(lines[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastDeals, LeadsTest, ::testing::Values(1, 6, 9),
+                         [](const auto& info) { return "Line" + std::to_string(info.param); });
+
+// East declaring spades takes no trick (tables.txt, from the same independent solver), so
+// the defenders' best lead takes all 13: the bounds must start from 14.
+TEST(OpeningLeads, DefendersTakeEveryTrick) {
+    const auto w = words(dataLines("tables.txt").at(2));
+    ASSERT_EQ(w[4 + 1 * 5 + 3], "0");
+    Deal deal = dealFromHands(w[0], w[1], w[2], w[3]);
+    deal.declarer = 1;
+    deal.trumps = 3;
+    const LeadReport report = runLeadAnalysis(deal);
+    EXPECT_EQ(report.best, "13");
+    int32_t best = 0;
+    for (const std::string& lead : report.leads) best = std::max(best, std::stoi(lead.substr(3)));
+    EXPECT_EQ(best, 13);
+}
+
+// What one call of reportSettledLeads writes to standard output.
+std::string reportOutput(TrickBounds& bounds) {
+    std::ostringstream out;
+    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
+    const int32_t answer = reportSettledLeads(&bounds);
+    std::cout.rdbuf(saved);
+    EXPECT_NE(answer, 0);
+    return out.str();
+}
+
+TEST(ReportSettledLeads, WritesEachSettledLeadOnceInCardOrder) {
+    PlayView view;
+    view.status.fill(InHand);
+    TrickBounds bounds{};
+    bounds.view = &view;
+    bounds.overall = {14, 0};
+    for (auto& pair : bounds.cards) pair = {5, 4};  // settled, but only playable cards count
+    const Card heartQueen = parseCardToken("HQ"), clubTwo = parseCardToken("C2"),
+               spadeTwo = parseCardToken("S2"), diamondAce = parseCardToken("DA");
+    for (const Card card : {heartQueen, clubTwo, spadeTwo, diamondAce})
+        view.status[card] = Playable;
+    bounds.cards[heartQueen] = {5, 4};
+    bounds.cards[clubTwo] = {14, 0};
+    bounds.cards[spadeTwo] = {11, 10};
+    bounds.cards[diamondAce] = {7, 3};
+    EXPECT_EQ(reportOutput(bounds), "S2 10\nHQ 4\n");
+    EXPECT_EQ(view.status[spadeTwo], NotDealt);
+    EXPECT_EQ(view.status[heartQueen], NotDealt);
+    EXPECT_EQ(view.status[clubTwo], Playable);
+
+    bounds.cards[clubTwo] = {1, 0};
+    EXPECT_EQ(reportOutput(bounds), "C2 0\n");
+    EXPECT_EQ(reportOutput(bounds), "");
+    bounds.cards[diamondAce] = {4, 3};
+    EXPECT_EQ(reportOutput(bounds), "DA 3\n");
+}
+
+}  // namespace
