@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
@@ -27,7 +26,7 @@ void printUsageAndExit() {
         "Any missing information will be requested",
     };
     for (const char* line : kUsageLines) std::cout << line << std::endl;
-    std::exit(2);
+    throw UsageExit{2};
 }
 
 std::string optionOrPrompt(const OptionMap& map, char letter, const std::string& label) {

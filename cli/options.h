@@ -14,7 +14,13 @@ using CardList = std::vector<Card>;
 // program with the usage text.
 OptionMap parseOptions(int argc, const char* const* argv);
 
-// Writes the usage text to standard output and ends the process with status 2.
+// Thrown once the usage text is written; runProgram answers it by returning `status`, so the
+// whole flow also runs inside a process that goes on afterwards (tests, fuzzing).
+struct UsageExit {
+    int status;
+};
+
+// Writes the usage text to standard output and ends the program with status 2 (by UsageExit).
 [[noreturn]] void printUsageAndExit();
 
 // The option's value if the map holds the letter; else the word typed at the prompt

@@ -1,6 +1,8 @@
 #include "cli/program.h"
 
 #include <array>
+#include <iostream>
+#include <new>
 
 #include "analysis/ddtable.h"
 #include "analysis/interactive.h"
@@ -64,7 +66,10 @@ std::optional<int32_t> readBoardNumber(const std::string& text) {
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-int runProgram(int argc, const char* const* argv) {
+namespace {
+
+// Options, hands, then the one analysis they choose.
+void runFlow(int argc, const char* const* argv) {
     const OptionMap options = parseOptions(argc, argv);
 
     // All four hands are read before any is judged.
@@ -87,6 +92,20 @@ int runProgram(int argc, const char* const* argv) {
             runOpeningLeadAnalysis(deal);
         else
             runInteractivePlay(deal);
+    }
+}
+
+}  // namespace
+
+int runProgram(int argc, const char* const* argv) {
+    try {
+        runFlow(argc, argv);
+    } catch (const UsageExit& usage) {
+        return usage.status;
+    } catch (const std::bad_alloc&) {
+        // Unwinding has released the tables, so the message itself has memory to work with.
+        std::cerr << "tenace: out of memory" << std::endl;
+        return 3;
     }
     return 0;
 }

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
-// Runs the program on its arguments (the program's name first); returns the exit status.
+// Runs the program on its arguments (the program's name first); returns the exit status: 0
+// after an analysis, 2 after the usage text, 3 after "tenace: out of memory" on standard error
+// when an allocation failed.
 int runProgram(int argc, const char* const* argv);
 
 // The position in `table` of the text's first character, upper-cased; -1 when the text is
