@@ -7,6 +7,8 @@
 
 namespace {
 
+using testing_support::callbackOutput;
+
 using namespace play_support;
 
 class LeadsTest : public ::testing::TestWithParam<int> {};
@@ -35,16 +37,6 @@ TEST(OpeningLeads, DefendersTakeEveryTrick) {
     EXPECT_EQ(best, 13);
 }
 
-// What one call of reportSettledLeads writes to standard output.
-std::string reportOutput(TrickBounds& bounds) {
-    std::ostringstream out;
-    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
-    const int32_t answer = reportSettledLeads(&bounds);
-    std::cout.rdbuf(saved);
-    EXPECT_NE(answer, 0);
-    return out.str();
-}
-
 TEST(ReportSettledLeads, WritesEachSettledLeadOnceInCardOrder) {
     PlayView view;
     view.status.fill(InHand);
@@ -60,16 +52,16 @@ TEST(ReportSettledLeads, WritesEachSettledLeadOnceInCardOrder) {
     bounds.cards[clubTwo] = {14, 0};
     bounds.cards[spadeTwo] = {11, 10};
     bounds.cards[diamondAce] = {7, 3};
-    EXPECT_EQ(reportOutput(bounds), "S2 10\nHQ 4\n");
+    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "S2 10\nHQ 4\n");
     EXPECT_EQ(view.status[spadeTwo], NotDealt);
     EXPECT_EQ(view.status[heartQueen], NotDealt);
     EXPECT_EQ(view.status[clubTwo], Playable);
 
     bounds.cards[clubTwo] = {1, 0};
-    EXPECT_EQ(reportOutput(bounds), "C2 0\n");
-    EXPECT_EQ(reportOutput(bounds), "");
+    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "C2 0\n");
+    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "");
     bounds.cards[diamondAce] = {4, 3};
-    EXPECT_EQ(reportOutput(bounds), "DA 3\n");
+    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "DA 3\n");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // of a hard deal outgrows within a second.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,30 +11,15 @@
 namespace {
 
 using testing_support::dataLines;
-using testing_support::shellQuote;
 using testing_support::words;
 
 constexpr int kAddressSpaceKiB = 16 * 1024;
 
-struct ErrorResult {
-    std::string errors;  // everything written to standard error
-    int status = -1;
-};
-
-ErrorResult runUnderMemoryLimit(const std::vector<std::string>& args) {
-    std::string command = "ulimit -v " + std::to_string(kAddressSpaceKiB) + " && exec " +
-                          shellQuote(TENACE_EXECUTABLE);
-    for (const std::string& arg : args) command += " " + shellQuote(arg);
-    command += " 2>&1 >/dev/null </dev/null";
-    ErrorResult result;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.errors.append(buffer, n);
-        const int raw = pclose(pipe);
-        if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-    }
-    return result;
+// Runs tenace under the limit; the result's output is what it wrote to standard error.
+testing_support::RunResult runUnderMemoryLimit(const std::vector<std::string>& args) {
+    return testing_support::runShell("ulimit -v " + std::to_string(kAddressSpaceKiB) +
+                                     " && exec " + testing_support::tenaceCommand(args) +
+                                     " 2>&1 >/dev/null </dev/null");
 }
 
 TEST(OutOfMemory, EveryAnalysisEndsWithOneLineAndStatusThree) {
@@ -50,8 +34,8 @@ TEST(OutOfMemory, EveryAnalysisEndsWithOneLineAndStatusThree) {
                                                             {"-tN", "-dS"}};
     for (std::vector<std::string> args : analyses) {
         args.insert(args.end(), handArgs.begin(), handArgs.end());
-        const ErrorResult result = runUnderMemoryLimit(args);
-        EXPECT_EQ(result.errors, "tenace: out of memory\n") << testing::PrintToString(args);
+        const testing_support::RunResult result = runUnderMemoryLimit(args);
+        EXPECT_EQ(result.output, "tenace: out of memory\n") << testing::PrintToString(args);
         EXPECT_EQ(result.status, 3) << testing::PrintToString(args);
     }
 }

@@ -140,16 +140,6 @@ TEST(PrintBoundRange, SettledPairsPrintOneNumber) {
     }
 }
 
-// What showPlayBounds writes to standard output for one call.
-std::string showOutput(TrickBounds& bounds) {
-    std::ostringstream out;
-    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
-    const int32_t answer = showPlayBounds(&bounds);
-    std::cout.rdbuf(saved);
-    EXPECT_NE(answer, 0);
-    return out.str();
-}
-
 TEST(ShowPlayBounds, PrintsThePlayableCardsInCardOrder) {
     PlayView view;
     view.status.fill(InHand);
@@ -164,11 +154,11 @@ TEST(ShowPlayBounds, PrintsThePlayableCardsInCardOrder) {
     bounds.cards[spadeTwo] = {10, 0};
     bounds.cards[spadeTen] = {8, 7};
     bounds.cards[spadeAce] = {10, 8};
-    EXPECT_EQ(showOutput(bounds), "Overall: 8-9\nS2: 0-9  ST: 7  SA: 8-9  \n");
+    EXPECT_EQ(callbackOutput(showPlayBounds, bounds), "Overall: 8-9\nS2: 0-9  ST: 7  SA: 8-9  \n");
 
     view.status.fill(InPastTrick);
     bounds.overall = {4, 3};
-    EXPECT_EQ(showOutput(bounds), "Overall: 3\n\n");
+    EXPECT_EQ(callbackOutput(showPlayBounds, bounds), "Overall: 3\n\n");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// Shared by the tests: running the real executable, and reading the deal files in tests/data.
+// Shared by the tests: running the real executable, capturing what a display callback writes,
+// and reading the deal files in tests/data.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -12,18 +16,39 @@
 
 #include "cli/options.h"
 #include "model/cards.h"
+#include "solver/driver.h"
 
 namespace testing_support {
 
 struct RunResult {
-    std::string output;  // everything written to standard output
+    std::string output;  // everything the command wrote to the pipe
     int status = -1;     // exit status, or -1 when the process did not exit normally
 };
+
+// Runs a shell command; its standard output is the result's output.
+inline RunResult runShell(const std::string& command) {
+    RunResult result;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+        const int raw = pclose(pipe);
+        if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    }
+    return result;
+}
 
 inline std::string shellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// The shell command that runs tenace with `args`, each passed as one argument.
+inline std::string tenaceCommand(const std::vector<std::string>& args) {
+    std::string command = shellQuote(TENACE_EXECUTABLE);
+    for (const auto& arg : args) command += " " + shellQuote(arg);
+    return command;
 }
 
 // Runs tenace with `args` (each passed as one argument) and `input` on standard input.
@@ -37,19 +62,19 @@ inline RunResult runTenace(const std::vector<std::string>& args, const std::stri
         return {};
     }
     close(fd);
-    std::string command = shellQuote(TENACE_EXECUTABLE);
-    for (const auto& arg : args) command += " " + shellQuote(arg);
-    command += " < " + std::string(inputPath);
-    RunResult result;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-        const int raw = pclose(pipe);
-        if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-    }
+    const RunResult result = runShell(tenaceCommand(args) + " < " + std::string(inputPath));
     unlink(inputPath);
     return result;
+}
+
+// What one call of a display callback writes to standard output; it must answer nonzero.
+inline std::string callbackOutput(BoundsCallback callback, TrickBounds& bounds) {
+    std::ostringstream out;
+    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
+    const int32_t answer = callback(&bounds);
+    std::cout.rdbuf(saved);
+    EXPECT_NE(answer, 0);
+    return out.str();
 }
 
 // The lines of a file in tests/data that are not comments.
