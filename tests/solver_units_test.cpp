@@ -253,14 +253,21 @@ int32_t recordShown(TrickBounds* bounds) {
     return static_cast<int32_t>(shown.size()) != stopAfter;
 }
 
-TEST(Driver, NarrowsStepByStepWithACallbackAfterEachStep) {
-    const Deal deal = driverExample();
+// Solves the example after `record` from `overall`, recording every callback in `shown` and
+// stopping at callback number `stop` (never when -1); answers the bounds at the end.
+TrickBounds solveExample(const PlayRecord& record, BoundPair overall, bool refineEach,
+                         int32_t stop = -1, SearchCounters* work = nullptr) {
     TranspositionTable table;
     TrickBounds bounds{};
-    bounds.overall = {4, 0};
+    bounds.overall = overall;
     shown.clear();
-    stopAfter = -1;
-    solveBounds(deal, PlayRecord{}, table, recordShown, bounds, true);
+    stopAfter = stop;
+    solveBounds(driverExample(), record, table, recordShown, bounds, refineEach, work);
+    return bounds;
+}
+
+TEST(Driver, NarrowsStepByStepWithACallbackAfterEachStep) {
+    solveExample(PlayRecord{}, {4, 0}, true);
     // {upper, lower} pairs: overall, the club queen and king (one group), the spade six.
     const std::vector<Shown> expected = {
         {{4, 2}, {4, 2}, {4, 2}, {4, 0}},  // mid 2: the clubs reach it
@@ -274,13 +281,7 @@ TEST(Driver, NarrowsStepByStepWithACallbackAfterEachStep) {
 }
 
 TEST(Driver, StopsWhenTheCallbackAnswersZero) {
-    const Deal deal = driverExample();
-    TranspositionTable table;
-    TrickBounds bounds{};
-    bounds.overall = {4, 0};
-    shown.clear();
-    stopAfter = 1;
-    solveBounds(deal, PlayRecord{}, table, recordShown, bounds, true);
+    const TrickBounds bounds = solveExample(PlayRecord{}, {4, 0}, true, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(bounds.overall.lower, 2);
     EXPECT_EQ(bounds.overall.upper, 4);
@@ -290,13 +291,8 @@ TEST(Driver, InitialPassAtTheFourthCard) {
     // After East's club queen, South's club six and West's club jack, North plays the fourth
     // card with East winning: the club four starts at 0. A settled overall pair on entry means
     // no search and no callback, but the pairs of the legal cards are still written.
-    const Deal deal = driverExample();
-    TranspositionTable table;
-    TrickBounds bounds{};
-    bounds.overall = {4, 3};
-    shown.clear();
     SearchCounters work;
-    solveBounds(deal, recordOf({"CQ", "C6", "CJ"}), table, recordShown, bounds, false, &work);
+    const TrickBounds bounds = solveExample(recordOf({"CQ", "C6", "CJ"}), {4, 3}, false, -1, &work);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(work.leaderNodes + work.followerNodes, 0u);
     EXPECT_EQ(bounds.cards[card("C4")].lower, 0);
@@ -304,9 +300,7 @@ TEST(Driver, InitialPassAtTheFourthCard) {
 
     // East leads the spade six, South wins it with the king, West discards: North, void in
     // spades with the partner winning, takes the trick whatever it plays.
-    TrickBounds partner{};
-    partner.overall = {4, 3};
-    solveBounds(deal, recordOf({"S6", "SK", "CJ"}), table, nullptr, partner, false);
+    const TrickBounds partner = solveExample(recordOf({"S6", "SK", "CJ"}), {4, 3}, false);
     for (const char* token : {"C4", "DK", "H4"}) EXPECT_EQ(partner.cards[card(token)].lower, 1);
 }
 
