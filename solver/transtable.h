@@ -9,18 +9,19 @@
 #include "model/cards.h"
 #include "solver/position.h"
 
-// One stored answer in 16 bytes: the card bits of both words hold the pattern and the mask,
-// the spare top bits of the mask word hold the two bounds.
+// One stored answer in 16 bytes: the stored cards still to be played within the mask, and the
+// mask with the two bounds in its spare top bits.
 struct TableEntry {
     static constexpr CardSet kCards = (CardSet{1} << kNumCards) - 1;
     static constexpr int kUpperShift = 52;
     static constexpr int kLowerShift = 58;
 
-    CardSet pattern;   // the cards still to be played when stored
-    CardSet maskWord;  // the relevant set, and the bounds in bits 52..63
+    CardSet maskedPattern;  // the cards still to be played when stored, within the mask
+    CardSet maskWord;       // the relevant set, and the bounds in bits 52..63
 
     static TableEntry make(CardSet pattern, CardSet mask, uint32_t upper, uint32_t lower) {
-        return {pattern, mask | CardSet{upper} << kUpperShift | CardSet{lower} << kLowerShift};
+        return {pattern & mask,
+                mask | CardSet{upper} << kUpperShift | CardSet{lower} << kLowerShift};
     }
     // Only these cards of pattern take part in matching.
     CardSet mask() const { return maskWord & kCards; }
@@ -28,7 +29,9 @@ struct TableEntry {
     uint32_t upper() const { return (maskWord >> kUpperShift) & 63; }
     // The side on lead is known to reach this many tricks.
     uint32_t lower() const { return static_cast<uint32_t>(maskWord >> kLowerShift); }
-    bool matches(CardSet remaining) const { return ((pattern ^ remaining) & mask()) == 0; }
+    // Whether `remaining` agrees with the stored cards on the mask; the bound bits of the mask
+    // word select nothing, since no set holds cards above 51.
+    bool matches(CardSet remaining) const { return (remaining & maskWord) == maskedPattern; }
 };
 
 using EntryList = std::vector<TableEntry>;
