@@ -66,7 +66,8 @@ void TranspositionTable::store(const Position& position, Seat seat, TableEntry e
     const int32_t slot = slotOf(position, seat);
     Bucket* bucket = &bucketFor(position.shapeKey, slot);
     if (bucket->slot < 0 && 2 * (usedBuckets_ + 1) > buckets_.size()) {
-        if (bytes_ + buckets_.size() * sizeof(Bucket) > budgetBytes_) {
+        // While the index doubles, the old and the new array are both held.
+        if (bytes_ + 2 * buckets_.size() * sizeof(Bucket) > budgetBytes_) {
             ++budgetClears_;
             clearTable();
         } else {
