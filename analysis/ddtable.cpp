@@ -7,13 +7,13 @@
 #include "solver/driver.h"
 #include "solver/transtable.h"
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats) {
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
     const PlayRecord noPlay{};
     TrickBounds bounds{};
     DdTable table{};
     for (Strain strain = 0; strain < 5; ++strain) {
         // The four declarers of a strain share one table; it is freed before the next strain.
-        TranspositionTable transpositions;
+        TranspositionTable transpositions(mode);
         for (Seat seat = 0; seat < 4; ++seat) {
             deal.trumps = strain;
             deal.declarer = seat;

@@ -18,7 +18,8 @@ struct DdSolveStats {
 
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
 // are ignored): strain by strain, one table per strain shared by its four declarers.
-DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr);
+DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
+                     SearchMode mode = SearchMode::accelerated);
 
 // Writes the table rows N, S, E, W of the deal and the par line under its board number.
 void runParAnalysis(Deal deal);

@@ -25,8 +25,8 @@ int32_t showPlayBounds(TrickBounds* bounds) {
     return 1;
 }
 
-void runInteractivePlay(const Deal& deal) {
-    TranspositionTable table;
+void runInteractivePlay(const Deal& deal, SearchMode mode) {
+    TranspositionTable table(mode);
     PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);

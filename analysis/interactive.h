@@ -8,6 +8,6 @@
 #include "solver/driver.h"
 
 // Runs until standard input ends; then writes a line end and returns.
-void runInteractivePlay(const Deal& deal);
+void runInteractivePlay(const Deal& deal, SearchMode mode = SearchMode::accelerated);
 int32_t showPlayBounds(TrickBounds* bounds);
 std::ostream& printBoundRange(std::ostream& out, const BoundPair& pair);

@@ -16,8 +16,8 @@ int32_t reportSettledLeads(TrickBounds* bounds) {
     return 1;
 }
 
-void runOpeningLeadAnalysis(const Deal& deal) {
-    TranspositionTable table;
+void runOpeningLeadAnalysis(const Deal& deal, SearchMode mode) {
+    TranspositionTable table(mode);
     const PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);

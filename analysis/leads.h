@@ -4,5 +4,5 @@
 #include "model/cards.h"
 #include "solver/driver.h"
 
-void runOpeningLeadAnalysis(const Deal& deal);
+void runOpeningLeadAnalysis(const Deal& deal, SearchMode mode = SearchMode::accelerated);
 int32_t reportSettledLeads(TrickBounds* bounds);

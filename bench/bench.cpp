@@ -88,46 +88,69 @@ void printSpread(const char* name, const std::vector<double>& values, double sca
                 *std::max_element(values.begin(), values.end()) * scale, unit);
 }
 
-int runTables(const std::string& path, size_t limit) {
+struct ModeRun {
+    SearchMode mode;
+    const char* name;
+};
+constexpr ModeRun kModes[] = {{SearchMode::reference, "reference"},
+                              {SearchMode::accelerated, "accelerated"}};
+
+// The figures of one mode over the deals, one value per deal.
+struct ModeFigures {
+    std::vector<double> wall, cpu, leader, follower, last, entries, bytes;
+    int wrongCells = 0;
+};
+
+// Full tables of the deals in `path` in the chosen modes, each deal's modes side by side.
+int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>& modes) {
     const std::vector<FileDeal> deals = readDeals(path, limit);
     if (deals.empty()) {
         std::fprintf(stderr, "no deals read from %s\n", path.c_str());
         return 1;
     }
-    std::vector<double> wall, cpu, leader, follower, last, entries, bytes;
-    int wrongCells = 0;
-    std::printf("deal     wall s    cpu s   leader nodes  follower nodes  peak entries  peak MiB\n");
+    std::vector<ModeFigures> figures(modes.size());
+    std::printf("deal  mode           wall s    cpu s   leader nodes  follower nodes  peak entries"
+                "  peak MiB\n");
     for (size_t i = 0; i < deals.size(); ++i) {
-        DdSolveStats stats;
-        const double wallStart = wallSeconds(), cpuStart = cpuSeconds();
-        const DdTable table = solveDdTable(deals[i].deal, &stats);
-        wall.push_back(wallSeconds() - wallStart);
-        cpu.push_back(cpuSeconds() - cpuStart);
-        leader.push_back(static_cast<double>(stats.work.leaderNodes));
-        follower.push_back(static_cast<double>(stats.work.followerNodes));
-        last.push_back(static_cast<double>(stats.work.lastTricks));
-        entries.push_back(static_cast<double>(stats.peakEntries));
-        bytes.push_back(static_cast<double>(stats.peakBytes));
-        int wrong = 0;
-        if (deals[i].hasExpected)
-            for (int cell = 0; cell < 20; ++cell) wrong += table[cell] != deals[i].expected[cell];
-        wrongCells += wrong;
-        std::printf("%4zu %10.3f %8.3f %14llu %15llu %13llu %9.1f%s\n", i, wall.back(),
-                    cpu.back(), static_cast<unsigned long long>(stats.work.leaderNodes),
-                    static_cast<unsigned long long>(stats.work.followerNodes),
-                    static_cast<unsigned long long>(stats.peakEntries),
-                    stats.peakBytes / 1048576.0, wrong ? "  WRONG" : "");
-        std::fflush(stdout);
+        for (size_t m = 0; m < modes.size(); ++m) {
+            ModeFigures& f = figures[m];
+            DdSolveStats stats;
+            const double wallStart = wallSeconds(), cpuStart = cpuSeconds();
+            const DdTable table = solveDdTable(deals[i].deal, &stats, modes[m].mode);
+            f.wall.push_back(wallSeconds() - wallStart);
+            f.cpu.push_back(cpuSeconds() - cpuStart);
+            f.leader.push_back(static_cast<double>(stats.work.leaderNodes));
+            f.follower.push_back(static_cast<double>(stats.work.followerNodes));
+            f.last.push_back(static_cast<double>(stats.work.lastTricks));
+            f.entries.push_back(static_cast<double>(stats.peakEntries));
+            f.bytes.push_back(static_cast<double>(stats.peakBytes));
+            int wrong = 0;
+            if (deals[i].hasExpected)
+                for (int cell = 0; cell < 20; ++cell) wrong += table[cell] != deals[i].expected[cell];
+            f.wrongCells += wrong;
+            std::printf("%4zu  %-11s %9.3f %8.3f %14llu %15llu %13llu %9.1f%s\n", i,
+                        modes[m].name, f.wall.back(), f.cpu.back(),
+                        static_cast<unsigned long long>(stats.work.leaderNodes),
+                        static_cast<unsigned long long>(stats.work.followerNodes),
+                        static_cast<unsigned long long>(stats.peakEntries),
+                        stats.peakBytes / 1048576.0, wrong ? "  WRONG" : "");
+            std::fflush(stdout);
+        }
     }
-    std::printf("\n%zu deals, %zu solves, %d wrong cells\n", deals.size(), 20 * deals.size(),
-                wrongCells);
-    printSpread("wall per table", wall, 1000, "ms");
-    printSpread("cpu per table", cpu, 1000, "ms");
-    printSpread("leader nodes", leader, 1e-6, "M");
-    printSpread("follower nodes", follower, 1e-6, "M");
-    printSpread("last-trick evaluations", last, 1e-6, "M");
-    printSpread("peak table entries", entries, 1e-6, "M");
-    printSpread("peak table bytes", bytes, 1.0 / 1048576, "MiB");
+    int wrongCells = 0;
+    for (size_t m = 0; m < modes.size(); ++m) {
+        const ModeFigures& f = figures[m];
+        wrongCells += f.wrongCells;
+        std::printf("\n%s: %zu deals, %zu solves, %d wrong cells\n", modes[m].name, deals.size(),
+                    20 * deals.size(), f.wrongCells);
+        printSpread("wall per table", f.wall, 1000, "ms");
+        printSpread("cpu per table", f.cpu, 1000, "ms");
+        printSpread("leader nodes", f.leader, 1e-6, "M");
+        printSpread("follower nodes", f.follower, 1e-6, "M");
+        printSpread("last-trick evaluations", f.last, 1e-6, "M");
+        printSpread("peak table entries", f.entries, 1e-6, "M");
+        printSpread("peak table bytes", f.bytes, 1.0 / 1048576, "MiB");
+    }
     std::printf("peak resident memory   %.1f MiB\n", peakResidentKiB() / 1024.0);
     return wrongCells == 0 ? 0 : 1;
 }
@@ -139,32 +162,43 @@ constexpr const char* kSignatureDeals[] = {
     "5.A987642.T97.95 96.KQJ3.AK653.86 AJ42.T.J8.QJT743 KQT873.5.Q42.AK2",
 };
 
+// The reference mode's node count is the signature, printed first; then both modes' work.
 int runSignature() {
-    SearchCounters total;
-    for (const char* line : kSignatureDeals) {
-        FileDeal deal;
-        parseDealLine(line, deal);
-        DdSolveStats stats;
-        solveDdTable(deal.deal, &stats);
-        total.leaderNodes += stats.work.leaderNodes;
-        total.followerNodes += stats.work.followerNodes;
-        total.lastTricks += stats.work.lastTricks;
+    for (const ModeRun& mode : kModes) {
+        SearchCounters total;
+        const double wallStart = wallSeconds();
+        for (const char* line : kSignatureDeals) {
+            FileDeal deal;
+            parseDealLine(line, deal);
+            DdSolveStats stats;
+            solveDdTable(deal.deal, &stats, mode.mode);
+            total.leaderNodes += stats.work.leaderNodes;
+            total.followerNodes += stats.work.followerNodes;
+            total.lastTricks += stats.work.lastTricks;
+        }
+        const double seconds = wallSeconds() - wallStart;
+        if (mode.mode == SearchMode::reference)
+            std::printf("nodes %llu\n", static_cast<unsigned long long>(nodesOf(total)));
+        std::printf("  %-11s %12llu nodes %8.3f s\n", mode.name,
+                    static_cast<unsigned long long>(nodesOf(total)), seconds);
     }
-    std::printf("nodes %llu\n", static_cast<unsigned long long>(nodesOf(total)));
     return 0;
 }
 
 // One solve with the per-card phase, as interactive play and the lead analysis make it.
 void timePerCardSolve(const char* what, const Deal& deal, const PlayRecord& record) {
-    TranspositionTable table;
+    for (const ModeRun& mode : kModes) {
+    TranspositionTable table(mode.mode);
     TrickBounds bounds{};
     bounds.overall = {14 - record.numPlayed / 4, 0};
     SearchCounters work;
     const double wallStart = wallSeconds();
     solveBounds(deal, record, table, nullptr, bounds, true, &work);
-    std::printf("%-16s %9.3f s  %12llu nodes  %10llu entries  best %d\n", what,
-                wallSeconds() - wallStart, static_cast<unsigned long long>(nodesOf(work)),
+    std::printf("%-16s %-11s %9.3f s  %12llu nodes  %10llu entries  best %d\n", what,
+                mode.name, wallSeconds() - wallStart,
+                static_cast<unsigned long long>(nodesOf(work)),
                 static_cast<unsigned long long>(table.entryCount()), bounds.overall.lower);
+    }
 }
 
 int runPlay() {
@@ -192,13 +226,20 @@ int runPlay() {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "tables" && argc > 2)
-        return runTables(argv[2], argc > 3 ? std::stoul(argv[3]) : SIZE_MAX);
+    if (command == "tables" && argc > 2) {
+        const std::string only = argc > 4 ? argv[4] : "both";
+        std::vector<ModeRun> modes;
+        for (const ModeRun& mode : kModes)
+            if (only == "both" || only == mode.name) modes.push_back(mode);
+        if (!modes.empty())
+            return runTables(argv[2], argc > 3 ? std::stoul(argv[3]) : SIZE_MAX, modes);
+    }
     if (command == "signature") return runSignature();
     if (command == "play") return runPlay();
     std::fprintf(stderr,
-                 "usage: tenace_bench tables FILE [LIMIT] | signature | play\n"
+                 "usage: tenace_bench tables FILE [LIMIT [MODE]] | signature | play\n"
                  "  tables     full double-dummy tables of the deals in FILE (tables.txt format)\n"
+                 "             in MODE: reference, accelerated or both (the default)\n"
                  "  signature  the total node count of the fixed deals' twenty solves\n"
                  "  play       per-card solves of opening leads and after the lead\n");
     return 2;

@@ -1,11 +1,14 @@
 #include "solver/position.h"
 
+#include "solver/transtable.h"
+
 void Position::loadDeal(const Deal& deal, const PlayRecord& record) {
     strain = deal.trumps;
     playedCount = 0;
     remaining = 0;
     hands = {};
     shapeKey = 0;
+    rankSeats = {};
     int32_t dealt = 0;
     for (Card card = 0; card < kNumCards; ++card) {
         const Seat seat = deal.holder[card];
@@ -13,6 +16,7 @@ void Position::loadDeal(const Deal& deal, const PlayRecord& record) {
         shapeKey += shapeUnit(seat, suitOf(card));
         remaining |= cardBit(card);
         hands[seat] |= cardBit(card);
+        insertRankSeat(card, seat);
         ++dealt;
     }
     trickCount = dealt / 4;
@@ -24,6 +28,7 @@ void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTabl
     trumps = deal.trumps;
     position.loadDeal(deal, record);
     transTable = table;
+    mode = table->mode();
     counters = {};
     Seat seat = nextSeat(deal.declarer);
     for (int32_t i = 0; i < record.numPlayed; ++i) {

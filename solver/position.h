@@ -63,6 +63,9 @@ struct Position {
     CardSet remaining;
     std::array<CardSet, 4> hands;
     ShapeKey shapeKey;
+    // The seats holding each suit's cards still to be played, two bits a card from the highest
+    // card down: the play seen in card order, which is all that decides it.
+    std::array<uint32_t, 4> rankSeats;
 
     void loadDeal(const Deal& deal, const PlayRecord& record);
 
@@ -70,6 +73,9 @@ struct Position {
         playedCards[playedCount] = card;
         playedBy[playedCount] = seat;
         ++playedCount;
+        const int place = 2 * cardsAbove(card);
+        uint32_t& seats = rankSeats[suitOf(card)];
+        seats = (seats & ((uint32_t{1} << place) - 1)) | (seats >> (place + 2) << place);
         hands[seat] ^= cardBit(card);
         remaining ^= cardBit(card);
         shapeKey -= shapeUnit(seat, suitOf(card));
@@ -81,6 +87,18 @@ struct Position {
         hands[seat] ^= cardBit(card);
         remaining ^= cardBit(card);
         shapeKey += shapeUnit(seat, suitOf(card));
+        insertRankSeat(card, seat);
+    }
+    // Cards of the suit of `card` still to be played and ranked above it.
+    int cardsAbove(Card card) const {
+        return __builtin_popcountll(remaining & cardsAtOrAbove(card) & ~cardBit(card));
+    }
+    // Enters `seat` as the holder of `card`, already among the remaining cards, in rankSeats.
+    void insertRankSeat(Card card, Seat seat) {
+        const int place = 2 * cardsAbove(card);
+        uint32_t& seats = rankSeats[suitOf(card)];
+        const uint32_t below = (uint32_t{1} << place) - 1;
+        seats = (seats & below) | uint32_t(seat) << place | (seats & ~below) << 2;
     }
 
     // Tricks still to be played, the trick in progress counted whole.
@@ -102,6 +120,12 @@ struct Position {
 
 class TranspositionTable;
 
+// How much the search prunes. Both modes answer every question alike. The reference mode
+// visits exactly the nodes of the plain search, pruned by nothing but the table and the card
+// grouping, so its node count is the benchmark's signature; the accelerated mode adds pruning
+// that never changes an answer and is what the program uses.
+enum class SearchMode { accelerated, reference };
+
 #ifdef TENACE_SEARCH_NODE_LIMIT
 // Thrown by the search once it has visited TENACE_SEARCH_NODE_LIMIT nodes in one solver call;
 // only builds that bound the work of the search (the fuzzing build) define the limit.
@@ -117,6 +141,7 @@ struct SearchCounters {
 
 // The search context for one position of one deal.
 struct Solver {
+    SearchMode mode;  // the table's mode
     Strain trumps;
     Position position;
     TranspositionTable* transTable;

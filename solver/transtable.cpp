@@ -9,7 +9,34 @@ constexpr size_t kInitialBuckets = 1024;
 
 }  // namespace
 
-TranspositionTable::TranspositionTable(uint64_t budgetBytes) : budgetBytes_(budgetBytes) {
+RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) const {
+    RankEntry result{{uint64_t{lower} << 60, uint64_t{upper} << 60}};
+    for (Suit suit = 0; suit < 4; ++suit) {
+        const CardSet cards = relevant & suitMask(suit);
+        if (!cards) continue;
+        const int k = __builtin_popcountll(remaining_ & cardsAtOrAbove(lowestCard(cards)));
+        const int shift = 26 * (suit & 1);
+        uint64_t& word = result.words[suit >> 1];
+        word |= (seats_[suit >> 1] >> shift & RankEntry::kTopSeats[k]) << shift;
+        word |= uint64_t(k) << (52 + 4 * (suit & 1));
+    }
+    return result;
+}
+
+CardSet RankView::relevantOf(const RankEntry& entry) const {
+    CardSet relevant = 0;
+    for (Suit suit = 0; suit < 4; ++suit) {
+        int k = entry.topCount(suit);
+        if (k == 0) continue;
+        CardSet cards = remaining_ & suitMask(suit);
+        while (--k > 0) cards ^= CardSet{1} << (63 - __builtin_clzll(cards));
+        relevant |= cardsAtOrAbove(63 - __builtin_clzll(cards));
+    }
+    return relevant;
+}
+
+TranspositionTable::TranspositionTable(SearchMode mode, uint64_t budgetBytes)
+    : mode_(mode), budgetBytes_(budgetBytes) {
     resetIndex(kInitialBuckets);
 }
 
@@ -32,18 +59,28 @@ TranspositionTable::Bucket& TranspositionTable::bucketFor(ShapeKey shape, int32_
 }
 
 int TranspositionTable::probe(const Position& position, Seat seat, int32_t target,
-                              CardSet& relevant) const {
-    const EntryList& list = bucketFor(position.shapeKey, slotOf(position, seat)).list;
+                              CardSet& relevant) {
     const uint32_t wanted = static_cast<uint32_t>(target);
-    for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
-        if (!entry->matches(position.remaining)) continue;
-        if (wanted <= entry->lower()) {
-            relevant |= entry->mask();
-            return 1;
+    const Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
+    if (mode_ == SearchMode::reference) {
+        for (auto entry = bucket.list.rbegin(); entry != bucket.list.rend(); ++entry) {
+            if (!entry->matches(position.remaining)) continue;
+            if (wanted <= entry->lower() || wanted >= entry->upper()) {
+                relevant |= entry->mask();
+                return wanted <= entry->lower() ? 1 : -1;
+            }
         }
-        if (wanted >= entry->upper()) {
-            relevant |= entry->mask();
-            return -1;
+        return 0;
+    }
+
+    if (bucket.ranked.empty()) return 0;
+    const RankView view(position);
+    for (auto entry = bucket.ranked.rbegin(); entry != bucket.ranked.rend(); ++entry) {
+        if (!view.matches(*entry)) continue;
+        const bool reached = wanted <= entry->lower();
+        if (reached || wanted >= entry->upper()) {
+            relevant |= view.relevantOf(*entry);
+            return reached ? 1 : -1;
         }
     }
     return 0;
@@ -52,17 +89,26 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
 void TranspositionTable::storeSuccess(const Position& position, Seat seat, CardSet relevant,
                                       int32_t target) {
     const auto upper = static_cast<uint32_t>(position.tricksLeft() + 1);
-    store(position, seat,
-          TableEntry::make(position.remaining, relevant, upper, static_cast<uint32_t>(target)));
+    storeBounds(position, seat, relevant, static_cast<uint32_t>(target), upper);
 }
 
 void TranspositionTable::storeFailure(const Position& position, Seat seat, CardSet relevant,
                                       int32_t target) {
-    store(position, seat,
-          TableEntry::make(position.remaining, relevant, static_cast<uint32_t>(target), 0));
+    storeBounds(position, seat, relevant, 0, static_cast<uint32_t>(target));
 }
 
-void TranspositionTable::store(const Position& position, Seat seat, TableEntry entry) {
+void TranspositionTable::storeBounds(const Position& position, Seat seat, CardSet relevant,
+                                     uint32_t lower, uint32_t upper) {
+    if (mode_ == SearchMode::reference)
+        store(position, seat, TableEntry::make(position.remaining, relevant, upper, lower),
+              &Bucket::list);
+    else
+        store(position, seat, RankView(position).entry(relevant, lower, upper), &Bucket::ranked);
+}
+
+template <typename Entry>
+void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
+                               std::vector<Entry> Bucket::*list) {
     const int32_t slot = slotOf(position, seat);
     Bucket* bucket = &bucketFor(position.shapeKey, slot);
     if (bucket->slot < 0 && 2 * (usedBuckets_ + 1) > buckets_.size()) {
@@ -75,24 +121,24 @@ void TranspositionTable::store(const Position& position, Seat seat, TableEntry e
         }
         bucket = &bucketFor(position.shapeKey, slot);
     }
-    if (bucket->list.size() == bucket->list.capacity()) {
-        if (bytes_ + std::max<size_t>(bucket->list.capacity(), 1) * sizeof(TableEntry) >
+    if ((bucket->*list).size() == (bucket->*list).capacity()) {
+        if (bytes_ + std::max<size_t>((bucket->*list).capacity(), 1) * sizeof(Entry) >
                 budgetBytes_ &&
             entries_ > 0) {
             ++budgetClears_;
             clearTable();
             bucket = &bucketFor(position.shapeKey, slot);
         }
-        const size_t capacity = bucket->list.capacity();
-        bucket->list.reserve(capacity == 0 ? 1 : 2 * capacity);
-        bytes_ += (bucket->list.capacity() - capacity) * sizeof(TableEntry);
+        const size_t capacity = (bucket->*list).capacity();
+        (bucket->*list).reserve(capacity == 0 ? 1 : 2 * capacity);
+        bytes_ += ((bucket->*list).capacity() - capacity) * sizeof(Entry);
     }
     if (bucket->slot < 0) {
         bucket->slot = slot;
         bucket->shape = position.shapeKey;
         ++usedBuckets_;
     }
-    bucket->list.push_back(entry);
+    (bucket->*list).push_back(entry);
     ++entries_;
     peakBytes_ = std::max(peakBytes_, bytes_);
 }

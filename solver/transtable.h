@@ -2,6 +2,7 @@
 // decided it, found again for every position that agrees with the stored one on those cards.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,58 @@ struct TableEntry {
 
 using EntryList = std::vector<TableEntry>;
 
+// Accelerated mode: a stored answer over the order of the cards still to be played. Cards
+// already played never take part in the play again, so two positions of one list (the same
+// seat on lead and suit lengths) whose k highest cards still to be played in each suit are held
+// by the same seats share every answer that depended only on those cards. Word h covers suits
+// 2h and 2h + 1: the seats of their k highest cards, two bits a card from the highest down
+// (bits 0..25 and 26..51), the two k (bits 52..55 and 56..59), and a bound in bits 60..63: the
+// lower bound in word 0, the upper bound in word 1.
+struct RankEntry {
+    static constexpr uint64_t kSeatBits = (uint64_t{1} << 52) - 1;
+    // kTopSeats[k]: the seat bits of a suit's k highest cards.
+    static constexpr std::array<uint64_t, 14> kTopSeats = [] {
+        std::array<uint64_t, 14> table{};
+        for (int k = 0; k < 14; ++k) table[k] = (uint64_t{1} << 2 * k) - 1;
+        return table;
+    }();
+
+    std::array<uint64_t, 2> words;
+
+    uint32_t lower() const { return static_cast<uint32_t>(words[0] >> 60); }
+    uint32_t upper() const { return static_cast<uint32_t>(words[1] >> 60); }
+    int topCount(Suit suit) const { return (words[suit >> 1] >> (52 + 4 * (suit & 1))) & 15; }
+};
+
+// A position seen in card order: the seats holding each suit's cards still to be played, laid
+// out as in RankEntry.
+class RankView {
+  public:
+    explicit RankView(const Position& position)
+        : seats_{position.rankSeats[0] | uint64_t{position.rankSeats[1]} << 26,
+                 position.rankSeats[2] | uint64_t{position.rankSeats[3]} << 26},
+          remaining_(position.remaining) {}
+
+    // The entry whose k per suit counts the cards still to be played from the lowest card of
+    // the suit in `relevant` up.
+    RankEntry entry(CardSet relevant, uint32_t lower, uint32_t upper) const;
+    bool matches(const RankEntry& entry) const {
+        for (int h = 0; h < 2; ++h) {
+            const uint64_t word = entry.words[h];
+            const uint64_t mask = RankEntry::kTopSeats[word >> 52 & 15] |
+                                  RankEntry::kTopSeats[word >> 56 & 15] << 26;
+            if ((seats_[h] & mask) != (word & RankEntry::kSeatBits)) return false;
+        }
+        return true;
+    }
+    // The entry's cards as a relevant set of this position: each suit from its k-th card up.
+    CardSet relevantOf(const RankEntry& entry) const;
+
+  private:
+    std::array<uint64_t, 2> seats_;
+    CardSet remaining_;
+};
+
 #ifndef TENACE_TABLE_BUDGET_BYTES
 #define TENACE_TABLE_BUDGET_BYTES (1ULL << 30)
 #endif
@@ -46,12 +99,16 @@ class TranspositionTable {
 
     // A table whose lists and index together never hold more than `budgetBytes`: a store that
     // would pass it empties the table first. Entries are only ever hints, so answers stay exact.
-    explicit TranspositionTable(uint64_t budgetBytes = kDefaultBudgetBytes);
+    explicit TranspositionTable(SearchMode mode = SearchMode::accelerated,
+                                uint64_t budgetBytes = kDefaultBudgetBytes);
+
+    SearchMode mode() const { return mode_; }
 
     // Answers +1 when the side of `seat` surely reaches `target`, -1 when it surely does not,
-    // 0 when the table does not decide. On +1 and -1 ORs the deciding entry's mask into
-    // `relevant`. The newest matching entry that decides is the one that answers.
-    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant) const;
+    // 0 when the table does not decide. On +1 and -1 ORs the deciding proof's relevant set into
+    // `relevant`. The newest matching entry that decides is the one that answers. Reference
+    // mode entries match on the cards themselves, accelerated mode entries on card order.
+    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant);
     void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
@@ -69,7 +126,8 @@ class TranspositionTable {
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
-        EntryList list;
+        EntryList list;                 // reference mode
+        std::vector<RankEntry> ranked;  // accelerated mode
     };
 
     static int32_t slotOf(const Position& position, Seat seat) {
@@ -79,10 +137,16 @@ class TranspositionTable {
     // The bucket of the list, or the free bucket where it belongs.
     Bucket& bucketFor(ShapeKey shape, int32_t slot);
     const Bucket& bucketFor(ShapeKey shape, int32_t slot) const;
-    void store(const Position& position, Seat seat, TableEntry entry);
+    // Appends to the list `list` of the position's bucket.
+    template <typename Entry>
+    void store(const Position& position, Seat seat, Entry entry,
+               std::vector<Entry> Bucket::*list);
+    void storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
+                     uint32_t upper);
     void resetIndex(size_t bucketCount);
     void grow();
 
+    SearchMode mode_;
     uint64_t budgetBytes_;
     std::vector<Bucket> buckets_;  // open addressing with linear probing
     size_t usedBuckets_ = 0;

@@ -40,6 +40,14 @@ Ending randomEnding(std::mt19937& rng) {
     return randomEnding(rng, perHand, played);
 }
 
+// Every test runs in both search modes: each must agree with the brute force on its own.
+class SolverAgainstReference : public testing::TestWithParam<SearchMode> {};
+class CanReach : public testing::TestWithParam<SearchMode> {};
+
+std::string modeName(const testing::TestParamInfo<SearchMode>& info) {
+    return info.param == SearchMode::reference ? "Reference" : "Accelerated";
+}
+
 std::vector<TrickBounds> snapshots;
 
 int32_t recordSnapshot(TrickBounds* bounds) {
@@ -47,13 +55,13 @@ int32_t recordSnapshot(TrickBounds* bounds) {
     return 1;
 }
 
-TEST(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
+TEST_P(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
     std::mt19937 rng(20261222);
     for (int round = 0; round < 300; ++round) {
         const Ending ending = randomEnding(rng);
         const reference::Play play = reference::replay(ending.deal, ending.record);
         const int tricks = reference::tricksLeft(play);
-        TranspositionTable table;
+        TranspositionTable table(GetParam());
         TrickBounds bounds{};
         bounds.overall = {tricks + 1, 0};
         snapshots.clear();
@@ -79,11 +87,11 @@ TEST(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
 }
 
 // The par analysis's use: one table per strain, shared by the four declarers.
-TEST(SolverAgainstReference, FourDeclarersSharingOneTable) {
+TEST_P(SolverAgainstReference, FourDeclarersSharingOneTable) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
         Ending ending = randomEnding(rng, std::uniform_int_distribution<int>(3, 5)(rng), 0);
-        TranspositionTable table;
+        TranspositionTable table(GetParam());
         for (Seat declarer = 0; declarer < 4; ++declarer) {
             ending.deal.declarer = declarer;
             const reference::Play play = reference::replay(ending.deal, ending.record);
@@ -98,15 +106,15 @@ TEST(SolverAgainstReference, FourDeclarersSharingOneTable) {
 }
 
 // A table with a tiny byte budget empties itself again and again and still answers exactly.
-TEST(SolverAgainstReference, TinyTableBudget) {
+TEST_P(SolverAgainstReference, TinyTableBudget) {
     std::mt19937 rng(11);
     // Room for the empty index and about a hundred entries.
-    const uint64_t kBudget = TranspositionTable().bytesInUse() + 2048;
+    const uint64_t kBudget = TranspositionTable(GetParam()).bytesInUse() + 2048;
     uint64_t clears = 0;
     for (int round = 0; round < 30; ++round) {
         Ending ending = randomEnding(rng, 5, std::uniform_int_distribution<int>(0, 3)(rng));
         const reference::Play play = reference::replay(ending.deal, ending.record);
-        TranspositionTable table(kBudget);
+        TranspositionTable table(GetParam(), kBudget);
         TrickBounds bounds{};
         bounds.overall = {reference::tricksLeft(play) + 1, 0};
         solveBounds(ending.deal, ending.record, table, nullptr, bounds, true);
@@ -131,17 +139,18 @@ void expectSameSolver(const Solver& before, const Solver& after) {
     ASSERT_EQ(a.remaining, b.remaining);
     ASSERT_EQ(a.hands, b.hands);
     ASSERT_EQ(a.shapeKey, b.shapeKey);
+    ASSERT_EQ(a.rankSeats, b.rankSeats);
     ASSERT_EQ(a.trickCount, b.trickCount);
     ASSERT_TRUE(before.trick == after.trick);
     ASSERT_EQ(before.seatToPlay, after.seatToPlay);
 }
 
-TEST(CanReach, LeavesTheSolverAsItFoundItAndRepeatsItsAnswer) {
+TEST_P(CanReach, LeavesTheSolverAsItFoundItAndRepeatsItsAnswer) {
     std::mt19937 rng(99);
     for (int round = 0; round < 150; ++round) {
         const Ending ending = randomEnding(rng);
         const reference::Play play = reference::replay(ending.deal, ending.record);
-        TranspositionTable table;
+        TranspositionTable table(GetParam());
         Solver solver;
         solver.setUp(ending.deal, ending.record, &table);
         MoveList moves;
@@ -175,5 +184,10 @@ TEST(CanReach, LeavesTheSolverAsItFoundItAndRepeatsItsAnswer) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SolverAgainstReference,
+                         testing::Values(SearchMode::reference, SearchMode::accelerated), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, CanReach,
+                         testing::Values(SearchMode::reference, SearchMode::accelerated), modeName);
 
 }  // namespace

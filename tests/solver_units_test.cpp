@@ -72,6 +72,38 @@ TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
     EXPECT_EQ(solver.position.trickCount, 5);
 }
 
+// The seats of each suit's remaining cards from the highest down, found rank by rank.
+std::array<uint32_t, 4> rankSeatsByRanks(const Position& position) {
+    std::array<uint32_t, 4> seats{};
+    for (Suit suit = 0; suit < 4; ++suit) {
+        int place = 0;
+        for (Rank rank = 12; rank >= 0; --rank) {
+            const Card c = makeCard(rank, suit);
+            if (!(position.remaining & cardBit(c))) continue;
+            for (Seat seat = 0; seat < 4; ++seat)
+                if (position.hands[seat] & cardBit(c)) seats[suit] |= uint32_t(seat) << place;
+            place += 2;
+        }
+    }
+    return seats;
+}
+
+TEST(PositionPlay, CardOrderFollowsEveryPlayAndUnplay) {
+    Position position;
+    position.loadDeal(fullDeal(4), PlayRecord{});
+    EXPECT_EQ(position.rankSeats, rankSeatsByRanks(position));
+    const std::pair<const char*, Seat> plays[] = {{"CT", 2}, {"CA", 1}, {"C2", 0}, {"C6", 3},
+                                                 {"HK", 3}, {"H8", 0}, {"SA", 0}, {"H2", 2}};
+    for (const auto& [token, seat] : plays) {
+        position.playCard(card(token), seat);
+        EXPECT_EQ(position.rankSeats, rankSeatsByRanks(position)) << "after " << token;
+    }
+    for (int i = 0; i < 8; ++i) {
+        position.unplayCard();
+        EXPECT_EQ(position.rankSeats, rankSeatsByRanks(position)) << "undo " << i;
+    }
+}
+
 TEST(PositionPlay, PlayAndUnplayRestoreTheShape) {
     const Deal deal = fullDeal(4);
     Position position;
@@ -190,7 +222,7 @@ TEST(TranspositionTableCases, ProbeAndStore) {
     // Eight cards played: eleven tricks left.
     ASSERT_EQ(position.tricksLeft(), 11);
     const CardSet mask = cardsOf({"SA", "HA"});
-    TranspositionTable table;
+    TranspositionTable table(SearchMode::reference);
     CardSet relevant = cardBit(0);
     EXPECT_EQ(table.probe(position, 1, 5, relevant), 0);
     EXPECT_EQ(relevant, cardBit(0));
@@ -224,6 +256,36 @@ TEST(TranspositionTableCases, ProbeAndStore) {
     table.clearTable();
     EXPECT_EQ(table.probe(position, 1, 1, found), 0);
     EXPECT_EQ(table.entryCount(), 0u);
+}
+
+// Accelerated mode entries hold the seats of each suit's highest cards still to be played, so
+// they answer every position with the same card order there, whatever cards were played.
+TEST(TranspositionTableCases, AcceleratedEntriesMatchOnCardOrder) {
+    const Deal deal = dealFromHands("2.AQ..", "3.KJ..", "4.54..", "5.76..");
+    const auto afterTrick = [&](std::initializer_list<const char*> trick) {
+        Position position;
+        position.loadDeal(deal, recordOf(trick));
+        return position;
+    };
+    // Hearts left from the top: Q(N) J(E) 6(W) 4(S); A(N) K(E) 7(W) 5(S); K(E) Q(N) 6(W) 4(S).
+    const Position stored = afterTrick({"HA", "HK", "H5", "H7"});
+    const Position sameOrder = afterTrick({"HQ", "HJ", "H4", "H6"});
+    const Position otherOrder = afterTrick({"HA", "HJ", "H5", "H7"});
+    // The stored answer depended on the two highest hearts.
+    const CardSet proof = cardsAtOrAbove(card("HJ"));
+
+    TranspositionTable accelerated(SearchMode::accelerated);
+    TranspositionTable reference(SearchMode::reference);
+    for (TranspositionTable* table : {&accelerated, &reference}) table->storeSuccess(stored, 0, proof, 2);
+    CardSet found = 0;
+    EXPECT_EQ(accelerated.probe(stored, 0, 2, found), 1);
+    EXPECT_EQ(found, proof);
+    found = 0;
+    EXPECT_EQ(accelerated.probe(sameOrder, 0, 2, found), 1);
+    EXPECT_EQ(found, cardsAtOrAbove(card("HK")));  // the same two places in this position
+    EXPECT_EQ(accelerated.probe(otherOrder, 0, 1, found), 0);
+    EXPECT_EQ(accelerated.probe(sameOrder, 1, 1, found), 0);  // another seat on lead
+    EXPECT_EQ(reference.probe(sameOrder, 0, 1, found), 0);    // other cards under the mask
 }
 
 // East leads against North in no trumps holding the club king and queen (one move) and the
