@@ -9,6 +9,7 @@ void Position::loadDeal(const Deal& deal, const PlayRecord& record) {
     hands = {};
     shapeKey = 0;
     rankSeats = {};
+    rankOrder = {};
     int32_t dealt = 0;
     for (Card card = 0; card < kNumCards; ++card) {
         const Seat seat = deal.holder[card];
@@ -16,7 +17,7 @@ void Position::loadDeal(const Deal& deal, const PlayRecord& record) {
         shapeKey += shapeUnit(seat, suitOf(card));
         remaining |= cardBit(card);
         hands[seat] |= cardBit(card);
-        insertRankSeat(card, seat);
+        enterInOrder(card, seat);
         ++dealt;
     }
     trickCount = dealt / 4;

@@ -54,6 +54,19 @@ struct MoveList {
     std::array<CardSet, kMaxMoves> moveGroups;
 };
 
+// Fields of `width` bits packed from bit 0 up: the field at `index` taken out or put in, the
+// fields after it moving down or up one place.
+template <typename Word>
+constexpr Word removeField(Word fields, int index, int width) {
+    const Word before = (Word{1} << index * width) - 1;
+    return (fields & before) | (fields >> width & ~before);
+}
+template <typename Word>
+constexpr Word insertField(Word fields, int index, int width, Word value) {
+    const Word before = (Word{1} << index * width) - 1;
+    return (fields & before) | value << index * width | (fields & ~before) << width;
+}
+
 struct Position {
     int32_t trickCount;
     Strain strain;
@@ -63,9 +76,11 @@ struct Position {
     CardSet remaining;
     std::array<CardSet, 4> hands;
     ShapeKey shapeKey;
-    // The seats holding each suit's cards still to be played, two bits a card from the highest
-    // card down: the play seen in card order, which is all that decides it.
+    // Each suit's cards still to be played in order from the highest down: the seats holding
+    // them, two bits a card (the play seen in card order, which is all that decides it), and
+    // their ranks, four bits a card.
     std::array<uint32_t, 4> rankSeats;
+    std::array<uint64_t, 4> rankOrder;
 
     void loadDeal(const Deal& deal, const PlayRecord& record);
 
@@ -73,9 +88,9 @@ struct Position {
         playedCards[playedCount] = card;
         playedBy[playedCount] = seat;
         ++playedCount;
-        const int place = 2 * cardsAbove(card);
-        uint32_t& seats = rankSeats[suitOf(card)];
-        seats = (seats & ((uint32_t{1} << place) - 1)) | (seats >> (place + 2) << place);
+        const int above = cardsAbove(card);
+        rankSeats[suitOf(card)] = removeField(rankSeats[suitOf(card)], above, 2);
+        rankOrder[suitOf(card)] = removeField(rankOrder[suitOf(card)], above, 4);
         hands[seat] ^= cardBit(card);
         remaining ^= cardBit(card);
         shapeKey -= shapeUnit(seat, suitOf(card));
@@ -87,18 +102,18 @@ struct Position {
         hands[seat] ^= cardBit(card);
         remaining ^= cardBit(card);
         shapeKey += shapeUnit(seat, suitOf(card));
-        insertRankSeat(card, seat);
+        enterInOrder(card, seat);
     }
     // Cards of the suit of `card` still to be played and ranked above it.
     int cardsAbove(Card card) const {
         return __builtin_popcountll(remaining & cardsAtOrAbove(card) & ~cardBit(card));
     }
-    // Enters `seat` as the holder of `card`, already among the remaining cards, in rankSeats.
-    void insertRankSeat(Card card, Seat seat) {
-        const int place = 2 * cardsAbove(card);
-        uint32_t& seats = rankSeats[suitOf(card)];
-        const uint32_t below = (uint32_t{1} << place) - 1;
-        seats = (seats & below) | uint32_t(seat) << place | (seats & ~below) << 2;
+    // Enters `card`, already among the remaining cards, held by `seat`, in the card order.
+    void enterInOrder(Card card, Seat seat) {
+        const int above = cardsAbove(card);
+        rankSeats[suitOf(card)] = insertField(rankSeats[suitOf(card)], above, 2, uint32_t(seat));
+        rankOrder[suitOf(card)] =
+            insertField(rankOrder[suitOf(card)], above, 4, uint64_t(rankOf(card)));
     }
 
     // Tricks still to be played, the trick in progress counted whole.
@@ -168,4 +183,10 @@ struct Solver {
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
+    // Answers whether the side of `seat`, on lead, takes `target` tricks by cashing winners
+    // from the top, whatever the others do; if so ORs into `cards` the cards that rests on.
+    bool cashesTarget(int32_t target, Seat seat, CardSet& cards) const;
+    // Tricks the other side takes with its top trumps, whatever anyone does; ORs into `cards`
+    // the trumps that rests on.
+    int sureLosses(Seat seat, CardSet& cards) const;
 };

@@ -26,11 +26,10 @@ RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) cons
 CardSet RankView::relevantOf(const RankEntry& entry) const {
     CardSet relevant = 0;
     for (Suit suit = 0; suit < 4; ++suit) {
-        int k = entry.topCount(suit);
+        const int k = entry.topCount(suit);
         if (k == 0) continue;
-        CardSet cards = remaining_ & suitMask(suit);
-        while (--k > 0) cards ^= CardSet{1} << (63 - __builtin_clzll(cards));
-        relevant |= cardsAtOrAbove(63 - __builtin_clzll(cards));
+        const Rank kthRank = static_cast<Rank>(rankOrder_[suit] >> 4 * (k - 1) & 15);
+        relevant |= cardsAtOrAbove(makeCard(kthRank, suit));
     }
     return relevant;
 }

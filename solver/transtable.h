@@ -67,7 +67,8 @@ class RankView {
     explicit RankView(const Position& position)
         : seats_{position.rankSeats[0] | uint64_t{position.rankSeats[1]} << 26,
                  position.rankSeats[2] | uint64_t{position.rankSeats[3]} << 26},
-          remaining_(position.remaining) {}
+          remaining_(position.remaining),
+          rankOrder_(position.rankOrder) {}
 
     // The entry whose k per suit counts the cards still to be played from the lowest card of
     // the suit in `relevant` up.
@@ -87,6 +88,7 @@ class RankView {
   private:
     std::array<uint64_t, 2> seats_;
     CardSet remaining_;
+    std::array<uint64_t, 4> rankOrder_;
 };
 
 #ifndef TENACE_TABLE_BUDGET_BYTES
