@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reference_solver.h"
+#include "support.h"
 #include "solver/driver.h"
 
 namespace {
@@ -45,7 +46,7 @@ class SolverAgainstReference : public testing::TestWithParam<SearchMode> {};
 class CanReach : public testing::TestWithParam<SearchMode> {};
 
 std::string modeName(const testing::TestParamInfo<SearchMode>& info) {
-    return info.param == SearchMode::reference ? "Reference" : "Accelerated";
+    return testing_support::searchModeName(info.param);
 }
 
 std::vector<TrickBounds> snapshots;
@@ -81,6 +82,35 @@ TEST_P(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
                 ASSERT_GT(shown.cards[card].upper, value);
                 ASSERT_LE(shown.overall.lower, best);
                 ASSERT_GT(shown.overall.upper, best);
+            }
+        }
+    }
+}
+
+// The same answers give the same narrowing steps: both modes show the same bounds at every
+// callback, the per-card phase included.
+TEST(SearchModes, SameNarrowingStepsOnRandomEndings) {
+    std::mt19937 rng(31);
+    for (int round = 0; round < 150; ++round) {
+        const Ending ending = randomEnding(rng);
+        const int tricks = reference::tricksLeft(reference::replay(ending.deal, ending.record));
+        std::vector<TrickBounds> shown[2];
+        for (const SearchMode mode : {SearchMode::reference, SearchMode::accelerated}) {
+            TranspositionTable table(mode);
+            TrickBounds bounds{};
+            bounds.overall = {tricks + 1, 0};
+            snapshots.clear();
+            solveBounds(ending.deal, ending.record, table, recordSnapshot, bounds, true);
+            shown[mode == SearchMode::accelerated] = snapshots;
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size()) << "round " << round;
+        for (size_t step = 0; step < shown[0].size(); ++step) {
+            const TrickBounds &a = shown[0][step], &b = shown[1][step];
+            ASSERT_EQ(a.overall.lower, b.overall.lower) << "round " << round << " step " << step;
+            ASSERT_EQ(a.overall.upper, b.overall.upper) << "round " << round << " step " << step;
+            for (Card card = 0; card < kNumCards; ++card) {
+                ASSERT_EQ(a.cards[card].lower, b.cards[card].lower) << "card " << card;
+                ASSERT_EQ(a.cards[card].upper, b.cards[card].upper) << "card " << card;
             }
         }
     }

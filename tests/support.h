@@ -67,6 +67,11 @@ inline RunResult runTenace(const std::vector<std::string>& args, const std::stri
     return result;
 }
 
+// The name of a search mode in test names.
+inline std::string searchModeName(SearchMode mode) {
+    return mode == SearchMode::reference ? "Reference" : "Accelerated";
+}
+
 // What one call of a display callback writes to standard output; it must answer nonzero.
 inline std::string callbackOutput(BoundsCallback callback, TrickBounds& bounds) {
     std::ostringstream out;

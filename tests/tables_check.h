@@ -8,12 +8,13 @@
 
 namespace tables_check {
 
-// Every one of the twenty cells of the deal on `line` must equal the file's tricks.
-inline void expectExactTable(const std::string& line) {
+// Every one of the twenty cells of the deal on `line`, solved in `mode`, must equal the file's
+// tricks.
+inline void expectExactTable(const std::string& line, SearchMode mode) {
     const par_e2e::TableDeal given = par_e2e::tableDeal(line);
     const Deal deal = testing_support::dealFromHands(given.hands[0], given.hands[1],
                                                      given.hands[2], given.hands[3]);
-    const DdTable solved = solveDdTable(deal);
+    const DdTable solved = solveDdTable(deal, nullptr, mode);
     for (int cell = 0; cell < 20; ++cell)
         EXPECT_EQ(solved[cell], given.tricks[cell])
             << "declarer " << seatChar(cell / 5) << " strain " << strainChar(cell % 5);
