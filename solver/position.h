@@ -183,9 +183,6 @@ struct Solver {
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
-    // Answers whether the side of `seat`, on lead, takes `target` tricks by cashing winners
-    // from the top, whatever the others do; if so ORs into `cards` the cards that rests on.
-    bool cashesTarget(int32_t target, Seat seat, CardSet& cards) const;
     // Tricks the other side takes with its top trumps, whatever anyone does; ORs into `cards`
     // the trumps that rests on.
     int sureLosses(Seat seat, CardSet& cards) const;

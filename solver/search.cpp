@@ -30,69 +30,14 @@ bool firstSuccess(const MoveList& moves, int count, CardSet& decided, TryMove tr
     return false;
 }
 
-// Every seat's two-bit code in each of a suit's thirteen places.
-constexpr uint32_t kSeatInEveryPlace[4] = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
-
-int lengthOf(const Position& position, Seat seat, Suit suit) {
-    return static_cast<int>(position.shapeKey >> (16 * seat + 4 * suit) & 15);
-}
-
-// How many of the suit's highest cards still to be played `seat` holds in an unbroken run.
-int topRun(const Position& position, Suit suit, Seat seat) {
-    const int count = __builtin_popcountll(position.remaining & suitMask(suit));
-    const uint32_t differ =
-        (position.rankSeats[suit] ^ kSeatInEveryPlace[seat]) | uint32_t{1} << 2 * count;
-    return __builtin_ctz(differ) / 2;
-}
-
 // The suit's cards from the top down to its `count`-th highest card still to be played.
 CardSet topCards(const Position& position, Suit suit, int count) {
     if (count == 0) return 0;
-    return cardsAtOrAbove(makeCard(static_cast<Rank>(position.rankOrder[suit] >> 4 * (count - 1) & 15), suit));
+    const auto rank = static_cast<Rank>(position.rankOrder[suit] >> 4 * (count - 1) & 15);
+    return cardsAtOrAbove(makeCard(rank, suit));
 }
 
 }  // namespace
-
-bool Solver::cashesTarget(int32_t target, Seat seat, CardSet& cards) const {
-    std::array<int, 4> runs;
-    for (Suit suit = 0; suit < 4; ++suit) runs[suit] = topRun(position, suit, seat);
-    if (trumps == kNoTrumps) {
-        // Nobody can ruff: the runs are cashed one after another, the leader keeping the lead.
-        // The longest runs first, so that the fewest cards decide.
-        std::array<Suit, 4> order = {0, 1, 2, 3};
-        std::sort(order.begin(), order.end(), [&](Suit a, Suit b) { return runs[a] > runs[b]; });
-        int32_t cashed = 0;
-        CardSet needed = 0;
-        for (const Suit suit : order) {
-            const int take = std::min<int>(runs[suit], target - cashed);
-            if (take <= 0) break;
-            cashed += take;
-            needed |= topCards(position, suit, take);
-        }
-        if (cashed < target) return false;
-        cards |= needed;
-        return true;
-    }
-    // The top trumps first, then one side suit for as long as everybody who still has trumps
-    // can follow to it.
-    const int trumpRun = runs[trumps];
-    if (trumpRun >= target) {
-        cards |= topCards(position, trumps, target);
-        return true;
-    }
-    const int need = target - trumpRun;
-    for (Suit suit = 0; suit < 4; ++suit) {
-        if (suit == trumps || runs[suit] < need) continue;
-        bool safe = true;
-        for (Seat other = nextSeat(seat); other != seat; other = nextSeat(other))
-            safe = safe && (lengthOf(position, other, trumps) <= trumpRun ||
-                            lengthOf(position, other, suit) >= need);
-        if (!safe) continue;
-        cards |= topCards(position, trumps, trumpRun) | topCards(position, suit, need);
-        return true;
-    }
-    return false;
-}
 
 int Solver::sureLosses(Seat seat, CardSet& cards) const {
     if (trumps == kNoTrumps) return 0;
@@ -123,11 +68,6 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     if (tricks == 1) return winsLastTrick(seat, relevant);
     if (mode == SearchMode::accelerated) {
         CardSet cards = 0;
-        if (cashesTarget(target, seat, cards)) {
-            relevant |= cards;
-            return true;
-        }
-        cards = 0;
         if (tricks - sureLosses(seat, cards) < target) {
             relevant |= cards;
             return false;

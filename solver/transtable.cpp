@@ -60,7 +60,7 @@ TranspositionTable::Bucket& TranspositionTable::bucketFor(ShapeKey shape, int32_
 int TranspositionTable::probe(const Position& position, Seat seat, int32_t target,
                               CardSet& relevant) {
     const uint32_t wanted = static_cast<uint32_t>(target);
-    const Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
+    Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
     if (mode_ == SearchMode::reference) {
         for (auto entry = bucket.list.rbegin(); entry != bucket.list.rend(); ++entry) {
             if (!entry->matches(position.remaining)) continue;
@@ -72,13 +72,16 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
         return 0;
     }
 
-    if (bucket.ranked.empty()) return 0;
+    // The deciding entry moves to the newest end, where the next probe of the list starts.
+    std::vector<RankEntry>& ranked = bucket.ranked;
+    if (ranked.empty()) return 0;
     const RankView view(position);
-    for (auto entry = bucket.ranked.rbegin(); entry != bucket.ranked.rend(); ++entry) {
+    for (auto entry = ranked.rbegin(); entry != ranked.rend(); ++entry) {
         if (!view.matches(*entry)) continue;
         const bool reached = wanted <= entry->lower();
         if (reached || wanted >= entry->upper()) {
             relevant |= view.relevantOf(*entry);
+            std::rotate(ranked.rbegin(), entry, entry + 1);
             return reached ? 1 : -1;
         }
     }

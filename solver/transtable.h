@@ -108,8 +108,9 @@ class TranspositionTable {
 
     // Answers +1 when the side of `seat` surely reaches `target`, -1 when it surely does not,
     // 0 when the table does not decide. On +1 and -1 ORs the deciding proof's relevant set into
-    // `relevant`. The newest matching entry that decides is the one that answers. Reference
-    // mode entries match on the cards themselves, accelerated mode entries on card order.
+    // `relevant`. Reference mode entries match on the cards themselves, and the newest matching
+    // entry that decides answers. Accelerated mode entries match on card order, and the entry
+    // that answers moves to the newest end of its list.
     int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant);
     void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
