@@ -183,7 +183,7 @@ struct Solver {
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
-    // Tricks the other side takes with its top trumps, whatever anyone does; ORs into `cards`
-    // the trumps that rests on.
-    int sureLosses(Seat seat, CardSet& cards) const;
+    // Tricks the side of `seat` takes with its top trumps, whatever anyone does; ORs into
+    // `cards` the trumps that rests on.
+    int topTrumpTricks(Seat seat, CardSet& cards) const;
 };

@@ -39,21 +39,21 @@ CardSet topCards(const Position& position, Suit suit, int count) {
 
 }  // namespace
 
-int Solver::sureLosses(Seat seat, CardSet& cards) const {
+int Solver::topTrumpTricks(Seat seat, CardSet& cards) const {
     if (trumps == kNoTrumps) return 0;
-    // Each of the other side's top trumps wins the trick it falls in; one hand's fall apart.
+    // Each of the side's unbroken run of top trumps wins the trick it falls in, and the run's
+    // cards in one hand fall in different tricks.
     const uint32_t seats = position.rankSeats[trumps];
     const int count = __builtin_popcountll(position.remaining & suitMask(trumps));
-    const Seat left = nextSeat(seat), right = partnerOf(left);
     int run = 0;
     std::array<int, 4> held{};
     for (; run < count; ++run) {
         const Seat holder = static_cast<Seat>(seats >> 2 * run & 3);
-        if (holder != left && holder != right) break;
+        if (sideOf(holder) != sideOf(seat)) break;
         ++held[holder];
     }
     cards |= topCards(position, trumps, run);
-    return std::max(held[left], held[right]);
+    return std::max(held[seat], held[partnerOf(seat)]);
 }
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
@@ -68,7 +68,12 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     if (tricks == 1) return winsLastTrick(seat, relevant);
     if (mode == SearchMode::accelerated) {
         CardSet cards = 0;
-        if (tricks - sureLosses(seat, cards) < target) {
+        if (topTrumpTricks(seat, cards) >= target) {
+            relevant |= cards;
+            return true;
+        }
+        cards = 0;
+        if (tricks - topTrumpTricks(nextSeat(seat), cards) < target) {
             relevant |= cards;
             return false;
         }
