@@ -183,6 +183,10 @@ struct Solver {
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
+    // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
+    // partner, the lowest card, a trump last; otherwise the cheapest card that takes the trick,
+    // then the lowest. The set of moves stays the same.
+    void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Tricks the side of `seat` takes with its top trumps, whatever anyone does; ORs into
     // `cards` the trumps that rests on.
     int topTrumpTricks(Seat seat, CardSet& cards) const;

@@ -39,6 +39,40 @@ CardSet topCards(const Position& position, Suit suit, int count) {
 
 }  // namespace
 
+void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves,
+                                int count) const {
+    // A card's rank, a trump counting above every other suit.
+    const auto lowness = [&](Card card) { return rankOf(card) + (suitOf(card) == trumps ? 13 : 0); };
+    const bool partnerHolds = sideOf(trick.winner) == sideOf(seat);
+    std::array<int, kMaxMoves> keys;
+    for (int i = 0; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        TrickState after = trick;
+        after.addToTrick(seat, card, trumps);
+        if (partnerHolds)
+            keys[i] = lowness(card);
+        else if (after.winner == seat)
+            keys[i] = rankOf(card);
+        else
+            keys[i] = 13 + lowness(card);
+    }
+    // A stable insertion sort: equal keys keep the order move generation gave them.
+    for (int i = 1; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        const CardSet group = moves.moveGroups[i];
+        const int key = keys[i];
+        int j = i;
+        for (; j > 0 && keys[j - 1] > key; --j) {
+            moves.moveCards[j] = moves.moveCards[j - 1];
+            moves.moveGroups[j] = moves.moveGroups[j - 1];
+            keys[j] = keys[j - 1];
+        }
+        moves.moveCards[j] = card;
+        moves.moveGroups[j] = group;
+        keys[j] = key;
+    }
+}
+
 int Solver::topTrumpTricks(Seat seat, CardSet& cards) const {
     if (trumps == kNoTrumps) return 0;
     // Each of the side's unbroken run of top trumps wins the trick it falls in, and the run's
@@ -106,6 +140,7 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
     ++counters.followerNodes;
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
+    if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
     const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
     const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
@@ -132,6 +167,7 @@ bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const Tr
     ++counters.followerNodes;
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
+    if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
     const int32_t tricks = position.tricksLeft();
     CardSet decided;
     const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
