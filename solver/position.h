@@ -187,6 +187,9 @@ struct Solver {
     // partner, the lowest card, a trump last; otherwise the cheapest card that takes the trick,
     // then the lowest. The set of moves stays the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
+    // Accelerated mode: the leader first cashes a suit whose highest card it holds, then leads
+    // low towards a suit whose highest card partner holds, then the rest in the usual order.
+    void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
     // Tricks the side of `seat` takes with its top trumps, whatever anyone does; ORs into
     // `cards` the trumps that rests on.
     int topTrumpTricks(Seat seat, CardSet& cards) const;

@@ -37,6 +37,25 @@ CardSet topCards(const Position& position, Suit suit, int count) {
     return cardsAtOrAbove(makeCard(rank, suit));
 }
 
+// Sorts the moves by their keys, smallest first; equal keys keep the order move generation
+// gave them.
+void sortByKeys(MoveList& moves, int count, std::array<int, kMaxMoves>& keys) {
+    for (int i = 1; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        const CardSet group = moves.moveGroups[i];
+        const int key = keys[i];
+        int j = i;
+        for (; j > 0 && keys[j - 1] > key; --j) {
+            moves.moveCards[j] = moves.moveCards[j - 1];
+            moves.moveGroups[j] = moves.moveGroups[j - 1];
+            keys[j] = keys[j - 1];
+        }
+        moves.moveCards[j] = card;
+        moves.moveGroups[j] = group;
+        keys[j] = key;
+    }
+}
+
 }  // namespace
 
 void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves,
@@ -56,21 +75,24 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
         else
             keys[i] = 13 + lowness(card);
     }
-    // A stable insertion sort: equal keys keep the order move generation gave them.
-    for (int i = 1; i < count; ++i) {
+    sortByKeys(moves, count, keys);
+}
+
+void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
+    std::array<int, kMaxMoves> keys;
+    for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
-        const CardSet group = moves.moveGroups[i];
-        const int key = keys[i];
-        int j = i;
-        for (; j > 0 && keys[j - 1] > key; --j) {
-            moves.moveCards[j] = moves.moveCards[j - 1];
-            moves.moveGroups[j] = moves.moveGroups[j - 1];
-            keys[j] = keys[j - 1];
-        }
-        moves.moveCards[j] = card;
-        moves.moveGroups[j] = group;
-        keys[j] = key;
+        const Seat topHolder = static_cast<Seat>(position.rankSeats[suitOf(card)] & 3);
+        const bool highestGroup =
+            (cardsAtOrAbove(card) & ~moves.moveGroups[i] & position.hands[seat]) == 0;
+        if (topHolder == seat && highestGroup)
+            keys[i] = 0;
+        else if (topHolder == partnerOf(seat) && !highestGroup)
+            keys[i] = 1;
+        else
+            keys[i] = 2;
     }
+    sortByKeys(moves, count, keys);
 }
 
 int Solver::topTrumpTricks(Seat seat, CardSet& cards) const {
@@ -116,6 +138,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
 
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
+    if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count);
     const int32_t nextTarget = tricks - target + 1;
     CardSet decided;
     const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
