@@ -184,8 +184,8 @@ struct Solver {
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
-    // partner, the lowest card, a trump last; otherwise the cheapest card that takes the trick,
-    // then the lowest. The set of moves stays the same.
+    // partner, or when no card can take it, the lowest cards come first and trumps last; when
+    // a card can take it, the usual order stands, the highest first. The moves stay the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Accelerated mode: the leader first cashes a suit whose highest card it holds, then leads
     // low towards a suit whose highest card partner holds, then the rest in the usual order.

@@ -66,14 +66,13 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
-        TrickState after = trick;
-        after.addToTrick(seat, card, trumps);
-        if (partnerHolds)
-            keys[i] = lowness(card);
-        else if (after.winner == seat)
-            keys[i] = rankOf(card);
-        else
-            keys[i] = 13 + lowness(card);
+        if (!partnerHolds) {
+            // A card that takes the trick keeps the usual order, the highest first.
+            TrickState after = trick;
+            after.addToTrick(seat, card, trumps);
+            if (after.winner == seat) return;
+        }
+        keys[i] = lowness(card);
     }
     sortByKeys(moves, count, keys);
 }
