@@ -190,7 +190,8 @@ struct Solver {
     // Accelerated mode: the leader first cashes a suit whose highest card it holds, then leads
     // low towards a suit whose highest card partner holds, then the rest in the usual order.
     void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
-    // Tricks the side of `seat` takes with its top trumps, whatever anyone does; ORs into
-    // `cards` the trumps that rests on.
-    int topTrumpTricks(Seat seat, CardSet& cards) const;
+    // With trumps still to be played: the tricks that the side holding the highest trump takes
+    // with its top trumps, whatever anyone does. Sets `holder` to the seat of that trump and
+    // ORs into `cards` the trumps the count rests on.
+    int topTrumpTricks(Seat& holder, CardSet& cards) const;
 };

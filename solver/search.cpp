@@ -30,6 +30,9 @@ bool firstSuccess(const MoveList& moves, int count, CardSet& decided, TryMove tr
     return false;
 }
 
+// Every seat's two-bit code in each of a suit's thirteen places.
+constexpr std::array<uint32_t, 4> kSeatInEveryPlace = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
+
 // The suit's cards from the top down to its `count`-th highest card still to be played.
 CardSet topCards(const Position& position, Suit suit, int count) {
     if (count == 0) return 0;
@@ -94,21 +97,22 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
     sortByKeys(moves, count, keys);
 }
 
-int Solver::topTrumpTricks(Seat seat, CardSet& cards) const {
-    if (trumps == kNoTrumps) return 0;
-    // Each of the side's unbroken run of top trumps wins the trick it falls in, and the run's
-    // cards in one hand fall in different tricks.
-    const uint32_t seats = position.rankSeats[trumps];
+int Solver::topTrumpTricks(Seat& holder, CardSet& cards) const {
     const int count = __builtin_popcountll(position.remaining & suitMask(trumps));
-    int run = 0;
-    std::array<int, 4> held{};
-    for (; run < count; ++run) {
-        const Seat holder = static_cast<Seat>(seats >> 2 * run & 3);
-        if (sideOf(holder) != sideOf(seat)) break;
-        ++held[holder];
-    }
+    const uint32_t seats = position.rankSeats[trumps];
+    holder = static_cast<Seat>(seats & 3);
+    // Each card of the side's unbroken run of top trumps wins the trick it falls in, and the
+    // run's cards in one hand fall in different tricks. A place's low bit is its seat's side.
+    constexpr uint32_t kLowBits = kSeatInEveryPlace[1];
+    const uint32_t otherSide = (seats ^ kSeatInEveryPlace[holder]) & kLowBits;
+    const int run = __builtin_ctz(otherSide | uint32_t{1} << 2 * count) / 2;
+    const uint32_t inRun = (uint32_t{1} << 2 * run) - 1;
+    const auto heldBy = [&](Seat seat) {
+        const uint32_t differ = seats ^ kSeatInEveryPlace[seat];
+        return __builtin_popcount(~(differ | differ >> 1) & kLowBits & inRun);
+    };
     cards |= topCards(position, trumps, run);
-    return std::max(held[seat], held[partnerOf(seat)]);
+    return std::max(heldBy(holder), heldBy(partnerOf(holder)));
 }
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
@@ -121,16 +125,15 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     const int32_t tricks = position.tricksLeft();
     if (target > tricks) return false;
     if (tricks == 1) return winsLastTrick(seat, relevant);
-    if (mode == SearchMode::accelerated) {
+    if (mode == SearchMode::accelerated && trumps != kNoTrumps &&
+        (position.remaining & suitMask(trumps))) {
         CardSet cards = 0;
-        if (topTrumpTricks(seat, cards) >= target) {
+        Seat holder;
+        const int sure = topTrumpTricks(holder, cards);
+        const bool onLeadSide = sideOf(holder) == sideOf(seat);
+        if (onLeadSide ? sure >= target : tricks - sure < target) {
             relevant |= cards;
-            return true;
-        }
-        cards = 0;
-        if (tricks - topTrumpTricks(nextSeat(seat), cards) < target) {
-            relevant |= cards;
-            return false;
+            return onLeadSide;
         }
     }
     if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
