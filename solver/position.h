@@ -184,9 +184,12 @@ struct Solver {
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
-    // partner, or when no card can take it, the lowest cards come first and trumps last; when
-    // a card can take it, the usual order stands, the highest first. The moves stay the same.
+    // partner for good, or when no card can take it, the lowest cards come first and trumps
+    // last; when a card can take it, the usual order stands, the highest first. The moves stay
+    // the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
+    // Whether `player`, still to play to `trick`, holds a card that would take it.
+    bool canOvertake(Seat player, const TrickState& trick) const;
     // Accelerated mode: the leader first cashes a suit whose highest card it holds, then leads
     // low towards a suit whose highest card partner holds, then the rest in the usual order.
     void orderLeadMoves(Seat seat, MoveList& moves, int count) const;

@@ -65,7 +65,10 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
                                 int count) const {
     // A card's rank, a trump counting above every other suit.
     const auto lowness = [&](Card card) { return rankOf(card) + (suitOf(card) == trumps ? 13 : 0); };
-    const bool partnerHolds = sideOf(trick.winner) == sideOf(seat);
+    // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
+    const bool thirdHand = position.playedCount % 4 == 2;
+    const bool partnerHolds = sideOf(trick.winner) == sideOf(seat) &&
+                              !(thirdHand && canOvertake(nextSeat(seat), trick));
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
@@ -78,6 +81,14 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
         keys[i] = lowness(card);
     }
     sortByKeys(moves, count, keys);
+}
+
+bool Solver::canOvertake(Seat player, const TrickState& trick) const {
+    const CardSet hand = position.hands[player];
+    const CardSet above = cardsAtOrAbove(trick.winningCard) & ~cardBit(trick.winningCard);
+    if (hand & suitMask(trick.leadSuit)) return trick.winningSuit == trick.leadSuit && (hand & above);
+    return trumps != kNoTrumps && (hand & suitMask(trumps)) &&
+           (trick.winningSuit != trumps || (hand & above));
 }
 
 void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
