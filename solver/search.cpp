@@ -63,6 +63,7 @@ void sortByKeys(MoveList& moves, int count, std::array<int, kMaxMoves>& keys) {
 
 void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves,
                                 int count) const {
+    if (count < 2) return;
     // A card's rank, a trump counting above every other suit.
     const auto lowness = [&](Card card) { return rankOf(card) + (suitOf(card) == trumps ? 13 : 0); };
     // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
@@ -92,6 +93,7 @@ bool Solver::canOvertake(Seat player, const TrickState& trick) const {
 }
 
 void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
+    if (count < 2) return;
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
