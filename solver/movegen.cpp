@@ -21,7 +21,7 @@ SuitGroups buildGroups(CardSet holding, CardSet separators) {
         if (previousBit && (separators & between) == 0) {
             result.groups[result.count - 1] |= bit;
         } else {
-            result.cards[result.count] = singleCard(bit);
+            result.cards[result.count] = __builtin_ctzll(bit);
             result.groups[result.count] = bit;
             ++result.count;
         }
