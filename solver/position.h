@@ -190,8 +190,9 @@ struct Solver {
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Whether `player`, still to play to `trick`, holds a card that would take it.
     bool canOvertake(Seat player, const TrickState& trick) const;
-    // Accelerated mode: the leader first cashes a suit whose highest card it holds, then leads
-    // low towards a suit whose highest card partner holds, then the rest in the usual order.
+    // Accelerated mode: the lead that last succeeded in a position of the same table list goes
+    // first; then the leader cashes a suit whose highest card it holds, leads low towards a
+    // suit whose highest card partner holds, and tries the rest in the usual order.
     void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
     // With trumps still to be played: the tricks that the side holding the highest trump takes
     // with its top trumps, whatever anyone does. Sets `holder` to the seat of that trump and

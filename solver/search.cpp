@@ -108,6 +108,15 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
             keys[i] = 2;
     }
     sortByKeys(moves, count, keys);
+    // The lead that last succeeded in a position of the same list goes first.
+    const Card known = transTable->successfulLead(position, seat);
+    if (known < 0) return;
+    for (int i = 1; i < count; ++i) {
+        if (!(moves.moveGroups[i] & cardBit(known))) continue;
+        keys[i] = -1;
+        sortByKeys(moves, count, keys);
+        return;
+    }
 }
 
 int Solver::topTrumpTricks(Seat& holder, CardSet& cards) const {
@@ -156,18 +165,22 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count);
     const int32_t nextTarget = tricks - target + 1;
     CardSet decided;
+    Card succeeded = -1;
     const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState trick;
         trick.openTrick(seat, card);
         const bool reached = !searchSecond(nextTarget, nextSeat(seat), child, trick);
         position.unplayCard();
+        if (reached) succeeded = card;
         return reached;
     });
     if (ok)
         transTable->storeSuccess(position, seat, decided, target);
     else
         transTable->storeFailure(position, seat, decided, target);
+    if (ok && mode == SearchMode::accelerated)
+        transTable->noteSuccessfulLead(position, seat, succeeded);
     relevant |= decided;
     return ok;
 }

@@ -115,6 +115,16 @@ class TranspositionTable {
     void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
+    // Accelerated mode: the lead that last reached its target in a position of this list, or
+    // -1; the search tries it first, as positions of one list tend to share their best lead.
+    Card successfulLead(const Position& position, Seat seat) const {
+        return bucketFor(position.shapeKey, slotOf(position, seat)).successfulLead;
+    }
+    // Keeps `card` as the successful lead of a list that holds an entry.
+    void noteSuccessfulLead(const Position& position, Seat seat, Card card) {
+        Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
+        if (bucket.slot >= 0) bucket.successfulLead = card;
+    }
 
     // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
@@ -129,6 +139,7 @@ class TranspositionTable {
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
+        Card successfulLead = -1;       // accelerated mode: see successfulLead()
         EntryList list;                 // reference mode
         std::vector<RankEntry> ranked;  // accelerated mode
     };
