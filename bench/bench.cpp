@@ -126,7 +126,8 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
             f.bytes.push_back(static_cast<double>(stats.peakBytes));
             int wrong = 0;
             if (deals[i].hasExpected)
-                for (int cell = 0; cell < 20; ++cell) wrong += table[cell] != deals[i].expected[cell];
+                for (int cell = 0; cell < 20; ++cell)
+                    wrong += table[cell] != deals[i].expected[cell];
             f.wrongCells += wrong;
             std::printf("%4zu  %-11s %9.3f %8.3f %14llu %15llu %13llu %9.1f%s\n", i,
                         modes[m].name, f.wall.back(), f.cpu.back(),
@@ -172,9 +173,7 @@ int runSignature() {
             parseDealLine(line, deal);
             DdSolveStats stats;
             solveDdTable(deal.deal, &stats, mode.mode);
-            total.leaderNodes += stats.work.leaderNodes;
-            total.followerNodes += stats.work.followerNodes;
-            total.lastTricks += stats.work.lastTricks;
+            total += stats.work;
         }
         const double seconds = wallSeconds() - wallStart;
         if (mode.mode == SearchMode::reference)
@@ -188,16 +187,16 @@ int runSignature() {
 // One solve with the per-card phase, as interactive play and the lead analysis make it.
 void timePerCardSolve(const char* what, const Deal& deal, const PlayRecord& record) {
     for (const ModeRun& mode : kModes) {
-    TranspositionTable table(mode.mode);
-    TrickBounds bounds{};
-    bounds.overall = {14 - record.numPlayed / 4, 0};
-    SearchCounters work;
-    const double wallStart = wallSeconds();
-    solveBounds(deal, record, table, nullptr, bounds, true, &work);
-    std::printf("%-16s %-11s %9.3f s  %12llu nodes  %10llu entries  best %d\n", what,
-                mode.name, wallSeconds() - wallStart,
-                static_cast<unsigned long long>(nodesOf(work)),
-                static_cast<unsigned long long>(table.entryCount()), bounds.overall.lower);
+        TranspositionTable table(mode.mode);
+        TrickBounds bounds{};
+        bounds.overall = {14 - record.numPlayed / 4, 0};
+        SearchCounters work;
+        const double wallStart = wallSeconds();
+        solveBounds(deal, record, table, nullptr, bounds, true, &work);
+        std::printf("%-16s %-11s %9.3f s  %12llu nodes  %10llu entries  best %d\n", what,
+                    mode.name, wallSeconds() - wallStart,
+                    static_cast<unsigned long long>(nodesOf(work)),
+                    static_cast<unsigned long long>(table.entryCount()), bounds.overall.lower);
     }
 }
 

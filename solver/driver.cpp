@@ -49,11 +49,7 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
     // Answers false when the callback asked to stop.
     const auto report = [&]() { return callback == nullptr || callback(&bounds) != 0; };
     const auto finish = [&]() {
-        if (work) {
-            work->leaderNodes += solver.counters.leaderNodes;
-            work->followerNodes += solver.counters.followerNodes;
-            work->lastTricks += solver.counters.lastTricks;
-        }
+        if (work) *work += solver.counters;
     };
 
     BoundPair& overall = bounds.overall;

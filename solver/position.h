@@ -104,6 +104,13 @@ struct Position {
         shapeKey += shapeUnit(seat, suitOf(card));
         enterInOrder(card, seat);
     }
+    // The suit's cards from the top down to its `count`-th highest card still to be played
+    // (none for a count of 0), played cards among them.
+    CardSet topCards(Suit suit, int count) const {
+        if (count == 0) return 0;
+        const auto rank = static_cast<Rank>(rankOrder[suit] >> 4 * (count - 1) & 15);
+        return cardsAtOrAbove(makeCard(rank, suit));
+    }
     // Cards of the suit of `card` still to be played and ranked above it.
     int cardsAbove(Card card) const {
         return __builtin_popcountll(remaining & cardsAtOrAbove(card) & ~cardBit(card));
@@ -152,6 +159,13 @@ struct SearchCounters {
     uint64_t leaderNodes = 0;
     uint64_t followerNodes = 0;
     uint64_t lastTricks = 0;
+
+    SearchCounters& operator+=(const SearchCounters& other) {
+        leaderNodes += other.leaderNodes;
+        followerNodes += other.followerNodes;
+        lastTricks += other.lastTricks;
+        return *this;
+    }
 };
 
 // The search context for one position of one deal.

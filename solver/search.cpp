@@ -33,13 +33,6 @@ bool firstSuccess(const MoveList& moves, int count, CardSet& decided, TryMove tr
 // Every seat's two-bit code in each of a suit's thirteen places.
 constexpr std::array<uint32_t, 4> kSeatInEveryPlace = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
 
-// The suit's cards from the top down to its `count`-th highest card still to be played.
-CardSet topCards(const Position& position, Suit suit, int count) {
-    if (count == 0) return 0;
-    const auto rank = static_cast<Rank>(position.rankOrder[suit] >> 4 * (count - 1) & 15);
-    return cardsAtOrAbove(makeCard(rank, suit));
-}
-
 // Sorts the moves by their keys, smallest first; equal keys keep the order move generation
 // gave them.
 void sortByKeys(MoveList& moves, int count, std::array<int, kMaxMoves>& keys) {
@@ -65,7 +58,9 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
                                 int count) const {
     if (count < 2) return;
     // A card's rank, a trump counting above every other suit.
-    const auto lowness = [&](Card card) { return rankOf(card) + (suitOf(card) == trumps ? 13 : 0); };
+    const auto lowness = [&](Card card) {
+        return rankOf(card) + (suitOf(card) == trumps ? 13 : 0);
+    };
     // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
     const bool thirdHand = position.playedCount % 4 == 2;
     const bool partnerHolds = sideOf(trick.winner) == sideOf(seat) &&
@@ -87,20 +82,25 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
 bool Solver::canOvertake(Seat player, const TrickState& trick) const {
     const CardSet hand = position.hands[player];
     const CardSet above = cardsAtOrAbove(trick.winningCard) & ~cardBit(trick.winningCard);
-    if (hand & suitMask(trick.leadSuit)) return trick.winningSuit == trick.leadSuit && (hand & above);
+    if (hand & suitMask(trick.leadSuit))
+        return trick.winningSuit == trick.leadSuit && (hand & above);
     return trumps != kNoTrumps && (hand & suitMask(trumps)) &&
            (trick.winningSuit != trumps || (hand & above));
 }
 
 void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
     if (count < 2) return;
+    // The lead that last succeeded in a position of the same list goes first.
+    const Card known = transTable->successfulLead(position, seat);
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
         const Seat topHolder = static_cast<Seat>(position.rankSeats[suitOf(card)] & 3);
         const bool highestGroup =
             (cardsAtOrAbove(card) & ~moves.moveGroups[i] & position.hands[seat]) == 0;
-        if (topHolder == seat && highestGroup)
+        if (known >= 0 && (moves.moveGroups[i] & cardBit(known)))
+            keys[i] = -1;
+        else if (topHolder == seat && highestGroup)
             keys[i] = 0;
         else if (topHolder == partnerOf(seat) && !highestGroup)
             keys[i] = 1;
@@ -108,15 +108,6 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
             keys[i] = 2;
     }
     sortByKeys(moves, count, keys);
-    // The lead that last succeeded in a position of the same list goes first.
-    const Card known = transTable->successfulLead(position, seat);
-    if (known < 0) return;
-    for (int i = 1; i < count; ++i) {
-        if (!(moves.moveGroups[i] & cardBit(known))) continue;
-        keys[i] = -1;
-        sortByKeys(moves, count, keys);
-        return;
-    }
 }
 
 int Solver::topTrumpTricks(Seat& holder, CardSet& cards) const {
@@ -133,7 +124,7 @@ int Solver::topTrumpTricks(Seat& holder, CardSet& cards) const {
         const uint32_t differ = seats ^ kSeatInEveryPlace[seat];
         return __builtin_popcount(~(differ | differ >> 1) & kLowBits & inRun);
     };
-    cards |= topCards(position, trumps, run);
+    cards |= position.topCards(trumps, run);
     return std::max(heldBy(holder), heldBy(partnerOf(holder)));
 }
 

@@ -14,7 +14,8 @@ RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) cons
     for (Suit suit = 0; suit < 4; ++suit) {
         const CardSet cards = relevant & suitMask(suit);
         if (!cards) continue;
-        const int k = __builtin_popcountll(remaining_ & cardsAtOrAbove(lowestCard(cards)));
+        const int k =
+            __builtin_popcountll(position_.remaining & cardsAtOrAbove(lowestCard(cards)));
         const int shift = 26 * (suit & 1);
         uint64_t& word = result.words[suit >> 1];
         word |= (seats_[suit >> 1] >> shift & RankEntry::kTopSeats[k]) << shift;
@@ -25,12 +26,8 @@ RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) cons
 
 CardSet RankView::relevantOf(const RankEntry& entry) const {
     CardSet relevant = 0;
-    for (Suit suit = 0; suit < 4; ++suit) {
-        const int k = entry.topCount(suit);
-        if (k == 0) continue;
-        const Rank kthRank = static_cast<Rank>(rankOrder_[suit] >> 4 * (k - 1) & 15);
-        relevant |= cardsAtOrAbove(makeCard(kthRank, suit));
-    }
+    for (Suit suit = 0; suit < 4; ++suit)
+        relevant |= position_.topCards(suit, entry.topCount(suit));
     return relevant;
 }
 

@@ -67,8 +67,7 @@ class RankView {
     explicit RankView(const Position& position)
         : seats_{position.rankSeats[0] | uint64_t{position.rankSeats[1]} << 26,
                  position.rankSeats[2] | uint64_t{position.rankSeats[3]} << 26},
-          remaining_(position.remaining),
-          rankOrder_(position.rankOrder) {}
+          position_(position) {}
 
     // The entry whose k per suit counts the cards still to be played from the lowest card of
     // the suit in `relevant` up.
@@ -87,8 +86,7 @@ class RankView {
 
   private:
     std::array<uint64_t, 2> seats_;
-    CardSet remaining_;
-    std::array<uint64_t, 4> rankOrder_;
+    const Position& position_;
 };
 
 #ifndef TENACE_TABLE_BUDGET_BYTES

@@ -39,11 +39,8 @@ TEST(OpeningLeads, DefendersTakeEveryTrick) {
 
 TEST(ReportSettledLeads, WritesEachSettledLeadOnceInCardOrder) {
     PlayView view;
-    view.status.fill(InHand);
-    TrickBounds bounds{};
-    bounds.view = &view;
-    bounds.overall = {14, 0};
-    for (auto& pair : bounds.cards) pair = {5, 4};  // settled, but only playable cards count
+    // Every card settled, but only playable cards count.
+    TrickBounds bounds = testing_support::boundsOverView(view, {14, 0}, {5, 4});
     const Card heartQueen = parseCardToken("HQ"), clubTwo = parseCardToken("C2"),
                spadeTwo = parseCardToken("S2"), diamondAce = parseCardToken("DA");
     for (const Card card : {heartQueen, clubTwo, spadeTwo, diamondAce})

@@ -142,11 +142,8 @@ TEST(PrintBoundRange, SettledPairsPrintOneNumber) {
 
 TEST(ShowPlayBounds, PrintsThePlayableCardsInCardOrder) {
     PlayView view;
-    view.status.fill(InHand);
-    TrickBounds bounds{};
-    bounds.view = &view;
-    bounds.overall = {10, 8};
-    for (auto& pair : bounds.cards) pair = {5, 1};  // shown only for playable cards
+    // A range for every card, shown only for playable cards.
+    TrickBounds bounds = testing_support::boundsOverView(view, {10, 8}, {5, 1});
     const Card spadeAce = parseCardToken("SA"), spadeTen = parseCardToken("ST"),
                spadeTwo = parseCardToken("S2");
     for (const Card card : {spadeAce, spadeTen, spadeTwo}) view.status[card] = Playable;

@@ -72,6 +72,17 @@ inline std::string searchModeName(SearchMode mode) {
     return mode == SearchMode::reference ? "Reference" : "Accelerated";
 }
 
+// Bounds for a display callback: `view` with every card in hand, `overall`, and `everyCard` as
+// the pair of every card.
+inline TrickBounds boundsOverView(PlayView& view, BoundPair overall, BoundPair everyCard) {
+    view.status.fill(InHand);
+    TrickBounds bounds{};
+    bounds.view = &view;
+    bounds.overall = overall;
+    bounds.cards.fill(everyCard);
+    return bounds;
+}
+
 // What one call of a display callback writes to standard output; it must answer nonzero.
 inline std::string callbackOutput(BoundsCallback callback, TrickBounds& bounds) {
     std::ostringstream out;
