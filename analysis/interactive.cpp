@@ -4,7 +4,7 @@
 #include <string>
 
 #include "analysis/replay.h"
-#include "cli/options.h"
+#include "model/notation.h"
 #include "solver/transtable.h"
 
 std::ostream& printBoundRange(std::ostream& out, const BoundPair& pair) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/ddtable.h"
-#include "cli/options.h"
+#include "model/notation.h"
 #include "solver/driver.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/options.h"
 #include "model/cards.h"
+#include "model/notation.h"
 #include "solver/driver.h"
 
 namespace testing_support {
