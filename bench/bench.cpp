@@ -26,16 +26,11 @@ struct FileDeal {
 // Hands of North, East, South, West, then optionally the twenty declarer trick counts.
 bool parseDealLine(const std::string& line, FileDeal& out) {
     std::istringstream words(line);
-    std::string hands[4];
+    HandTexts hands;
     for (auto& hand : hands)
         if (!(words >> hand)) return false;
     out.deal = Deal{};
-    out.deal.holder.fill(kNoSeat);
-    for (Seat seat = 0; seat < 4; ++seat)
-        for (Card card : parseHand(hands[seat])) {
-            if (card < 0 || out.deal.holder[card] != kNoSeat) return false;
-            out.deal.holder[card] = seat;
-        }
+    if (!enterHands(hands, out.deal).empty()) return false;
     out.hasExpected = true;
     for (int32_t& cell : out.expected) out.hasExpected = out.hasExpected && (words >> cell);
     return true;

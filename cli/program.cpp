@@ -26,16 +26,6 @@ constexpr std::array<HandOption, 4> kHandOptions = {{
     {3, 'w', "West"},
 }};
 
-// Enters every card of a 13-card hand into the deal; any other hand, a card that is no card,
-// or a card already held by a seat ends the program with the usage text.
-void enterHand(const CardList& hand, Seat seat, Deal& deal) {
-    if (hand.size() != 13) printUsageAndExit();
-    for (const Card card : hand) {
-        if (card < 0 || deal.holder[card] != kNoSeat) printUsageAndExit();
-        deal.holder[card] = seat;
-    }
-}
-
 // Asks for trumps, then declarer; only then is an answer that names no strain or seat refused.
 void readContract(const OptionMap& options, Deal& deal) {
     const int trumps = letterIndex(optionOrPrompt(options, 't', "Trumps"), kStrainLetters);
@@ -73,13 +63,12 @@ void runFlow(int argc, const char* const* argv) {
     const OptionMap options = parseOptions(argc, argv);
 
     // All four hands are read before any is judged.
-    std::array<CardList, 4> hands;
+    HandTexts hands;
     for (const HandOption& hand : kHandOptions)
-        hands[hand.seat] = parseHand(optionOrPrompt(options, hand.letter, hand.label));
+        hands[hand.seat] = optionOrPrompt(options, hand.letter, hand.label);
 
     Deal deal;
-    deal.holder.fill(kNoSeat);
-    for (Seat seat = 0; seat < 4; ++seat) enterHand(hands[seat], seat, deal);
+    if (!enterHands(hands, deal).empty()) printUsageAndExit();
 
     if (options.contains('p')) {
         const auto board = readBoardNumber(optionOrPrompt(options, 'b', "Board Number"));

@@ -1,5 +1,6 @@
 #include "model/notation.h"
 
+#include <sstream>
 #include <string_view>
 
 int letterPosition(char letter, const char* table) {
@@ -29,4 +30,58 @@ Card parseCardToken(const std::string& token) {
     const Rank rank = letterPosition(token[1], kRankLetters);
     if (suit < 0 || suit == kNoTrumps || rank < 0) return -1;
     return makeCard(rank, suit);
+}
+
+namespace {
+
+constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
+
+}  // namespace
+
+std::string enterHands(const HandTexts& hands, Deal& deal) {
+    deal.holder.fill(kNoSeat);
+    for (Seat seat = 0; seat < 4; ++seat) {
+        const CardList cards = parseHand(hands[seat]);
+        const std::string who = kSeatNames[seat];
+        for (const Card card : cards)
+            if (card < 0)
+                return who + "'s hand \"" + hands[seat] +
+                       "\" is not spades.hearts.diamonds.clubs in rank letters";
+        if (cards.size() != 13)
+            return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
+        for (const Card card : cards) {
+            if (deal.holder[card] != kNoSeat)
+                return std::string{cardSuitChar(card), cardRankChar(card)} + " is held twice";
+            deal.holder[card] = seat;
+        }
+    }
+    return {};
+}
+
+std::string splitDealString(const std::string& text, HandTexts& hands) {
+    const Seat first =
+        text.size() >= 2 && text[1] == ':' ? letterPosition(text[0], kSeatLetters) : -1;
+    if (first < 0) return "a deal string starts with N:, E:, S: or W:";
+    std::istringstream words(text.substr(2));
+    std::string word;
+    int count = 0;
+    for (; words >> word; ++count) {
+        if (count == 4) return "a deal string holds four hands, not more";
+        hands[(first + count) & 3] = word;
+    }
+    if (count < 4) return "a deal string holds four hands, this one " + std::to_string(count);
+    return {};
+}
+
+std::string dealString(const Deal& deal) {
+    std::string text = "N:";
+    for (Seat seat = 0; seat < 4; ++seat) {
+        if (seat > 0) text += ' ';
+        for (Suit suit = 3; suit >= 0; --suit) {
+            for (Rank rank = 12; rank >= 0; --rank)
+                if (deal.holder[makeCard(rank, suit)] == seat) text += rankChar(rank);
+            if (suit > 0) text += '.';
+        }
+    }
+    return text;
 }

@@ -1,6 +1,7 @@
 // The hand and card notations: a hand as spades.hearts.diamonds.clubs, a card as suit then rank.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,19 @@ CardList parseHand(const std::string& text);
 
 // The card a token names (suit letter, then rank letter; later characters ignored), or -1.
 Card parseCardToken(const std::string& token);
+
+// The four hand texts by seat (North, East, South, West).
+using HandTexts = std::array<std::string, 4>;
+
+// Fills `deal.holder` from four hand texts; returns why they make no deal (a character that is
+// no rank letter, a fifth suit, a hand of other than 13 cards, a card in two hands), empty when
+// they make one. The deal's other fields are left as they are.
+std::string enterHands(const HandTexts& hands, Deal& deal);
+
+// Splits a deal string "N:h h h h" (the letter names the seat of the first hand, the hands
+// follow clockwise, separated by blanks) into hand texts by seat; returns why it is not one,
+// empty when it is. The hands themselves are judged by enterHands.
+std::string splitDealString(const std::string& text, HandTexts& hands);
+
+// The deal string of a full deal, North first: "N:KQ76.642.T86.764 T.J95.A952.AKJT5 ...".
+std::string dealString(const Deal& deal);

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "model/cards.h"
+#include "model/notation.h"
 
 namespace {
 
@@ -119,6 +120,54 @@ TEST(Seats, Arithmetic) {
         EXPECT_EQ(nextSeat(c.seat), c.next) << c.seat;
         EXPECT_EQ(partnerOf(c.seat), c.partner) << c.seat;
         EXPECT_EQ(sideOf(c.seat), c.side) << c.seat;
+    }
+}
+
+TEST(DealString, SplitsByTheFirstSeatAndWritesNorthFirst) {
+    const HandTexts expected = {"KQ76.642.T86.764", "T.J95.A952.AKJT5", "AJ94.AKQ873.J3.3",
+                                "8532.T.KQ74.Q982"};
+    for (const std::string text :
+         {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+          "s:AJ94.AKQ873.J3.3  8532.T.KQ74.Q982 KQ76.642.T86.764 T.J95.A952.AKJT5"}) {
+        HandTexts hands;
+        ASSERT_EQ(splitDealString(text, hands), "") << text;
+        EXPECT_EQ(hands, expected) << text;
+        Deal deal;
+        ASSERT_EQ(enterHands(hands, deal), "") << text;
+        EXPECT_EQ(dealString(deal),
+                  "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
+    }
+}
+
+TEST(DealString, RefusalsSayWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+         "a deal string starts with N:, E:, S: or W:"},
+        {"X:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+         "a deal string starts with N:, E:, S: or W:"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3",
+         "a deal string holds four hands, this one 3"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 -",
+         "a deal string holds four hands, not more"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 -",
+         "West's hand \"-\" is not spades.hearts.diamonds.clubs in rank letters"},
+        {"N:KQ76.642.T86.76 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+         "North holds 12 cards, not 13"},
+        {"N:KQ76.642.T86.762 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+         "C2 is held twice"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98.",
+         "West's hand \"8532.T.KQ74.Q98.\" is not spades.hearts.diamonds.clubs in rank letters"},
+    };
+    for (const Case& c : cases) {
+        HandTexts hands;
+        Deal deal;
+        std::string refusal = splitDealString(c.text, hands);
+        if (refusal.empty()) refusal = enterHands(hands, deal);
+        EXPECT_EQ(refusal, c.refusal) << c.text;
     }
 }
 
