@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "solver/position.h"
+#include "solver/small_cards.h"
 #include "solver/transtable.h"
 
 // Every node answers whether the side of `seat` can take at least `target` of the T tricks
@@ -13,18 +14,26 @@ namespace {
 // one did. `decided` receives the relevant set of the move that succeeded, or else the union
 // over all moves tried: each move's set, widened to every card above the one played when it
 // holds a card of the move's group (then the group's ranks decided, not just the card's).
+// With `skipProven`, a move that fails for a reason a failed move already proved (see
+// SmallCardsProven) is not tried; its proof is already in the union.
 template <typename TryMove>
-bool firstSuccess(const MoveList& moves, int count, CardSet& decided, TryMove tryMove) {
+bool firstSuccess(const MoveList& moves, int count, bool skipProven, CardSet& decided,
+                  TryMove tryMove) {
     CardSet failed = 0;
+    SmallCardsProven proven;
     for (int i = 0; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        const CardSet group = moves.moveGroups[i];
+        if (skipProven && proven.covers(group)) continue;
         CardSet child = 0;
-        const bool ok = tryMove(moves.moveCards[i], child);
-        if (child & moves.moveGroups[i]) child |= cardsAtOrAbove(moves.moveCards[i]);
+        const bool ok = tryMove(card, child);
+        if (child & group) child |= cardsAtOrAbove(card);
         if (ok) {
             decided = child;
             return true;
         }
         failed |= child;
+        proven.noteFailure(card, group, child);
     }
     decided = failed;
     return false;
@@ -157,7 +166,8 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     const int32_t nextTarget = tricks - target + 1;
     CardSet decided;
     Card succeeded = -1;
-    const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
+    const bool skipProven = mode == SearchMode::accelerated;
+    const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState trick;
         trick.openTrick(seat, card);
@@ -185,7 +195,8 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
     if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
     const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
-    const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
+    const bool skipProven = mode == SearchMode::accelerated;
+    const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState after = trick;
         after.addToTrick(seat, card, trumps);
@@ -212,7 +223,8 @@ bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const Tr
     if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
     const int32_t tricks = position.tricksLeft();
     CardSet decided;
-    const bool ok = firstSuccess(moves, count, decided, [&](Card card, CardSet& child) {
+    const bool skipProven = mode == SearchMode::accelerated;
+    const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState after = trick;
         after.addToTrick(seat, card, trumps);
