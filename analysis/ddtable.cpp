@@ -18,9 +18,15 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
             deal.trumps = strain;
             deal.declarer = seat;
             bounds.overall = {14, 0};
-            solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
-                        stats ? &stats->work : nullptr);
             // The bounds count the defenders' tricks: the opening leader's side is to play.
+            // They usually take what they take against the declarer's partner, or what they
+            // make themselves as the first declarer: the search's first target.
+            const int32_t guess = seat == 0   ? 0
+                                  : seat == 1 ? table[strain]
+                                              : 13 - table[(seat - 2) * 5 + strain];
+            solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
+                        stats ? &stats->work : nullptr,
+                        mode == SearchMode::accelerated ? guess : 0);
             table[seat * 5 + strain] = 13 - bounds.overall.lower;
         }
         if (stats) {

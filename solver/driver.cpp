@@ -1,5 +1,7 @@
 #include "solver/driver.h"
 
+#include <algorithm>
+
 namespace {
 
 // Writes `apply` into the pair of the card and of every card of its group.
@@ -30,7 +32,7 @@ void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks
 
 void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
                  BoundsCallback callback, TrickBounds& bounds, bool refineEach,
-                 SearchCounters* work) {
+                 SearchCounters* work, int32_t guess) {
     Solver solver;
     solver.setUp(deal, record, &table);
     MoveList moves;
@@ -53,8 +55,11 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
     };
 
     BoundPair& overall = bounds.overall;
+    const bool stepping = callback == nullptr && guess > 0;
+    int32_t next = guess;
     while (overall.lower + 1 < overall.upper) {
-        const int32_t mid = (overall.upper + overall.lower) / 2;
+        const int32_t mid = stepping ? std::clamp(next, overall.lower + 1, overall.upper - 1)
+                                     : (overall.upper + overall.lower) / 2;
         bool reached = false;
         for (int i = 0; i < count && !reached; ++i) {
             const Card card = moves.moveCards[i];
@@ -68,6 +73,7 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
             }
         }
         if (!reached) overall.upper = mid;
+        next = reached ? mid + 1 : mid - 1;
         if (!report()) return finish();
     }
 

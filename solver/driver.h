@@ -28,10 +28,13 @@ constexpr bool isSettled(const BoundPair& pair) { return pair.upper == pair.lowe
 // Narrows `bounds.overall` (and with `refineEach` the pair of every legal card) to the exact
 // number of tricks that the side of the seat to play takes from the trick in progress on.
 // The caller sets `overall` to upper = tricks left + 1, lower = 0 beforehand. `callback` may
-// be null. When `work` is given, the search work done is added to it.
+// be null. When `work` is given, the search work done is added to it. Without a callback, a
+// `guess` of the result (0 for none) makes the targets step by one from it instead of halving
+// the range: no one sees the order of the steps then, and the costly searches are those next
+// to the result, which both orders make.
 void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
                  BoundsCallback callback, TrickBounds& bounds, bool refineEach,
-                 SearchCounters* work = nullptr);
+                 SearchCounters* work = nullptr, int32_t guess = 0);
 
 void markReached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);
 void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);
