@@ -123,6 +123,11 @@ struct Position {
             insertField(rankOrder[suitOf(card)], above, 4, uint64_t(rankOf(card)));
     }
 
+    // How many cards of the suit the seat holds.
+    int length(Seat seat, Suit suit) const {
+        return static_cast<int>(shapeKey >> (16 * seat + 4 * suit) & 15);
+    }
+
     // Tricks still to be played, the trick in progress counted whole.
     int32_t tricksLeft() const { return trickCount - playedCount / 4; }
 
@@ -197,6 +202,10 @@ struct Solver {
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool winsLastTrick(Seat seat, CardSet& relevant);
+    // Accelerated mode: +1 when sure tricks show that the side of `seat`, on lead, reaches
+    // `target`, -1 when they show it does not, else 0; ORs the cards they rest on into
+    // `relevant` when they decide.
+    int sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const;
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
     // partner for good, or when no card can take it, the lowest cards come first and trumps
     // last; when a card can take it, the usual order stands, the highest first. The moves stay
@@ -208,8 +217,4 @@ struct Solver {
     // first; then the leader cashes a suit whose highest card it holds, leads low towards a
     // suit whose highest card partner holds, and tries the rest in the usual order.
     void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
-    // With trumps still to be played: the tricks that the side holding the highest trump takes
-    // with its top trumps, whatever anyone does. Sets `holder` to the seat of that trump and
-    // ORs into `cards` the trumps the count rests on.
-    int topTrumpTricks(Seat& holder, CardSet& cards) const;
 };

@@ -2,6 +2,7 @@
 
 #include "solver/position.h"
 #include "solver/small_cards.h"
+#include "solver/sure_tricks.h"
 #include "solver/transtable.h"
 
 // Every node answers whether the side of `seat` can take at least `target` of the T tricks
@@ -38,9 +39,6 @@ bool firstSuccess(const MoveList& moves, int count, bool skipProven, CardSet& de
     decided = failed;
     return false;
 }
-
-// Every seat's two-bit code in each of a suit's thirteen places.
-constexpr std::array<uint32_t, 4> kSeatInEveryPlace = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
 
 // Sorts the moves by their keys, smallest first; equal keys keep the order move generation
 // gave them.
@@ -119,22 +117,19 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
     sortByKeys(moves, count, keys);
 }
 
-int Solver::topTrumpTricks(Seat& holder, CardSet& cards) const {
-    const int count = __builtin_popcountll(position.remaining & suitMask(trumps));
-    const uint32_t seats = position.rankSeats[trumps];
-    holder = static_cast<Seat>(seats & 3);
-    // Each card of the side's unbroken run of top trumps wins the trick it falls in, and the
-    // run's cards in one hand fall in different tricks. A place's low bit is its seat's side.
-    constexpr uint32_t kLowBits = kSeatInEveryPlace[1];
-    const uint32_t otherSide = (seats ^ kSeatInEveryPlace[holder]) & kLowBits;
-    const int run = __builtin_ctz(otherSide | uint32_t{1} << 2 * count) / 2;
-    const uint32_t inRun = (uint32_t{1} << 2 * run) - 1;
-    const auto heldBy = [&](Seat seat) {
-        const uint32_t differ = seats ^ kSeatInEveryPlace[seat];
-        return __builtin_popcount(~(differ | differ >> 1) & kLowBits & inRun);
-    };
-    cards |= position.topCards(trumps, run);
-    return std::max(heldBy(holder), heldBy(partnerOf(holder)));
+int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const {
+    const int32_t tricks = position.tricksLeft();
+    if (trumps != kNoTrumps && (position.remaining & suitMask(trumps))) {
+        const TopTrumps top = topTrumps(position, trumps);
+        const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
+        const int needed = onLeadSide ? target : tricks - target + 1;
+        if (top.tricks < needed) return 0;
+        relevant |= topTrumpProof(position, trumps, top, needed);
+        return onLeadSide ? 1 : -1;
+    }
+    // Whatever the leader leads, the other side wins that trick with its highest card.
+    if (target == tricks && defendersHoldEveryLedSuit(position, seat, relevant)) return -1;
+    return 0;
 }
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
@@ -147,17 +142,8 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     const int32_t tricks = position.tricksLeft();
     if (target > tricks) return false;
     if (tricks == 1) return winsLastTrick(seat, relevant);
-    if (mode == SearchMode::accelerated && trumps != kNoTrumps &&
-        (position.remaining & suitMask(trumps))) {
-        CardSet cards = 0;
-        Seat holder;
-        const int sure = topTrumpTricks(holder, cards);
-        const bool onLeadSide = sideOf(holder) == sideOf(seat);
-        if (onLeadSide ? sure >= target : tricks - sure < target) {
-            relevant |= cards;
-            return onLeadSide;
-        }
-    }
+    if (mode == SearchMode::accelerated)
+        if (const int known = sureTricksAnswer(target, seat, relevant)) return known > 0;
     if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
 
     MoveList moves;
