@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "solver/driver.h"
+#include "solver/sure_tricks.h"
 #include "support.h"
 
 namespace {
@@ -286,6 +287,57 @@ TEST(TranspositionTableCases, AcceleratedEntriesMatchOnCardOrder) {
     EXPECT_EQ(accelerated.probe(otherOrder, 0, 1, found), 0);
     EXPECT_EQ(accelerated.probe(sameOrder, 1, 1, found), 0);  // another seat on lead
     EXPECT_EQ(reference.probe(sameOrder, 0, 1, found), 0);    // other cards under the mask
+}
+
+// Sure tricks at the lead, with the trumps or highest cards each count rests on.
+TEST(SureTricks, TopTrumpRunsAndTheirProofs) {
+    struct Case {
+        const char* hands[4];  // North, East, South, West; spades are trumps
+        Seat holder;
+        int tricks;
+        int needed;
+        std::initializer_list<const char*> proof;
+    };
+    const Case cases[] = {
+        // North's AQ and South's K: the run AKQ, two tricks in North's hand.
+        {{"AQ2.", "J3.2", "K4.3", "T5.4"}, 0, 2, 2, {"SA", "SK", "SQ"}},
+        // One trick needs only the ace.
+        {{"AQ2.", "J3.2", "K4.3", "T5.4"}, 0, 2, 1, {"SA"}},
+        // The run AKQ stops at East's jack; North's two tricks need only its ace and king.
+        {{"AK.2", "J.43", "QT.5", "9.76"}, 0, 2, 2, {"SA", "SK"}},
+        // East and West hold no trumps: North's three trumps take three tricks, whatever ranks.
+        {{"432.", ".AKQ", "5.JT", ".987"}, 2, 3, 3, {}},
+    };
+    for (const Case& c : cases) {
+        const Deal deal = dealFromHands(c.hands[0], c.hands[1], c.hands[2], c.hands[3]);
+        Position position;
+        position.loadDeal(deal, PlayRecord{});
+        const TopTrumps top = topTrumps(position, 3);
+        EXPECT_EQ(top.holder, c.holder) << c.hands[0];
+        EXPECT_EQ(top.tricks, c.tricks) << c.hands[0];
+        EXPECT_EQ(topTrumpProof(position, 3, top, c.needed), cardsOf(c.proof)) << c.hands[0];
+    }
+}
+
+TEST(SureTricks, DefendersHeadingEveryLedSuit) {
+    struct Case {
+        const char* hands[4];  // North, East, South, West; East leads
+        bool holds;
+        std::initializer_list<const char*> tops;
+    };
+    const Case cases[] = {
+        {{"A2...K", "43...Q", "65...A", "87...J"}, true, {"SA", "CA"}},
+        // West's club ace heads a suit East can lead.
+        {{"A2...K", "43...Q", "65...J", "87...A"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const Deal deal = dealFromHands(c.hands[0], c.hands[1], c.hands[2], c.hands[3]);
+        Position position;
+        position.loadDeal(deal, PlayRecord{});
+        CardSet tops = 0;
+        EXPECT_EQ(defendersHoldEveryLedSuit(position, 1, tops), c.holds) << c.hands[1];
+        EXPECT_EQ(tops, cardsOf(c.tops)) << c.hands[1];
+    }
 }
 
 // East leads against North in no trumps holding the club king and queen (one move) and the
