@@ -1,5 +1,6 @@
 // Timing and work figures of the solver: per full double-dummy table over a deal file, a fixed
-// node-count signature of the search, and the per-card solves of interactive play and leads.
+// node-count signature of the search, the per-card solves of interactive play and leads, and
+// (when the peer library is installed) the same tables side by side with the peer's.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,9 @@
 #include "bench/figures.h"
 #include "model/notation.h"
 #include "solver/driver.h"
+#ifdef TENACE_PEER
+#include "bench/peer_solver.h"
+#endif
 
 namespace {
 
@@ -172,14 +176,98 @@ int runPlay() {
     return 0;
 }
 
+#ifdef TENACE_PEER
+// The peer's figures on one deal: its twenty single solves, then its own table call.
+struct PeerRun {
+    PeerSolves solves;
+    DdTable table{};
+    double solvesCpu = 0, tableCpu = 0;
+};
+
+std::string runPeerOn(const PeerLibrary& peer, const Deal& deal, PeerRun& run) {
+    double start = cpuSeconds();
+    if (std::string error = solveWithPeerSolves(peer, deal, run.solves); !error.empty())
+        return error;
+    run.solvesCpu = cpuSeconds() - start;
+    start = cpuSeconds();
+    if (std::string error = solveWithPeerTable(peer, deal, run.table); !error.empty())
+        return error;
+    run.tableCpu = cpuSeconds() - start;
+    return "";
+}
+
+// Each deal's accelerated table, then the peer's, both on this one thread.
+int runPeer(const std::string& path, size_t limit) {
+    const std::vector<FileDeal> deals = readDeals(path, limit);
+    if (deals.empty()) {
+        std::fprintf(stderr, "no deals read from %s\n", path.c_str());
+        return 1;
+    }
+    PeerLibrary library;
+    if (std::string error = loadPeerOnOneThread(library); !error.empty()) {
+        std::fprintf(stderr, "cannot use the peer library: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<double> ourNodes, ourCpu, ourBytes, peerNodes, peerCpu, peerTableCpu, nodeRatio,
+        cpuRatio;
+    int ourWrong = 0, peerWrong = 0, peerTableWrong = 0;
+    std::printf("deal    our nodes   our ms   peer nodes  peer ms  table ms  node ratio"
+                "  time ratio\n");
+    for (size_t i = 0; i < deals.size(); ++i) {
+        DdSolveStats stats;
+        const double start = cpuSeconds();
+        const DdTable table = solveDdTable(deals[i].deal, &stats, SearchMode::accelerated);
+        ourCpu.push_back(cpuSeconds() - start);
+        ourNodes.push_back(static_cast<double>(stats.work.leaderNodes));
+        ourBytes.push_back(static_cast<double>(stats.peakBytes));
+        PeerRun peer;
+        if (std::string error = runPeerOn(library, deals[i].deal, peer); !error.empty()) {
+            std::fprintf(stderr, "deal %zu: the peer library failed: %s\n", i, error.c_str());
+            return 1;
+        }
+        peerNodes.push_back(static_cast<double>(peer.solves.nodes));
+        peerCpu.push_back(peer.solvesCpu);
+        peerTableCpu.push_back(peer.tableCpu);
+        nodeRatio.push_back(ourNodes.back() / peerNodes.back());
+        cpuRatio.push_back(ourCpu.back() / peerCpu.back());
+        const int wrong[] = {wrongCells(table, deals[i]), wrongCells(peer.solves.table, deals[i]),
+                             wrongCells(peer.table, deals[i])};
+        ourWrong += wrong[0];
+        peerWrong += wrong[1];
+        peerTableWrong += wrong[2];
+        std::printf("%4zu %12llu %8.1f %12llu %8.1f %9.1f %11.3f %11.3f%s%s%s\n", i,
+                    static_cast<unsigned long long>(stats.work.leaderNodes),
+                    ourCpu.back() * 1000, static_cast<unsigned long long>(peer.solves.nodes),
+                    peerCpu.back() * 1000, peerTableCpu.back() * 1000, nodeRatio.back(),
+                    cpuRatio.back(), wrong[0] ? "  WRONG ours" : "",
+                    wrong[1] ? "  WRONG peer" : "", wrong[2] ? "  WRONG peer table" : "");
+        std::fflush(stdout);
+    }
+    std::printf("\n%zu deals, %zu solves each; wrong cells: ours %d, peer %d, peer table %d\n",
+                deals.size(), 20 * deals.size(), ourWrong, peerWrong, peerTableWrong);
+    printSpread("our leader nodes", ourNodes, 1e-6, "M");
+    printSpread("peer nodes", peerNodes, 1e-6, "M");
+    printSpread("our cpu per table", ourCpu, 1000, "ms");
+    printSpread("peer cpu, 20 solves", peerCpu, 1000, "ms");
+    printSpread("peer cpu, table call", peerTableCpu, 1000, "ms");
+    printSpread("node ratio ours/peer", nodeRatio, 1, "");
+    printSpread("time ratio ours/peer", cpuRatio, 1, "");
+    printSpread("our peak table bytes", ourBytes, 1.0 / 1048576, "MiB");
+    std::printf("peak resident memory   %.1f MiB (both solvers)\n", peakResidentKiB() / 1024.0);
+    return ourWrong + peerWrong + peerTableWrong == 0 ? 0 : 1;
+}
+#endif
+
 constexpr const char* kUsage =
     "usage: tenace_bench [--peer-nodes PATH] tables FILE [LIMIT [MODE]]\n"
-    "       tenace_bench signature | play\n"
+    "       tenace_bench signature | play | peer FILE [LIMIT]\n"
     "  tables     full double-dummy tables of the first LIMIT deals in FILE (tables.txt\n"
     "             format) in MODE: reference, accelerated or both (the default), with the\n"
     "             peer library's recorded nodes per deal and our leader nodes' ratio to them\n"
     "  signature  the total node count of the fixed deals' twenty solves\n"
     "  play       per-card solves of opening leads and after the lead\n"
+    "  peer       the accelerated tables of FILE side by side with the peer library's, on one\n"
+    "             thread (in builds that found libdds-dev)\n"
     "options:\n"
     "  --peer-nodes PATH  the peer's recorded nodes per deal (default: the tests'\n"
     "                     peer-nodes.txt)\n"
@@ -227,7 +315,7 @@ int runCommand(const Arguments& arguments) {
     const std::vector<std::string>& words = arguments.words;
     const std::string command = words.empty() ? "" : words[0];
     size_t limit = SIZE_MAX;
-    if (command == "tables" &&
+    if ((command == "tables" || command == "peer") &&
         (words.size() < 2 || (words.size() > 2 && !parseCount(words[2], limit))))
         return 2;
     if (command == "tables" && words.size() <= 4) {
@@ -243,6 +331,14 @@ int runCommand(const Arguments& arguments) {
             return 1;
         }
         return runTables(words[1], limit, modes, peerWork);
+    }
+    if (command == "peer" && words.size() <= 3) {
+#ifdef TENACE_PEER
+        endWithPeerLoaded(runPeer(words[1], limit));
+#else
+        std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");
+        return 2;
+#endif
     }
     if (command == "signature" && words.size() == 1) return runSignature();
     if (command == "play" && words.size() == 1) return runPlay();
