@@ -243,7 +243,8 @@ int runPeer(const std::string& path, size_t limit) {
                     wrong[1] ? "  WRONG peer" : "", wrong[2] ? "  WRONG peer table" : "");
         std::fflush(stdout);
     }
-    std::printf("\n%zu deals, %zu solves each; wrong cells: ours %d, peer %d, peer table %d\n",
+    std::printf("\n%zu deals, %zu solves by each solver; wrong cells: ours %d, peer %d,"
+                " peer table %d\n",
                 deals.size(), 20 * deals.size(), ourWrong, peerWrong, peerTableWrong);
     printSpread("our leader nodes", ourNodes, 1e-6, "M");
     printSpread("peer nodes", peerNodes, 1e-6, "M");
