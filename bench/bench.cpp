@@ -1,86 +1,33 @@
 // Timing and work figures of the solver: per full double-dummy table over a deal file, a fixed
-// node-count signature of the search, and the per-card solves of interactive play and leads.
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <chrono>
+// node-count signature of the search, the per-card solves of interactive play and leads, and
+// (when the peer library is installed) the same tables side by side with the peer's.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/ddtable.h"
+#include "bench/deal_file.h"
+#include "bench/figures.h"
 #include "model/notation.h"
 #include "solver/driver.h"
+#ifdef TENACE_PEER
+#include "bench/peer_solver.h"
+#endif
 
 namespace {
-
-struct FileDeal {
-    Deal deal;
-    DdTable expected{};
-    bool hasExpected = false;
-};
-
-// Hands of North, East, South, West, then optionally the twenty declarer trick counts.
-bool parseDealLine(const std::string& line, FileDeal& out) {
-    std::istringstream words(line);
-    HandTexts hands;
-    for (auto& hand : hands)
-        if (!(words >> hand)) return false;
-    out.deal = Deal{};
-    if (!enterHands(hands, out.deal).empty()) return false;
-    out.hasExpected = true;
-    for (int32_t& cell : out.expected) out.hasExpected = out.hasExpected && (words >> cell);
-    return true;
-}
-
-std::vector<FileDeal> readDeals(const std::string& path, size_t limit) {
-    std::ifstream in(path);
-    std::vector<FileDeal> deals;
-    for (std::string line; deals.size() < limit && std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        FileDeal deal;
-        if (parseDealLine(line, deal)) deals.push_back(deal);
-    }
-    return deals;
-}
-
-double cpuSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
-}
-
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-long peakResidentKiB() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 uint64_t nodesOf(const SearchCounters& work) {
     return work.leaderNodes + work.followerNodes + work.lastTricks;
 }
 
-// The value at fraction q of the sorted values (nearest rank).
-template <typename T>
-T quantile(std::vector<T> values, double q) {
-    std::sort(values.begin(), values.end());
-    const size_t rank = static_cast<size_t>(q * (values.size() - 1) + 0.5);
-    return values[rank];
-}
-
-void printSpread(const char* name, const std::vector<double>& values, double scale,
-                 const char* unit) {
-    std::printf("%-22s median %10.3f  p90 %10.3f  max %10.3f %s\n", name,
-                quantile(values, 0.5) * scale, quantile(values, 0.9) * scale,
-                *std::max_element(values.begin(), values.end()) * scale, unit);
+// The cells of the table that differ from the file's expected table (none when it has none).
+int wrongCells(const DdTable& table, const FileDeal& deal) {
+    int wrong = 0;
+    if (deal.hasExpected)
+        for (int cell = 0; cell < 20; ++cell) wrong += table[cell] != deal.expected[cell];
+    return wrong;
 }
 
 struct ModeRun {
@@ -93,11 +40,14 @@ constexpr ModeRun kModes[] = {{SearchMode::reference, "reference"},
 // The figures of one mode over the deals, one value per deal.
 struct ModeFigures {
     std::vector<double> wall, cpu, leader, follower, last, entries, bytes;
+    std::vector<double> peerRatio;  // leader nodes over the peer's nodes, where recorded
     int wrongCells = 0;
 };
 
-// Full tables of the deals in `path` in the chosen modes, each deal's modes side by side.
-int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>& modes) {
+// Full tables of the deals in `path` in the chosen modes, each deal's modes side by side, with
+// the peer's recorded nodes on the deal where `peerWork` holds them.
+int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>& modes,
+              const PeerWorkByDeal& peerWork) {
     const std::vector<FileDeal> deals = readDeals(path, limit);
     if (deals.empty()) {
         std::fprintf(stderr, "no deals read from %s\n", path.c_str());
@@ -105,8 +55,9 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
     }
     std::vector<ModeFigures> figures(modes.size());
     std::printf("deal  mode           wall s    cpu s   leader nodes  follower nodes  peak entries"
-                "  peak MiB\n");
+                "  peak MiB   peer nodes  ratio\n");
     for (size_t i = 0; i < deals.size(); ++i) {
+        const PeerWork* peer = findPeerWork(peerWork, path, i, deals[i].hands[0]);
         for (size_t m = 0; m < modes.size(); ++m) {
             ModeFigures& f = figures[m];
             DdSolveStats stats;
@@ -119,17 +70,22 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
             f.last.push_back(static_cast<double>(stats.work.lastTricks));
             f.entries.push_back(static_cast<double>(stats.peakEntries));
             f.bytes.push_back(static_cast<double>(stats.peakBytes));
-            int wrong = 0;
-            if (deals[i].hasExpected)
-                for (int cell = 0; cell < 20; ++cell)
-                    wrong += table[cell] != deals[i].expected[cell];
+            const int wrong = wrongCells(table, deals[i]);
             f.wrongCells += wrong;
-            std::printf("%4zu  %-11s %9.3f %8.3f %14llu %15llu %13llu %9.1f%s\n", i,
-                        modes[m].name, f.wall.back(), f.cpu.back(),
+            std::printf("%4zu  %-11s %9.3f %8.3f %14llu %15llu %13llu %9.1f", i, modes[m].name,
+                        f.wall.back(), f.cpu.back(),
                         static_cast<unsigned long long>(stats.work.leaderNodes),
                         static_cast<unsigned long long>(stats.work.followerNodes),
                         static_cast<unsigned long long>(stats.peakEntries),
-                        stats.peakBytes / 1048576.0, wrong ? "  WRONG" : "");
+                        stats.peakBytes / 1048576.0);
+            if (peer) {
+                f.peerRatio.push_back(f.leader.back() / static_cast<double>(peer->nodes));
+                std::printf(" %12llu %6.2f", static_cast<unsigned long long>(peer->nodes),
+                            f.peerRatio.back());
+            } else {
+                std::printf(" %12s %6s", "-", "-");
+            }
+            std::printf("%s\n", wrong ? "  WRONG" : "");
             std::fflush(stdout);
         }
     }
@@ -146,6 +102,10 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
         printSpread("last-trick evaluations", f.last, 1e-6, "M");
         printSpread("peak table entries", f.entries, 1e-6, "M");
         printSpread("peak table bytes", f.bytes, 1.0 / 1048576, "MiB");
+        if (!f.peerRatio.empty()) {
+            const std::string deals = "(" + std::to_string(f.peerRatio.size()) + " deals)";
+            printSpread("node ratio to peer", f.peerRatio, 1, deals.c_str());
+        }
     }
     std::printf("peak resident memory   %.1f MiB\n", peakResidentKiB() / 1024.0);
     return wrongCells == 0 ? 0 : 1;
@@ -216,25 +176,190 @@ int runPlay() {
     return 0;
 }
 
-}  // namespace
+#ifdef TENACE_PEER
+// The peer's figures on one deal: its twenty single solves, then its own table call.
+struct PeerRun {
+    PeerSolves solves;
+    DdTable table{};
+    double solvesCpu = 0, tableCpu = 0;
+};
 
-int main(int argc, char** argv) {
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "tables" && argc > 2) {
-        const std::string only = argc > 4 ? argv[4] : "both";
+std::string runPeerOn(const PeerLibrary& peer, const Deal& deal, PeerRun& run) {
+    double start = cpuSeconds();
+    if (std::string error = solveWithPeerSolves(peer, deal, run.solves); !error.empty())
+        return error;
+    run.solvesCpu = cpuSeconds() - start;
+    start = cpuSeconds();
+    if (std::string error = solveWithPeerTable(peer, deal, run.table); !error.empty())
+        return error;
+    run.tableCpu = cpuSeconds() - start;
+    return "";
+}
+
+// Each deal's accelerated table, then the peer's, both on this one thread.
+int runPeer(const std::string& path, size_t limit) {
+    const std::vector<FileDeal> deals = readDeals(path, limit);
+    if (deals.empty()) {
+        std::fprintf(stderr, "no deals read from %s\n", path.c_str());
+        return 1;
+    }
+    PeerLibrary library;
+    if (std::string error = loadPeerOnOneThread(library); !error.empty()) {
+        std::fprintf(stderr, "cannot use the peer library: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<double> ourNodes, ourCpu, ourBytes, peerNodes, peerCpu, peerTableCpu, nodeRatio,
+        cpuRatio;
+    int ourWrong = 0, peerWrong = 0, peerTableWrong = 0;
+    std::printf("deal    our nodes   our ms   peer nodes  peer ms  table ms  node ratio"
+                "  time ratio\n");
+    for (size_t i = 0; i < deals.size(); ++i) {
+        DdSolveStats stats;
+        const double start = cpuSeconds();
+        const DdTable table = solveDdTable(deals[i].deal, &stats, SearchMode::accelerated);
+        ourCpu.push_back(cpuSeconds() - start);
+        ourNodes.push_back(static_cast<double>(stats.work.leaderNodes));
+        ourBytes.push_back(static_cast<double>(stats.peakBytes));
+        PeerRun peer;
+        if (std::string error = runPeerOn(library, deals[i].deal, peer); !error.empty()) {
+            std::fprintf(stderr, "deal %zu: the peer library failed: %s\n", i, error.c_str());
+            return 1;
+        }
+        peerNodes.push_back(static_cast<double>(peer.solves.nodes));
+        peerCpu.push_back(peer.solvesCpu);
+        peerTableCpu.push_back(peer.tableCpu);
+        nodeRatio.push_back(ourNodes.back() / peerNodes.back());
+        cpuRatio.push_back(ourCpu.back() / peerCpu.back());
+        const int wrong[] = {wrongCells(table, deals[i]), wrongCells(peer.solves.table, deals[i]),
+                             wrongCells(peer.table, deals[i])};
+        ourWrong += wrong[0];
+        peerWrong += wrong[1];
+        peerTableWrong += wrong[2];
+        std::printf("%4zu %12llu %8.1f %12llu %8.1f %9.1f %11.3f %11.3f%s%s%s\n", i,
+                    static_cast<unsigned long long>(stats.work.leaderNodes),
+                    ourCpu.back() * 1000, static_cast<unsigned long long>(peer.solves.nodes),
+                    peerCpu.back() * 1000, peerTableCpu.back() * 1000, nodeRatio.back(),
+                    cpuRatio.back(), wrong[0] ? "  WRONG ours" : "",
+                    wrong[1] ? "  WRONG peer" : "", wrong[2] ? "  WRONG peer table" : "");
+        std::fflush(stdout);
+    }
+    std::printf("\n%zu deals, %zu solves by each solver; wrong cells: ours %d, peer %d,"
+                " peer table %d\n",
+                deals.size(), 20 * deals.size(), ourWrong, peerWrong, peerTableWrong);
+    printSpread("our leader nodes", ourNodes, 1e-6, "M");
+    printSpread("peer nodes", peerNodes, 1e-6, "M");
+    printSpread("our cpu per table", ourCpu, 1000, "ms");
+    printSpread("peer cpu, 20 solves", peerCpu, 1000, "ms");
+    printSpread("peer cpu, table call", peerTableCpu, 1000, "ms");
+    printSpread("node ratio ours/peer", nodeRatio, 1, "");
+    printSpread("time ratio ours/peer", cpuRatio, 1, "");
+    printSpread("our peak table bytes", ourBytes, 1.0 / 1048576, "MiB");
+    std::printf("peak resident memory   %.1f MiB (both solvers)\n", peakResidentKiB() / 1024.0);
+    return ourWrong + peerWrong + peerTableWrong == 0 ? 0 : 1;
+}
+#endif
+
+constexpr const char* kUsage =
+    "usage: tenace_bench [--peer-nodes PATH] tables FILE [LIMIT [MODE]]\n"
+    "       tenace_bench signature | play | peer FILE [LIMIT]\n"
+    "  tables     full double-dummy tables of the first LIMIT deals in FILE (tables.txt\n"
+    "             format) in MODE: reference, accelerated or both (the default), with the\n"
+    "             peer library's recorded nodes per deal and our leader nodes' ratio to them\n"
+    "  signature  the total node count of the fixed deals' twenty solves\n"
+    "  play       per-card solves of opening leads and after the lead\n"
+    "  peer       the accelerated tables of FILE side by side with the peer library's, on one\n"
+    "             thread (in builds that found libdds-dev)\n"
+    "options:\n"
+    "  --peer-nodes PATH  the peer's recorded nodes per deal (default: the tests'\n"
+    "                     peer-nodes.txt)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n";
+
+struct Arguments {
+    std::vector<std::string> words;  // the command and its operands
+    std::string peerNodesPath = TENACE_PEER_NODES;
+    bool help = false;
+    bool version = false;
+};
+
+// GNU-style long options anywhere, "--" ending them; false on an unknown one or a missing value.
+bool parseArguments(int argc, char** argv, Arguments& out) {
+    const std::string peerNodes = "--peer-nodes";
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0)
+            out.words.push_back(word);
+        else if (word == "--")
+            optionsEnded = true;
+        else if (word == "--help")
+            out.help = true;
+        else if (word == "--version")
+            out.version = true;
+        else if (word == peerNodes && i + 1 < argc)
+            out.peerNodesPath = argv[++i];
+        else if (word.compare(0, peerNodes.size() + 1, peerNodes + "=") == 0)
+            out.peerNodesPath = word.substr(peerNodes.size() + 1);
+        else
+            return false;
+    }
+    return true;
+}
+
+bool parseCount(const std::string& text, size_t& count) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+// The command the words name; 2 for a usage error.
+int runCommand(const Arguments& arguments) {
+    const std::vector<std::string>& words = arguments.words;
+    const std::string command = words.empty() ? "" : words[0];
+    size_t limit = SIZE_MAX;
+    if ((command == "tables" || command == "peer") &&
+        (words.size() < 2 || (words.size() > 2 && !parseCount(words[2], limit))))
+        return 2;
+    if (command == "tables" && words.size() <= 4) {
+        const std::string only = words.size() > 3 ? words[3] : "both";
         std::vector<ModeRun> modes;
         for (const ModeRun& mode : kModes)
             if (only == "both" || only == mode.name) modes.push_back(mode);
-        if (!modes.empty())
-            return runTables(argv[2], argc > 3 ? std::stoul(argv[3]) : SIZE_MAX, modes);
+        if (modes.empty()) return 2;
+        PeerWorkByDeal peerWork;
+        if (!readPeerWork(arguments.peerNodesPath, peerWork)) {
+            std::fprintf(stderr, "cannot read the peer's nodes from %s\n",
+                         arguments.peerNodesPath.c_str());
+            return 1;
+        }
+        return runTables(words[1], limit, modes, peerWork);
     }
-    if (command == "signature") return runSignature();
-    if (command == "play") return runPlay();
-    std::fprintf(stderr,
-                 "usage: tenace_bench tables FILE [LIMIT [MODE]] | signature | play\n"
-                 "  tables     full double-dummy tables of the deals in FILE (tables.txt format)\n"
-                 "             in MODE: reference, accelerated or both (the default)\n"
-                 "  signature  the total node count of the fixed deals' twenty solves\n"
-                 "  play       per-card solves of opening leads and after the lead\n");
+    if (command == "peer" && words.size() <= 3) {
+#ifdef TENACE_PEER
+        endWithPeerLoaded(runPeer(words[1], limit));
+#else
+        std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");
+        return 2;
+#endif
+    }
+    if (command == "signature" && words.size() == 1) return runSignature();
+    if (command == "play" && words.size() == 1) return runPlay();
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments arguments;
+    const bool parsed = parseArguments(argc, argv, arguments);
+    if (parsed && arguments.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (parsed && arguments.version) {
+        std::printf("tenace_bench (tenace) %s\n", TENACE_VERSION);
+        return 0;
+    }
+    const int status = parsed ? runCommand(arguments) : 2;
+    if (status == 2) std::fputs(kUsage, stderr);
+    return status;
 }
