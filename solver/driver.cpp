@@ -56,12 +56,20 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
 
     BoundPair& overall = bounds.overall;
     const bool stepping = callback == nullptr && guess > 0;
+    // When only the overall bound is wanted, the accelerated search takes the position as a
+    // whole: its cutoffs and table then answer for the position itself, not card by card.
+    const bool wholePosition =
+        callback == nullptr && !refineEach && table.mode() == SearchMode::accelerated;
     int32_t next = guess;
     while (overall.lower + 1 < overall.upper) {
         const int32_t mid = stepping ? std::clamp(next, overall.lower + 1, overall.upper - 1)
                                      : (overall.upper + overall.lower) / 2;
         bool reached = false;
-        for (int i = 0; i < count && !reached; ++i) {
+        if (wholePosition && solver.canReachFromHere(side, mid)) {
+            overall.lower = mid;
+            reached = true;
+        }
+        for (int i = 0; i < count && !reached && !wholePosition; ++i) {
             const Card card = moves.moveCards[i];
             if (mid >= bounds.cards[card].upper) continue;
             if (solver.canReach(side, mid, card)) {

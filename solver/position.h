@@ -192,8 +192,11 @@ struct Solver {
     // on, after the seat to play plays `card`. Leaves the Solver as it found it.
     bool canReach(int32_t side, int32_t target, Card card);
 
+    // Answers whether `side` can take at least `target` tricks from the trick in progress
+    // on, the seat to play choosing its card. Leaves the Solver as it found it.
+    bool canReachFromHere(int32_t side, int32_t target);
+
   private:
-    bool searchFromHere(int32_t side, int32_t target);
     bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
     // Second or third hand: tries each move and hands the trick on to the node `Next`.
     template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>

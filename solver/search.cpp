@@ -239,7 +239,7 @@ bool Solver::winsLastTrick(Seat seat, CardSet& relevant) {
     return sideOf(trick.winner) == sideOf(seat);
 }
 
-bool Solver::searchFromHere(int32_t side, int32_t target) {
+bool Solver::canReachFromHere(int32_t side, int32_t target) {
     if (target == 0) return true;
     const Seat seat = seatToPlay;
     const bool ownSide = sideOf(seat) == side;
@@ -273,7 +273,7 @@ bool Solver::canReach(int32_t side, int32_t target, Card card) {
             seatToPlay = trick.winner;
         }
     }
-    const bool answer = searchFromHere(side, target);
+    const bool answer = canReachFromHere(side, target);
 
     trick = savedTrick;
     position.unplayCard();
