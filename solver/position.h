@@ -128,6 +128,15 @@ struct Position {
         return static_cast<int>(shapeKey >> (16 * seat + 4 * suit) & 15);
     }
 
+    // How many of the suit's highest cards still to be played the seat holds in a row.
+    int topRun(Suit suit, Seat seat) const {
+        constexpr uint32_t kSeatInEveryPlace[4] = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
+        const uint32_t differ = rankSeats[suit] ^ kSeatInEveryPlace[seat];
+        const uint32_t otherPlaces = (differ | differ >> 1) & kSeatInEveryPlace[1];
+        const int count = __builtin_popcountll(remaining & suitMask(suit));
+        return __builtin_ctz(otherPlaces | uint32_t{1} << 2 * count) / 2;
+    }
+
     // Tricks still to be played, the trick in progress counted whole.
     int32_t tricksLeft() const { return trickCount - playedCount / 4; }
 

@@ -119,16 +119,24 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
 
 int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const {
     const int32_t tricks = position.tricksLeft();
-    if (trumps != kNoTrumps && (position.remaining & suitMask(trumps))) {
+    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+    if (trumpsLeft) {
         const TopTrumps top = topTrumps(position, trumps);
         const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
         const int needed = onLeadSide ? target : tricks - target + 1;
-        if (top.tricks < needed) return 0;
-        relevant |= topTrumpProof(position, trumps, top, needed);
-        return onLeadSide ? 1 : -1;
+        if (top.tricks >= needed) {
+            relevant |= topTrumpProof(position, trumps, top, needed);
+            return onLeadSide ? 1 : -1;
+        }
+    }
+    CardSet cashed = 0;
+    if (quickTricks(position, trumps, seat, target, cashed) >= target) {
+        relevant |= cashed;
+        return 1;
     }
     // Whatever the leader leads, the other side wins that trick with its highest card.
-    if (target == tricks && defendersHoldEveryLedSuit(position, seat, relevant)) return -1;
+    if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, relevant))
+        return -1;
     return 0;
 }
 

@@ -64,3 +64,87 @@ bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& c
     cards |= tops;
     return true;
 }
+
+int quickTricks(const Position& position, Strain trumps, Seat leader, int32_t target,
+                CardSet& cards) {
+    // The leader plays its highest card of a suit while it is the suit's highest still to be
+    // played: it wins, everyone else follows low or discards, and the leader keeps the lead,
+    // so its suits add up. Cashing one suit never spoils another's count: discards only
+    // shorten other hands, and an opponent with trumps still follows every round counted.
+    // Leading low to partner's winners ends the count, since the lead stays with partner.
+    const Seat partner = partnerOf(leader);
+    const Seat left = nextSeat(leader), right = partnerOf(left);
+    const bool trumpContract = trumps != kNoTrumps;
+    const auto ruffLimit = [&](Suit suit, int rounds) {
+        if (suit == trumps) return rounds;
+        for (const Seat opponent : {left, right})
+            if (trumpContract && position.length(opponent, trumps) > 0)
+                rounds = std::min(rounds, position.length(opponent, suit));
+        return rounds;
+    };
+    std::array<int, 4> own{}, runs{};
+    int transferTricks = 0, transferRun = 0;
+    Suit transferSuit = -1;
+    for (Suit suit = 0; suit < 4; ++suit) {
+        const int length = position.length(leader, suit);
+        if (length == 0) continue;
+        const int others = std::max({position.length(partner, suit),
+                                     position.length(left, suit), position.length(right, suit)});
+        runs[suit] = position.topRun(suit, leader);
+        if (runs[suit] > 0) {
+            own[suit] = ruffLimit(suit, runs[suit] >= others ? length : runs[suit]);
+            continue;
+        }
+        const int partnerRun = position.topRun(suit, partner);
+        const int tricks = ruffLimit(suit, partnerRun);
+        if (tricks > transferTricks) {
+            transferTricks = tricks;
+            transferRun = partnerRun;
+            transferSuit = suit;
+        }
+    }
+    // A hand of the side out of the suit led discards a side card while one is left; after
+    // that a forced ruff still takes the trick, but then that hand has the lead.
+    int limit = target;
+    if (trumpContract)
+        for (const Seat seat : {leader, partner}) {
+            if (position.length(seat, trumps) == 0) continue;
+            int sideCards = 0;
+            for (Suit suit = 0; suit < 4; ++suit)
+                if (suit != trumps) sideCards += position.length(seat, suit);
+            limit = std::min(limit, sideCards + 1);
+        }
+    // Each suit fixes only the cards of the rounds it is cashed for: when one suit can give
+    // every trick still needed, the one fixing the fewest cards does; otherwise the suit
+    // giving the most tricks for the cards it fixes goes first.
+    const auto fixedFor = [&](Suit suit, int rounds) { return std::min(rounds, runs[suit]); };
+    int total = 0;
+    CardSet used = 0;
+    while (total < limit) {
+        const int needed = limit - total;
+        Suit best = -1;
+        for (Suit suit = 0; suit < 4; ++suit)
+            if (own[suit] >= needed &&
+                (best < 0 || fixedFor(suit, needed) < fixedFor(best, needed)))
+                best = suit;
+        if (best >= 0) {
+            used |= position.topCards(best, fixedFor(best, needed));
+            total = limit;
+            break;
+        }
+        for (Suit suit = 0; suit < 4; ++suit)
+            if (own[suit] > 0 && (best < 0 || own[suit] * runs[best] > own[best] * runs[suit]))
+                best = suit;
+        if (best < 0) break;
+        total += own[best];
+        used |= position.topCards(best, runs[best]);
+        own[best] = 0;
+    }
+    if (total < limit && transferSuit >= 0) {
+        const int rounds = std::min(transferTricks, limit - total);
+        total += rounds;
+        used |= position.topCards(transferSuit, std::min(rounds, transferRun));
+    }
+    cards |= used;
+    return std::min(total, limit);
+}

@@ -29,3 +29,11 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
 // every suit the leader holds, so that whatever is led, that card takes the trick. ORs those
 // highest cards into `cards` when it does.
 bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& cards);
+
+// The tricks the side of `leader`, on lead, cashes at once, counted up to `target`: the
+// leader's own winners suit by suit, keeping the lead, then at most one suit in which it leads
+// low to partner's winners. Every suit counts its run of highest cards, the whole suit once
+// the leader's run outlasts every other hand, and in a side suit no more rounds than an
+// opponent holding trumps can follow. ORs into `cards` the runs that the count uses.
+int quickTricks(const Position& position, Strain trumps, Seat leader, int32_t target,
+                CardSet& cards);

@@ -138,8 +138,8 @@ TEST_P(SolverAgainstReference, FourDeclarersSharingOneTable) {
 // A table with a tiny byte budget empties itself again and again and still answers exactly.
 TEST_P(SolverAgainstReference, TinyTableBudget) {
     std::mt19937 rng(11);
-    // Room for the empty index and about a hundred entries.
-    const uint64_t kBudget = TranspositionTable(GetParam()).bytesInUse() + 2048;
+    // Room for the empty index and a few dozen entries.
+    const uint64_t kBudget = TranspositionTable(GetParam()).bytesInUse() + 768;
     uint64_t clears = 0;
     for (int round = 0; round < 30; ++round) {
         Ending ending = randomEnding(rng, 5, std::uniform_int_distribution<int>(0, 3)(rng));
