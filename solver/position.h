@@ -128,13 +128,15 @@ struct Position {
         return static_cast<int>(shapeKey >> (16 * seat + 4 * suit) & 15);
     }
 
-    // How many of the suit's highest cards still to be played the seat holds in a row.
-    int topRun(Suit suit, Seat seat) const {
+    // How many of the suit's cards still to be played the seat holds in a row, from the
+    // `from`-th highest down (0: from the highest).
+    int runOf(Suit suit, Seat seat, int from = 0) const {
         constexpr uint32_t kSeatInEveryPlace[4] = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
-        const uint32_t differ = rankSeats[suit] ^ kSeatInEveryPlace[seat];
-        const uint32_t otherPlaces = (differ | differ >> 1) & kSeatInEveryPlace[1];
         const int count = __builtin_popcountll(remaining & suitMask(suit));
-        return __builtin_ctz(otherPlaces | uint32_t{1} << 2 * count) / 2;
+        if (from >= count) return 0;
+        const uint32_t differ = (rankSeats[suit] ^ kSeatInEveryPlace[seat]) >> 2 * from;
+        const uint32_t otherPlaces = (differ | differ >> 1) & kSeatInEveryPlace[1];
+        return __builtin_ctz(otherPlaces | uint32_t{1} << 2 * (count - from)) / 2;
     }
 
     // Tricks still to be played, the trick in progress counted whole.

@@ -130,7 +130,7 @@ int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const
         }
     }
     CardSet cashed = 0;
-    if (quickTricks(position, trumps, seat, target, cashed) >= target) {
+    if (cashesTarget(position, trumps, seat, target, cashed)) {
         relevant |= cashed;
         return 1;
     }

@@ -65,86 +65,129 @@ bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& c
     return true;
 }
 
-int quickTricks(const Position& position, Strain trumps, Seat leader, int32_t target,
-                CardSet& cards) {
+namespace {
+
+// The tricks `seat`, on lead, takes in one suit with its run of highest cards from the
+// `from`-th highest down, and the places of those cards: the whole suit once the run outlasts
+// every other hand, and in a side suit no more rounds than an opponent holding trumps can
+// follow.
+struct SuitCash {
+    int tricks = 0;
+    int run = 0;
+};
+
+int ruffLimit(const Position& position, Strain trumps, Seat seat, Suit suit, int rounds) {
+    if (trumps == kNoTrumps || suit == trumps) return rounds;
+    for (const Seat opponent : {nextSeat(seat), nextSeat(partnerOf(seat))})
+        if (position.length(opponent, trumps) > 0)
+            rounds = std::min(rounds, position.length(opponent, suit));
+    return rounds;
+}
+
+SuitCash cashSuit(const Position& position, Strain trumps, Seat seat, Suit suit) {
+    const int run = position.runOf(suit, seat);
+    if (run == 0) return {};
+    int others = 0;
+    for (Seat other = nextSeat(seat); other != seat; other = nextSeat(other))
+        others = std::max(others, position.length(other, suit));
+    const int rounds = run >= others ? position.length(seat, suit) : run;
+    return {ruffLimit(position, trumps, seat, suit, rounds), run};
+}
+
+}  // namespace
+
+bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t target,
+                  CardSet& cards) {
     // The leader plays its highest card of a suit while it is the suit's highest still to be
     // played: it wins, everyone else follows low or discards, and the leader keeps the lead,
     // so its suits add up. Cashing one suit never spoils another's count: discards only
     // shorten other hands, and an opponent with trumps still follows every round counted.
-    // Leading low to partner's winners ends the count, since the lead stays with partner.
     const Seat partner = partnerOf(leader);
-    const Seat left = nextSeat(leader), right = partnerOf(left);
-    const bool trumpContract = trumps != kNoTrumps;
-    const auto ruffLimit = [&](Suit suit, int rounds) {
-        if (suit == trumps) return rounds;
-        for (const Seat opponent : {left, right})
-            if (trumpContract && position.length(opponent, trumps) > 0)
-                rounds = std::min(rounds, position.length(opponent, suit));
-        return rounds;
-    };
-    std::array<int, 4> own{}, runs{};
-    int transferTricks = 0, transferRun = 0;
-    Suit transferSuit = -1;
+    std::array<SuitCash, 4> own{};
+    int ownTotal = 0;
     for (Suit suit = 0; suit < 4; ++suit) {
-        const int length = position.length(leader, suit);
-        if (length == 0) continue;
-        const int others = std::max({position.length(partner, suit),
-                                     position.length(left, suit), position.length(right, suit)});
-        runs[suit] = position.topRun(suit, leader);
-        if (runs[suit] > 0) {
-            own[suit] = ruffLimit(suit, runs[suit] >= others ? length : runs[suit]);
-            continue;
-        }
-        const int partnerRun = position.topRun(suit, partner);
-        const int tricks = ruffLimit(suit, partnerRun);
-        if (tricks > transferTricks) {
-            transferTricks = tricks;
-            transferRun = partnerRun;
-            transferSuit = suit;
-        }
+        own[suit] = cashSuit(position, trumps, leader, suit);
+        ownTotal += own[suit].tricks;
     }
     // A hand of the side out of the suit led discards a side card while one is left; after
     // that a forced ruff still takes the trick, but then that hand has the lead.
-    int limit = target;
-    if (trumpContract)
+    if (trumps != kNoTrumps)
         for (const Seat seat : {leader, partner}) {
             if (position.length(seat, trumps) == 0) continue;
             int sideCards = 0;
             for (Suit suit = 0; suit < 4; ++suit)
                 if (suit != trumps) sideCards += position.length(seat, suit);
-            limit = std::min(limit, sideCards + 1);
+            if (sideCards + 1 < target) return false;
         }
-    // Each suit fixes only the cards of the rounds it is cashed for: when one suit can give
-    // every trick still needed, the one fixing the fewest cards does; otherwise the suit
-    // giving the most tricks for the cards it fixes goes first.
-    const auto fixedFor = [&](Suit suit, int rounds) { return std::min(rounds, runs[suit]); };
-    int total = 0;
-    CardSet used = 0;
-    while (total < limit) {
-        const int needed = limit - total;
-        Suit best = -1;
-        for (Suit suit = 0; suit < 4; ++suit)
-            if (own[suit] >= needed &&
-                (best < 0 || fixedFor(suit, needed) < fixedFor(best, needed)))
-                best = suit;
-        if (best >= 0) {
-            used |= position.topCards(best, fixedFor(best, needed));
-            total = limit;
-            break;
+
+    if (ownTotal >= target) {
+        // Each suit fixes only the cards of the rounds it is cashed for: when one suit gives
+        // every trick still needed, the one fixing the fewest cards does; otherwise the suit
+        // giving the most tricks for the cards it fixes goes first.
+        const auto fixedFor = [&](Suit suit, int rounds) { return std::min(rounds, own[suit].run); };
+        int total = 0;
+        while (total < target) {
+            const int needed = target - total;
+            Suit best = -1;
+            for (Suit suit = 0; suit < 4; ++suit)
+                if (own[suit].tricks >= needed &&
+                    (best < 0 || fixedFor(suit, needed) < fixedFor(best, needed)))
+                    best = suit;
+            if (best >= 0) {
+                cards |= position.topCards(best, fixedFor(best, needed));
+                return true;
+            }
+            for (Suit suit = 0; suit < 4; ++suit)
+                if (own[suit].tricks > 0 &&
+                    (best < 0 ||
+                     own[suit].tricks * own[best].run > own[best].tricks * own[suit].run))
+                    best = suit;
+            total += own[best].tricks;
+            cards |= position.topCards(best, own[best].run);
+            own[best] = {};
         }
-        for (Suit suit = 0; suit < 4; ++suit)
-            if (own[suit] > 0 && (best < 0 || own[suit] * runs[best] > own[best] * runs[suit]))
-                best = suit;
-        if (best < 0) break;
-        total += own[best];
-        used |= position.topCards(best, runs[best]);
-        own[best] = 0;
+        return true;
     }
-    if (total < limit && transferSuit >= 0) {
-        const int rounds = std::min(transferTricks, limit - total);
-        total += rounds;
-        used |= position.topCards(transferSuit, std::min(rounds, transferRun));
+
+    // Not enough on its own: the leader cashes its run of one suit and leads a spare card of
+    // it to partner's run just below, then partner cashes that and its own suits. Every trick
+    // is still the side's; the suits partner cashes are those the leader had no run in.
+    // Partner follows every round of the leader's with a card of no use to it: it never
+    // discards, and under the leader's run of the transfer suit it keeps its own run.
+    Suit transfer = -1;
+    int transferTricks = 0, transferPlaces = 0;
+    for (Suit suit = 0; suit < 4; ++suit) {
+        const int before = own[suit].run;
+        if (position.length(leader, suit) <= before) continue;
+        const int run = position.runOf(suit, partner, before);
+        if (run == 0 || position.length(partner, suit) < before + run) continue;
+        int others = position.length(leader, suit);
+        for (const Seat opponent : {nextSeat(leader), nextSeat(partner)})
+            others = std::max(others, position.length(opponent, suit));
+        const int partnerRounds =
+            before + run >= others ? position.length(partner, suit) - before : run;
+        const int tricks = ruffLimit(position, trumps, leader, suit, before + partnerRounds);
+        if (tricks - own[suit].tricks > transferTricks - (transfer < 0 ? 0 : own[transfer].tricks)) {
+            transfer = suit;
+            transferTricks = tricks;
+            transferPlaces = before + run;
+        }
     }
+    if (transfer < 0) return false;
+    int total = transferTricks;
+    CardSet used = position.topCards(transfer, transferPlaces);
+    for (Suit suit = 0; suit < 4; ++suit) {
+        if (suit == transfer) continue;
+        if (own[suit].tricks > 0) {
+            if (position.length(partner, suit) < own[suit].tricks) continue;
+            total += own[suit].tricks;
+            used |= position.topCards(suit, own[suit].run);
+        } else if (const SuitCash cash = cashSuit(position, trumps, partner, suit); cash.tricks) {
+            total += cash.tricks;
+            used |= position.topCards(suit, cash.run);
+        }
+    }
+    if (total < target) return false;
     cards |= used;
-    return std::min(total, limit);
+    return true;
 }

@@ -30,10 +30,10 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
 // highest cards into `cards` when it does.
 bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& cards);
 
-// The tricks the side of `leader`, on lead, cashes at once, counted up to `target`: the
-// leader's own winners suit by suit, keeping the lead, then at most one suit in which it leads
-// low to partner's winners. Every suit counts its run of highest cards, the whole suit once
-// the leader's run outlasts every other hand, and in a side suit no more rounds than an
+// Whether the side of `leader`, on lead, cashes `target` tricks at once: the leader's own
+// winners suit by suit, or else all of them and then one suit led low to partner's winners,
+// after which partner cashes its own. Every suit counts its run of highest cards, the whole
+// suit once the run outlasts every other hand, and in a side suit no more rounds than an
 // opponent holding trumps can follow. ORs into `cards` the runs that the count uses.
-int quickTricks(const Position& position, Strain trumps, Seat leader, int32_t target,
-                CardSet& cards);
+bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t target,
+                  CardSet& cards);

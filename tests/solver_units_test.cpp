@@ -319,6 +319,41 @@ TEST(SureTricks, TopTrumpRunsAndTheirProofs) {
     }
 }
 
+TEST(SureTricks, CashingAtTheLead) {
+    struct Case {
+        const char* hands[4];  // North, East, South, West; North leads
+        Strain trumps;
+        int32_t target;
+        bool cashes;
+        std::initializer_list<const char*> proof;
+    };
+    const Case cases[] = {
+        // The club ace makes North's two a winner: two tricks resting on one card.
+        {{"AK.2..A2", "Q3.3.2.K", "54.4.3.Q", "76.5.4.J"}, 4, 2, true, {"CA"}},
+        {{"AK.2..A2", "Q3.3.2.K", "54.4.3.Q", "76.5.4.J"}, 4, 4, true, {"SA", "SK", "CA"}},
+        {{"AK.2..A2", "Q3.3.2.K", "54.4.3.Q", "76.5.4.J"}, 4, 5, false, {}},
+        // Clubs are trumps and East ruffs the second spade.
+        {{"AK...32", "Q..2.54", "43..3.6", "65..4.7"}, 0, 2, false, {}},
+        {{"AK...32", "Q..2.54", "43..3.6", "65..4.7"}, 0, 1, true, {"SA"}},
+        // A low heart to South's ace and king, then South's spade ace.
+        {{"2.Q3.", "3.T9.", "A.AK.", "4.J4."}, 4, 3, true, {"SA", "HA", "HK"}},
+        // The heart ace, a low heart to South's king, South's spade ace.
+        {{"2.A3.", "3.T9.", "A.K2.", "4.J4."}, 4, 3, true, {"SA", "HA", "HK"}},
+        // South's singleton king falls under North's ace: no third trick.
+        {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
+        {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
+    };
+    for (const Case& c : cases) {
+        Deal deal = dealFromHands(c.hands[0], c.hands[1], c.hands[2], c.hands[3]);
+        Position position;
+        position.loadDeal(deal, PlayRecord{});
+        CardSet proof = 0;
+        EXPECT_EQ(cashesTarget(position, c.trumps, 0, c.target, proof), c.cashes)
+            << c.hands[0] << " target " << c.target;
+        EXPECT_EQ(proof, cardsOf(c.proof)) << c.hands[0] << " target " << c.target;
+    }
+}
+
 TEST(SureTricks, DefendersHeadingEveryLedSuit) {
     struct Case {
         const char* hands[4];  // North, East, South, West; East leads
