@@ -1,4 +1,6 @@
-# Writes OUTPUT, a source defining pageFiles() with the bytes of every file of FILES.
+# Writes OUTPUT, a source defining pageFiles() with the bytes of every file of FILES (the
+# paths separated by '|').
+string(REPLACE "|" ";" FILES "${FILES}")
 set(declarations "")
 set(entries "")
 set(index 0)
