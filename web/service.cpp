@@ -20,39 +20,17 @@ std::string seatName(Seat seat) { return std::string(1, seatChar(seat)); }
 // A range as the console prints it, from `low` to `high` tricks.
 json rangeJson(const BoundPair& pair) { return {{"low", pair.lower}, {"high", pair.upper - 1}}; }
 
-std::string stepJson(const TrickBounds& bounds) {
-    json cards = json::array();
-    for (Card card = 0; card < kNumCards; ++card)
-        if (bounds.view->status[card] == Playable) {
-            json entry = rangeJson(bounds.cards[card]);
-            entry["card"] = cardName(card);
-            cards.push_back(entry);
-        }
-    return json{{"overall", rangeJson(bounds.overall)}, {"cards", cards}}.dump();
-}
-
-// The step sink of the solve running on this thread; the driver's callback takes no context.
-struct RunningSolve {
-    const StepSink* step;
-    bool stopped;
-};
-thread_local RunningSolve* runningSolve = nullptr;
-
-int32_t reportStep(TrickBounds* bounds) {
-    if (!(*runningSolve->step)(stepJson(*bounds))) runningSolve->stopped = true;
-    return runningSolve->stopped ? 0 : 1;
-}
-
-json resultJson(const Deal& deal, const PlayRecord& record, const PlayView& view,
-                const TrickBounds* bounds) {
-    json played = json::array(), trick = json::array(), cards = json::array(), best = json::array();
+// The position a solve is of: the deal, the play so far and whose turn it is.
+json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& view) {
+    json played = json::array(), trick = json::array();
     for (int32_t i = 0; i < record.numPlayed; ++i) {
         const Card card = record.played[i];
         played.push_back(cardName(card));
         if (i >= record.numPlayed / 4 * 4)
             trick.push_back({{"seat", seatName(deal.holder[card])}, {"card", cardName(card)}});
     }
-    json result = {
+    const bool over = record.numPlayed == kNumCards;
+    return {
         {"deal", dealString(deal)},
         {"trumps", std::string(1, strainChar(deal.trumps))},
         {"declarer", seatName(deal.declarer)},
@@ -60,12 +38,45 @@ json resultJson(const Deal& deal, const PlayRecord& record, const PlayView& view
         {"trick", trick},
         {"tricksWon", {{"NS", view.tricksWon[0]}, {"EW", view.tricksWon[1]}}},
         {"tricksLeft", 13 - record.numPlayed / 4},
-        {"seatToPlay", nullptr},
-        {"overall", nullptr},
+        {"seatToPlay", over ? json(nullptr) : json(seatName(view.seatToPlay))},
     };
+}
+
+// A narrowing step: the position with the ranges so far.
+std::string stepJson(const json& position, const TrickBounds& bounds) {
+    json cards = json::array();
+    for (Card card = 0; card < kNumCards; ++card)
+        if (bounds.view->status[card] == Playable) {
+            json entry = rangeJson(bounds.cards[card]);
+            entry["card"] = cardName(card);
+            cards.push_back(entry);
+        }
+    json step = position;
+    step["overall"] = rangeJson(bounds.overall);
+    step["cards"] = cards;
+    return step.dump();
+}
+
+// The solve running on this thread; the driver's callback takes no context.
+struct RunningSolve {
+    const StepSink* step;
+    const json* position;
+    bool stopped;
+};
+thread_local RunningSolve* runningSolve = nullptr;
+
+int32_t reportStep(TrickBounds* bounds) {
+    if (!(*runningSolve->step)(stepJson(*runningSolve->position, *bounds)))
+        runningSolve->stopped = true;
+    return runningSolve->stopped ? 0 : 1;
+}
+
+// The position with its settled values; a finished deal has none.
+json resultJson(json position, const PlayView& view, const TrickBounds* bounds) {
+    json cards = json::array(), best = json::array();
+    position["overall"] = nullptr;
     if (bounds) {
-        result["seatToPlay"] = seatName(view.seatToPlay);
-        result["overall"] = bounds->overall.lower;
+        position["overall"] = bounds->overall.lower;
         for (Card card = 0; card < kNumCards; ++card) {
             if (view.status[card] != Playable) continue;
             const int32_t tricks = bounds->cards[card].lower;
@@ -73,9 +84,9 @@ json resultJson(const Deal& deal, const PlayRecord& record, const PlayView& view
             if (tricks == bounds->overall.lower) best.push_back(cardName(card));
         }
     }
-    result["cards"] = cards;
-    result["best"] = best;
-    return result;
+    position["cards"] = cards;
+    position["best"] = best;
+    return position;
 }
 
 const char* vulnerabilityName(int32_t board) {
@@ -96,16 +107,17 @@ PositionSolve::PositionSolve(const Deal& deal, const PlayRecord& record,
 std::string PositionSolve::run(const StepSink& step) {
     PlayView view;
     replayPlay(deal_, record_, view);
-    if (record_.numPlayed == kNumCards) return resultJson(deal_, record_, view, nullptr).dump();
+    const json position = positionJson(deal_, record_, view);
+    if (record_.numPlayed == kNumCards) return resultJson(position, view, nullptr).dump();
     TrickBounds bounds{};
     bounds.view = &view;
-    RunningSolve running{&step, false};
+    RunningSolve running{&step, &position, false};
     RunningSolve* const outer = runningSolve;
     runningSolve = &running;
     solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds);
     runningSolve = outer;
     if (running.stopped) return {};
-    return resultJson(deal_, record_, view, &bounds).dump();
+    return resultJson(position, view, &bounds).dump();
 }
 
 WebService::WebService(const ServiceLimits& limits)

@@ -21,7 +21,8 @@ struct ServiceLimits {
     uint64_t tableBytes = TranspositionTable::kDefaultBudgetBytes;  // one table in use
 };
 
-// Gets the JSON of each narrowing step; answers false to stop the solve.
+// Gets the JSON of each narrowing step (the position and the ranges so far); answers false to
+// stop the solve.
 using StepSink = std::function<bool(const std::string& stepJson)>;
 
 // An accepted position solve holding its slot and its table until destroyed.

@@ -105,6 +105,11 @@ TEST(WebSolve, StepsNarrowToTheResult) {
             EXPECT_LE(later["cards"][k]["high"], earlier["cards"][k]["high"]);
         }
     }
+    // Every step describes the position it narrows.
+    for (const json& step : steps)
+        for (const char* field : {"deal", "trumps", "declarer", "played", "trick", "tricksWon",
+                                  "tricksLeft", "seatToPlay"})
+            EXPECT_EQ(step[field], reply[field]) << field;
     // The last step is settled on the result's values.
     const json& last = steps.back();
     EXPECT_EQ(last["overall"]["low"], reply["overall"]);
