@@ -98,6 +98,7 @@ int runWebServer(int argc, char** argv) {
     std::string host = kLocalHost;
     int port = 8080;
     opterr = 0;
+    optind = 0;  // a full restart of getopt, so that the program may run more than once in a process
     for (int option; (option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
         switch (option) {
             case 'p': {

@@ -205,4 +205,48 @@ TEST_F(WebServer, AStreamEndsWhenItsClientGoesAway) {
     expectAnswered();
 }
 
+struct CommandCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // the start of standard output
+    std::string err;  // a part of standard error
+};
+
+// The program's options, run in process; none of these cases starts serving.
+TEST(WebCommandLine, HelpVersionAndBadUsage) {
+    const std::vector<CommandCase> cases = {
+        {{"--help"}, 0, "Usage: tenace-web [--port N] [--host ADDR]\n", ""},
+        {{"--version"}, 0, "tenace-web 1.0\n", ""},
+        {{"--bogus"}, 2, "", "tenace-web: unknown option or missing value: --bogus\nUsage:"},
+        {{"--port"}, 2, "", "unknown option or missing value: --port\n"},
+        {{"--port", "http"}, 2, "", "the port must be a number from 0 to 65535"},
+        {{"--port", "65536"}, 2, "", "the port must be a number from 0 to 65535"},
+        {{"--port=80x"}, 2, "", "the port must be a number from 0 to 65535"},
+        {{"serve"}, 2, "", "tenace-web: unexpected argument: serve\n"},
+        // Another address is warned about; this one cannot even be bound.
+        {{"--host", "256.0.0.1", "--port", "0"}, 1, "",
+         "warning: listening on 256.0.0.1, which other machines may reach; the default is "
+         "127.0.0.1\ntenace-web: cannot listen on 256.0.0.1 port 0\n"},
+    };
+    for (const CommandCase& command : cases) {
+        SCOPED_TRACE(command.args.empty() ? "" : command.args[0]);
+        std::vector<std::string> words = {"tenace-web"};
+        words.insert(words.end(), command.args.begin(), command.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        std::streambuf* const savedOut = std::cout.rdbuf(out.rdbuf());
+        std::streambuf* const savedErr = std::cerr.rdbuf(err.rdbuf());
+        const int status = runWebServer(static_cast<int>(words.size()), argv.data());
+        std::cout.rdbuf(savedOut);
+        std::cerr.rdbuf(savedErr);
+        EXPECT_EQ(status, command.status);
+        EXPECT_EQ(out.str().rfind(command.out, 0), 0u) << out.str();
+        EXPECT_NE(err.str().find(command.err), std::string::npos) << err.str();
+        // Success writes nothing on standard error, failure nothing on standard output.
+        EXPECT_EQ(command.status == 0 ? err.str() : out.str(), "");
+    }
+}
+
 }  // namespace
