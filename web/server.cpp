@@ -136,7 +136,11 @@ int runWebServer(int argc, char** argv) {
     WebService service;
     httplib::Server server;
     installRoutes(server, service);
-    const int bound = port == 0 ? server.bind_to_any_port(host) : server.bind_to_port(host, port) ? port : -1;
+    int bound = port;  // the port listened on, -1 when none
+    if (port == 0)
+        bound = server.bind_to_any_port(host);
+    else if (!server.bind_to_port(host, port))
+        bound = -1;
     if (bound < 0) {
         std::cerr << "tenace-web: cannot listen on " << host << " port " << port << '\n';
         return 1;

@@ -1,6 +1,7 @@
 #include "web/service.h"
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -89,6 +90,8 @@ json resultJson(json position, const PlayView& view, const TrickBounds* bounds) 
     return position;
 }
 
+Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
+
 const char* vulnerabilityName(int32_t board) {
     constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
     return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
@@ -112,22 +115,15 @@ std::string PositionSolve::run(const StepSink& step) {
     TrickBounds bounds{};
     bounds.view = &view;
     RunningSolve running{&step, &position, false};
-    RunningSolve* const outer = runningSolve;
     runningSolve = &running;
     solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds);
-    runningSolve = outer;
+    runningSolve = nullptr;
     if (running.stopped) return {};
     return resultJson(position, view, &bounds).dump();
 }
 
 WebService::WebService(const ServiceLimits& limits)
     : slots_(limits.solves), cache_(limits.cacheBytes, limits.tableBytes) {}
-
-namespace {
-
-Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
-
-}  // namespace
 
 WebService::Prepared WebService::preparePosition(const std::string& body) {
     PositionRequest request;

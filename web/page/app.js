@@ -119,9 +119,19 @@ function renderHand(seat, event, values, settled) {
   });
 }
 
+// The trick in progress; between tricks, the trick just completed, greyed.
 function renderTrick(event) {
   for (const slot of document.querySelectorAll('#trick .slot')) slot.replaceChildren();
-  event.trick.forEach((entry, i) => {
+  let entries = event.trick;
+  const completed = entries.length === 0 && event.played.length > 0;
+  if (completed) {
+    const holders = {};
+    const hands = handsOf(event.deal);
+    for (const seat of SEATS) for (const cards of hands[seat]) for (const card of cards) holders[card] = seat;
+    entries = event.played.slice(-4).map((card) => ({ seat: holders[card], card }));
+  }
+  $('trick').classList.toggle('completed', completed);
+  entries.forEach((entry, i) => {
     const card = cardElement(entry.card, 'div');
     if (i === 0) card.classList.add('lead');
     document.querySelector(`#trick .slot[data-seat=${entry.seat}]`).append(card);

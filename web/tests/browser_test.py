@@ -122,7 +122,7 @@ try:
         browser.find_element(By.ID, "undo").click()
         settled()
         check(shown_values() == lead_values, "after undo: %s" % shown_values())
-        check(not browser.find_elements(By.CSS_SELECTOR, "#trick .card"), "after undo the trick is empty")
+        check(not browser.find_elements(By.CSS_SELECTOR, "#trick .card"), "after undo the table is empty")
 
         # The same by keyboard: type the card at the prompt, take it back with the left arrow.
         play = browser.find_element(By.ID, "play-input")
