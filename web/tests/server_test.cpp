@@ -134,8 +134,8 @@ TEST_F(WebServer, EveryBadRequestGetsItsErrorAndTheNextIsAnswered) {
         EXPECT_EQ(result->status, 400);
         EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
         EXPECT_EQ(json::parse(result->body), json({{"error", bad.error}}));
+        expectAnswered();
     }
-    expectAnswered();
 }
 
 TEST_F(WebServer, RefusesBodiesOver64KiB) {
