@@ -25,6 +25,12 @@ int32_t showPlayBounds(TrickBounds* bounds) {
     return 1;
 }
 
+void solvePlayPosition(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
+                       BoundsCallback callback, TrickBounds& bounds) {
+    bounds.overall = {14 - record.numPlayed / 4, 0};
+    solveBounds(deal, record, table, callback, bounds, true);
+}
+
 void runInteractivePlay(const Deal& deal, SearchMode mode) {
     TranspositionTable table(mode);
     PlayRecord record;
@@ -34,8 +40,7 @@ void runInteractivePlay(const Deal& deal, SearchMode mode) {
     bounds.view = &view;
 
     for (;;) {
-        bounds.overall = {14 - record.numPlayed / 4, 0};
-        solveBounds(deal, record, table, showPlayBounds, bounds, true);
+        solvePlayPosition(deal, record, table, showPlayBounds, bounds);
 
         // Prompt until the word is "restart" or a playable card.
         for (;;) {

@@ -1,0 +1,172 @@
+#include "web/service.h"
+
+#include <nlohmann/json.hpp>
+#include <span>
+#include <sstream>
+#include <vector>
+
+#include "analysis/ddtable.h"
+#include "analysis/interactive.h"
+#include "analysis/par.h"
+#include "analysis/replay.h"
+#include "model/notation.h"
+#include "web/requests.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string seatName(Seat seat) { return std::string(1, seatChar(seat)); }
+
+// A range as the console prints it, from `low` to `high` tricks.
+json rangeJson(const BoundPair& pair) { return {{"low", pair.lower}, {"high", pair.upper - 1}}; }
+
+// The position a solve is of: the deal, the play so far and whose turn it is.
+json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& view) {
+    json played = json::array(), trick = json::array();
+    for (int32_t i = 0; i < record.numPlayed; ++i) {
+        const Card card = record.played[i];
+        played.push_back(cardName(card));
+        if (i >= record.numPlayed / 4 * 4)
+            trick.push_back({{"seat", seatName(deal.holder[card])}, {"card", cardName(card)}});
+    }
+    const bool over = record.numPlayed == kNumCards;
+    return {
+        {"deal", dealString(deal)},
+        {"trumps", std::string(1, strainChar(deal.trumps))},
+        {"declarer", seatName(deal.declarer)},
+        {"played", played},
+        {"trick", trick},
+        {"tricksWon", {{"NS", view.tricksWon[0]}, {"EW", view.tricksWon[1]}}},
+        {"tricksLeft", 13 - record.numPlayed / 4},
+        {"seatToPlay", over ? json(nullptr) : json(seatName(view.seatToPlay))},
+    };
+}
+
+// A narrowing step: the position with the ranges so far.
+std::string stepJson(const json& position, const TrickBounds& bounds) {
+    json cards = json::array();
+    for (Card card = 0; card < kNumCards; ++card)
+        if (bounds.view->status[card] == Playable) {
+            json entry = rangeJson(bounds.cards[card]);
+            entry["card"] = cardName(card);
+            cards.push_back(entry);
+        }
+    json step = position;
+    step["overall"] = rangeJson(bounds.overall);
+    step["cards"] = cards;
+    return step.dump();
+}
+
+// The solve running on this thread; the driver's callback takes no context.
+struct RunningSolve {
+    const StepSink* step;
+    const json* position;
+    bool stopped;
+};
+thread_local RunningSolve* runningSolve = nullptr;
+
+int32_t reportStep(TrickBounds* bounds) {
+    if (!(*runningSolve->step)(stepJson(*runningSolve->position, *bounds)))
+        runningSolve->stopped = true;
+    return runningSolve->stopped ? 0 : 1;
+}
+
+// The position with its settled values; a finished deal has none.
+json resultJson(json position, const PlayView& view, const TrickBounds* bounds) {
+    json cards = json::array(), best = json::array();
+    position["overall"] = nullptr;
+    if (bounds) {
+        position["overall"] = bounds->overall.lower;
+        for (Card card = 0; card < kNumCards; ++card) {
+            if (view.status[card] != Playable) continue;
+            const int32_t tricks = bounds->cards[card].lower;
+            cards.push_back({{"card", cardName(card)}, {"tricks", tricks}});
+            if (tricks == bounds->overall.lower) best.push_back(cardName(card));
+        }
+    }
+    position["cards"] = cards;
+    position["best"] = best;
+    return position;
+}
+
+Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
+
+const char* vulnerabilityName(int32_t board) {
+    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
+    return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
+}
+
+}  // namespace
+
+Reply errorReply(int status, const std::string& message) {
+    return {status, json{{"error", message}}.dump()};
+}
+
+PositionSolve::PositionSolve(const Deal& deal, const PlayRecord& record,
+                             std::unique_ptr<SolveSlots::Slot> slot, TableCache::Lease lease)
+    : deal_(deal), record_(record), slot_(std::move(slot)), lease_(std::move(lease)) {}
+
+std::string PositionSolve::run(const StepSink& step) {
+    PlayView view;
+    replayPlay(deal_, record_, view);
+    const json position = positionJson(deal_, record_, view);
+    if (record_.numPlayed == kNumCards) return resultJson(position, view, nullptr).dump();
+    TrickBounds bounds{};
+    bounds.view = &view;
+    RunningSolve running{&step, &position, false};
+    runningSolve = &running;
+    solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds);
+    runningSolve = nullptr;
+    if (running.stopped) return {};
+    return resultJson(position, view, &bounds).dump();
+}
+
+WebService::WebService(const ServiceLimits& limits)
+    : slots_(limits.solves), cache_(limits.cacheBytes, limits.tableBytes) {}
+
+WebService::Prepared WebService::preparePosition(const std::string& body) {
+    PositionRequest request;
+    if (const std::string why = readPositionRequest(body, request); !why.empty())
+        return {errorReply(400, why), nullptr};
+    auto slot = slots_.tryTake();
+    if (!slot) return {busyReply(), nullptr};
+    return {{200, {}},
+            std::make_shared<PositionSolve>(request.deal, request.record, std::move(slot),
+                                            cache_.acquire(TableCache::keyOf(request.deal)))};
+}
+
+Reply WebService::solvePosition(const std::string& body) {
+    const Prepared prepared = preparePosition(body);
+    if (!prepared.solve) return prepared.refusal;
+    return {200, prepared.solve->run(nullptr)};
+}
+
+Reply WebService::solveTable(const std::string& body) {
+    Deal deal;
+    if (const std::string why = readTableRequest(body, deal); !why.empty())
+        return errorReply(400, why);
+    const auto slot = slots_.tryTake();
+    if (!slot) return busyReply();
+    const DdTable table = solveDdTable(deal);
+    ParResult par;
+    findParContract(deal.boardNumber, table, par);
+    json tricks = json::object(), rows = json::object();
+    for (Seat seat = 0; seat < 4; ++seat) {
+        const std::span<const int32_t, 5> row(table.data() + seat * 5, 5);
+        tricks[seatName(seat)] = std::vector<int32_t>(row.begin(), row.end());
+        std::ostringstream levels;
+        printDdRow(levels, row);
+        rows[seatName(seat)] = levels.str();
+    }
+    std::ostringstream parLine;
+    printParResult(parLine, par);
+    return {200, json{{"deal", dealString(deal)},
+                      {"board", deal.boardNumber},
+                      {"dealer", seatName(boardDealer(deal.boardNumber))},
+                      {"vulnerable", vulnerabilityName(deal.boardNumber)},
+                      {"tricks", tricks},
+                      {"rows", rows},
+                      {"par", parLine.str()}}
+                     .dump()};
+}

@@ -1,0 +1,260 @@
+// The web API in process: known values, the narrowing steps, refusals, the busy answer and the
+// cache of transposition tables.
+#include "analysis/interactive.h"
+#include "analysis/replay.h"
+#include "play_support.h"
+#include "web/service.h"
+#include "web_support.h"
+
+namespace {
+
+using namespace web_support;
+
+json solved(WebService& service, const json& request) {
+    const Reply reply = service.solvePosition(request.dump());
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return json::parse(reply.body);
+}
+
+TEST(WebSolve, OpeningLeadsOfLeadsFileHaveTheKnownValues) {
+    WebService service;
+    for (const int index : {1, 9}) {
+        const std::string line = dataLines("leads.txt").at(index);
+        SCOPED_TRACE(line);
+        const json reply = solved(service, positionRequest(words(line)));
+        expectLeadValues(line, reply);
+        EXPECT_EQ(reply["played"], json::array());
+        EXPECT_EQ(reply["tricksLeft"], 13);
+    }
+}
+
+TEST(WebSolve, PositionsOfPositionsFileHaveTheKnownValues) {
+    WebService service;
+    for (const int index : {25, 42}) {
+        const std::string line = dataLines("positions.txt").at(index);
+        SCOPED_TRACE(line);
+        const json request = positionRequest(words(line));
+        const json reply = solved(service, request);
+        expectPositionValues(line, reply);
+        EXPECT_EQ(reply["played"], request["played"]);
+        const size_t inTrick = request["played"].size() % 4;
+        EXPECT_EQ(reply["trick"].size(), inTrick);
+    }
+}
+
+// Plays a deal through, always a best card: each solve's overall must be what the card's value
+// in the solve before promised, and the opening leader's side ends with the first overall.
+TEST(WebSolve, PlaysADealThroughConsistently) {
+    WebService service;
+    const auto w = words(dataLines("leads.txt").at(1));
+    json request = positionRequest(w);
+    json reply = solved(service, request);
+    const int firstOverall = reply["overall"];
+    const std::string leaderSide = reply["seatToPlay"] == "N" || reply["seatToPlay"] == "S" ? "NS" : "EW";
+    const auto sideOf = [](const json& seat) { return seat == "N" || seat == "S" ? 0 : 1; };
+    for (int played = 0; played < 52; ++played) {
+        SCOPED_TRACE("after " + std::to_string(played) + " cards");
+        ASSERT_FALSE(reply["seatToPlay"].is_null());
+        const std::string card = reply["best"].at(0);
+        int value = -1;
+        for (const json& entry : reply["cards"])
+            if (entry["card"] == card) value = entry["tricks"];
+        ASSERT_EQ(value, reply["overall"]);
+        const json before = reply;
+        request["played"].push_back(card);
+        reply = solved(service, request);
+        if (played == 51) break;
+        const int left = before["tricksLeft"];
+        const bool trickDone = reply["trick"].empty();
+        const int expected = !trickDone ? left - value
+                             : sideOf(reply["seatToPlay"]) == sideOf(before["seatToPlay"]) ? value - 1
+                                                                                          : left - 1 - value;
+        EXPECT_EQ(reply["overall"], expected);
+    }
+    EXPECT_TRUE(reply["seatToPlay"].is_null());
+    EXPECT_TRUE(reply["overall"].is_null());
+    EXPECT_EQ(reply["cards"], json::array());
+    EXPECT_EQ(reply["tricksLeft"], 0);
+    EXPECT_EQ(reply["tricksWon"][leaderSide], firstOverall);
+    EXPECT_EQ(int(reply["tricksWon"]["NS"]) + int(reply["tricksWon"]["EW"]), 13);
+}
+
+TEST(WebSolve, StepsNarrowToTheResult) {
+    WebService service;
+    const std::string line = dataLines("positions.txt").at(25);
+    const json request = positionRequest(words(line));
+    const WebService::Prepared prepared = service.preparePosition(request.dump());
+    ASSERT_TRUE(prepared.solve);
+    std::vector<json> steps;
+    const std::string result = prepared.solve->run([&](const std::string& step) {
+        steps.push_back(json::parse(step));
+        return true;
+    });
+    ASSERT_FALSE(steps.empty());
+    const json reply = json::parse(result);
+    expectPositionValues(line, reply);
+    EXPECT_EQ(steps.front()["overall"]["high"], reply["tricksLeft"]);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const json &earlier = steps[i - 1], &later = steps[i];
+        EXPECT_GE(later["overall"]["low"], earlier["overall"]["low"]);
+        EXPECT_LE(later["overall"]["high"], earlier["overall"]["high"]);
+        ASSERT_EQ(later["cards"].size(), reply["cards"].size());
+        for (size_t k = 0; k < later["cards"].size(); ++k) {
+            EXPECT_EQ(later["cards"][k]["card"], reply["cards"][k]["card"]);
+            EXPECT_GE(later["cards"][k]["low"], earlier["cards"][k]["low"]);
+            EXPECT_LE(later["cards"][k]["high"], earlier["cards"][k]["high"]);
+        }
+    }
+    // Every step describes the position it narrows.
+    for (const json& step : steps)
+        for (const char* field : {"deal", "trumps", "declarer", "played", "trick", "tricksWon",
+                                  "tricksLeft", "seatToPlay"})
+            EXPECT_EQ(step[field], reply[field]) << field;
+    // The last step is settled on the result's values.
+    const json& last = steps.back();
+    EXPECT_EQ(last["overall"]["low"], reply["overall"]);
+    EXPECT_EQ(last["overall"]["high"], reply["overall"]);
+    for (size_t k = 0; k < last["cards"].size(); ++k) {
+        EXPECT_EQ(last["cards"][k]["low"], reply["cards"][k]["tricks"]);
+        EXPECT_EQ(last["cards"][k]["high"], reply["cards"][k]["tricks"]);
+    }
+}
+
+TEST(WebSolve, AStepSinkThatRefusesStopsTheSolve) {
+    WebService service({.solves = 1});
+    const json request = positionRequest(words(dataLines("leads.txt").at(0)));
+    int calls = 0;
+    {
+        const WebService::Prepared prepared = service.preparePosition(request.dump());
+        ASSERT_TRUE(prepared.solve);
+        EXPECT_EQ(prepared.solve->run([&](const std::string&) { return ++calls < 2; }), "");
+        EXPECT_EQ(service.slots().freeCount(), 0);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(service.slots().freeCount(), 1);
+}
+
+TEST(WebTable, KnownTableAndParLine) {
+    WebService service;
+    const Reply reply = service.solveTable(kTableRequest);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    expectKnownTable(json::parse(reply.body));
+}
+
+TEST(WebRefusals, EveryBadRequestGetsItsMessage) {
+    WebService service;
+    for (const BadRequest& bad : badPositionRequests()) {
+        SCOPED_TRACE(bad.what);
+        const Reply reply = service.solvePosition(bad.body);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(json::parse(reply.body), json({{"error", bad.error}}));
+        EXPECT_EQ(service.preparePosition(bad.body).refusal.status, 400);
+    }
+    for (const BadRequest& bad : badTableRequests()) {
+        SCOPED_TRACE(bad.what);
+        const Reply reply = service.solveTable(bad.body);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(json::parse(reply.body), json({{"error", bad.error}}));
+    }
+    EXPECT_EQ(service.slots().freeCount(), ServiceLimits{}.solves);
+}
+
+TEST(WebLimits, SolvesBeyondTheSlotsAreBusy) {
+    WebService service({.solves = 2});
+    const std::string request = positionRequest(words(dataLines("positions.txt").at(42))).dump();
+    auto first = service.slots().tryTake();
+    auto second = service.slots().tryTake();
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(service.slots().tryTake());
+    for (const Reply& reply : {service.solvePosition(request), service.solveTable(kTableRequest)}) {
+        EXPECT_EQ(reply.status, 503);
+        EXPECT_TRUE(json::parse(reply.body).contains("error"));
+    }
+    // A bad request is still told what is wrong with it.
+    EXPECT_EQ(service.solvePosition("[]").status, 400);
+    second.reset();
+    EXPECT_EQ(service.solvePosition(request).status, 200);
+    EXPECT_EQ(service.slots().freeCount(), 1);
+}
+
+// A table that has solved the same position as every other table of these tests.
+void fill(TranspositionTable& table) {
+    const auto w = words(dataLines("positions.txt").at(42));
+    const Deal deal = play_support::dealFromWords(w);
+    PlayRecord record;
+    for (size_t i = 7; w[i] != "|"; ++i) record.played[record.numPlayed++] = parseCardToken(w[i]);
+    PlayView view;
+    replayPlay(deal, record, view);
+    TrickBounds bounds{};
+    bounds.view = &view;
+    solvePlayPosition(deal, record, table, nullptr, bounds);
+}
+
+TEST(TableCache, KeepsTablesForReuseAndDropsTheLeastRecentlyUsed) {
+    TranspositionTable sample;
+    fill(sample);
+    const uint64_t bytes = sample.bytesInUse();
+    ASSERT_GT(sample.entryCount(), 0u);
+
+    TableCache cache(bytes * 5 / 2);
+    const auto use = [&](const std::string& key) {
+        TableCache::Lease lease = cache.acquire(key);
+        const uint64_t entries = lease.table().entryCount();
+        if (entries == 0) fill(lease.table());
+        return entries;
+    };
+    EXPECT_EQ(use("A"), 0u);
+    EXPECT_EQ(use("B"), 0u);
+    EXPECT_EQ(use("A"), sample.entryCount());  // the same table again, as it was left
+    EXPECT_EQ(cache.idleBytes(), 2 * bytes);
+    EXPECT_EQ(use("C"), 0u);  // three do not fit: B, used least recently, goes
+    EXPECT_TRUE(cache.holds("A"));
+    EXPECT_FALSE(cache.holds("B"));
+    EXPECT_TRUE(cache.holds("C"));
+    EXPECT_EQ(cache.idleBytes(), 2 * bytes);
+
+    // While A is lent out, a second request for A gets a table of its own.
+    {
+        TableCache::Lease lent = cache.acquire("A");
+        EXPECT_FALSE(cache.holds("A"));
+        EXPECT_GT(lent.table().entryCount(), 0u);
+        EXPECT_EQ(cache.acquire("A").table().entryCount(), 0u);
+    }
+    EXPECT_TRUE(cache.holds("A"));
+
+    // A table larger than the whole budget is not kept.
+    TableCache small(bytes / 2);
+    EXPECT_EQ([&] {
+        TableCache::Lease lease = small.acquire("A");
+        fill(lease.table());
+        return lease.table().entryCount();
+    }(), sample.entryCount());
+    EXPECT_FALSE(small.holds("A"));
+    EXPECT_EQ(small.idleBytes(), 0u);
+}
+
+TEST(TableCache, SuccessivePositionsOfADealShareOneTable) {
+    WebService service;
+    const auto w = words(dataLines("positions.txt").at(42));
+    json request = positionRequest(w);
+    const Deal deal = play_support::dealFromWords(w);
+    const std::string key = TableCache::keyOf(deal);
+    EXPECT_FALSE(service.cache().holds(key));
+    const json reply = solved(service, request);
+    EXPECT_TRUE(service.cache().holds(key));
+    const uint64_t before = service.cache().idleBytes();
+    request["played"].push_back(reply["best"][0]);
+    solved(service, request);
+    EXPECT_TRUE(service.cache().holds(key));
+    EXPECT_GE(service.cache().idleBytes(), before);
+    // Another declarer is another key.
+    Deal other = deal;
+    other.declarer = (deal.declarer + 1) & 3;
+    request["declarer"] = std::string(1, seatChar(other.declarer));
+    request["played"] = json::array();
+    solved(service, request);
+    EXPECT_TRUE(service.cache().holds(key));
+    EXPECT_TRUE(service.cache().holds(TableCache::keyOf(other)));
+}
+
+}  // namespace
