@@ -225,6 +225,9 @@ struct Solver {
     // last; when a card can take it, the usual order stands, the highest first. The moves stay
     // the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
+    // Second or third hand: whether the side of `seat` surely takes the trick in progress,
+    // whatever the opponents still to play do; ORs the cards that decide it into `relevant`.
+    bool takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const;
     // Whether `player`, still to play to `trick`, holds a card that would take it.
     bool canOvertake(Seat player, const TrickState& trick) const;
     // Accelerated mode: the lead that last succeeded in a position of the same table list goes

@@ -180,10 +180,41 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     return ok;
 }
 
+bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const {
+    // The next seat is the only opponent still to play: second hand's partner plays last.
+    const Seat last = nextSeat(seat);
+    // The winning card's rank decides only if another card of its suit may fall in the trick.
+    const auto decidedBy = [&](const TrickState& after, CardSet stillToPlay) {
+        if (after.contested || (stillToPlay & suitMask(after.winningSuit)))
+            relevant |= cardsAtOrAbove(after.winningCard);
+        return true;
+    };
+    // Third hand: partner's card holds the trick against fourth hand.
+    if (sideOf(trick.winner) == sideOf(seat) && !canOvertake(last, trick))
+        return decidedBy(trick, position.hands[seat] | position.hands[last]);
+    // Its highest card of the suit led, or else its highest trump, takes the trick and the
+    // opponent still to play cannot beat it.
+    const CardSet hand = position.hands[seat];
+    CardSet pool = hand & suitMask(trick.leadSuit);
+    if (!pool && trumps != kNoTrumps) pool = hand & suitMask(trumps);
+    if (!pool) return false;
+    const Card best = 63 - __builtin_clzll(pool);
+    TrickState after = trick;
+    after.addToTrick(seat, best, trumps);
+    if (after.winner != seat || canOvertake(last, after)) return false;
+    const CardSet laterHands = position.hands[last] |
+                               (last == trick.leader ? 0 : position.hands[nextSeat(last)]);
+    return decidedBy(after, laterHands);
+}
+
 template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
 bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
                             const TrickState& trick) {
     ++counters.followerNodes;
+    // Taking the trick in progress reaches a target of one.
+    if (mode == SearchMode::accelerated && target == 1 &&
+        takesTrickInProgress(seat, trick, relevant))
+        return true;
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
