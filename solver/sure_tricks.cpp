@@ -67,31 +67,39 @@ bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& c
 
 namespace {
 
-// The tricks `seat`, on lead, takes in one suit with its run of highest cards from the
-// `from`-th highest down, and the places of those cards: the whole suit once the run outlasts
-// every other hand, and in a side suit no more rounds than an opponent holding trumps can
-// follow.
+// How many rounds of each suit every opponent of the side on lead holding trumps follows; 13
+// where no opponent can ruff.
+std::array<int, 4> unruffedRounds(const Position& position, Strain trumps, Seat leader) {
+    std::array<int, 4> rounds{13, 13, 13, 13};
+    if (trumps == kNoTrumps) return rounds;
+    for (const Seat opponent : {nextSeat(leader), nextSeat(partnerOf(leader))})
+        if (position.length(opponent, trumps) > 0)
+            for (Suit suit = 0; suit < 4; ++suit)
+                if (suit != trumps)
+                    rounds[suit] = std::min(rounds[suit], position.length(opponent, suit));
+    return rounds;
+}
+
+int longestOther(const Position& position, Seat seat, Suit suit) {
+    return std::max({position.length(nextSeat(seat), suit), position.length(partnerOf(seat), suit),
+                     position.length(nextSeat(partnerOf(seat)), suit)});
+}
+
+// The tricks `seat` of the side on lead, on lead itself, takes in one suit with its run of
+// highest cards, and the length of that run: the whole suit once the run outlasts every other
+// hand, and no more rounds than every opponent holding trumps follows.
 struct SuitCash {
     int tricks = 0;
     int run = 0;
 };
 
-int ruffLimit(const Position& position, Strain trumps, Seat seat, Suit suit, int rounds) {
-    if (trumps == kNoTrumps || suit == trumps) return rounds;
-    for (const Seat opponent : {nextSeat(seat), nextSeat(partnerOf(seat))})
-        if (position.length(opponent, trumps) > 0)
-            rounds = std::min(rounds, position.length(opponent, suit));
-    return rounds;
-}
-
-SuitCash cashSuit(const Position& position, Strain trumps, Seat seat, Suit suit) {
+SuitCash cashSuit(const Position& position, const std::array<int, 4>& unruffed, Seat seat,
+                  Suit suit) {
     const int run = position.runOf(suit, seat);
     if (run == 0) return {};
-    int others = 0;
-    for (Seat other = nextSeat(seat); other != seat; other = nextSeat(other))
-        others = std::max(others, position.length(other, suit));
-    const int rounds = run >= others ? position.length(seat, suit) : run;
-    return {ruffLimit(position, trumps, seat, suit, rounds), run};
+    const int length = position.length(seat, suit);
+    const int rounds = run >= longestOther(position, seat, suit) ? length : run;
+    return {std::min(rounds, unruffed[suit]), run};
 }
 
 }  // namespace
@@ -103,12 +111,7 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
     // so its suits add up. Cashing one suit never spoils another's count: discards only
     // shorten other hands, and an opponent with trumps still follows every round counted.
     const Seat partner = partnerOf(leader);
-    std::array<SuitCash, 4> own{};
-    int ownTotal = 0;
-    for (Suit suit = 0; suit < 4; ++suit) {
-        own[suit] = cashSuit(position, trumps, leader, suit);
-        ownTotal += own[suit].tricks;
-    }
+    const std::array<int, 4> unruffed = unruffedRounds(position, trumps, leader);
     // A hand of the side out of the suit led discards a side card while one is left; after
     // that a forced ruff still takes the trick, but then that hand has the lead.
     if (trumps != kNoTrumps)
@@ -119,12 +122,20 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
                 if (suit != trumps) sideCards += position.length(seat, suit);
             if (sideCards + 1 < target) return false;
         }
+    std::array<SuitCash, 4> own{};
+    int ownTotal = 0;
+    for (Suit suit = 0; suit < 4; ++suit) {
+        own[suit] = cashSuit(position, unruffed, leader, suit);
+        ownTotal += own[suit].tricks;
+    }
 
     if (ownTotal >= target) {
         // Each suit fixes only the cards of the rounds it is cashed for: when one suit gives
         // every trick still needed, the one fixing the fewest cards does; otherwise the suit
         // giving the most tricks for the cards it fixes goes first.
-        const auto fixedFor = [&](Suit suit, int rounds) { return std::min(rounds, own[suit].run); };
+        const auto fixedFor = [&](Suit suit, int rounds) {
+            return std::min(rounds, own[suit].run);
+        };
         int total = 0;
         while (total < target) {
             const int needed = target - total;
@@ -155,20 +166,20 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
     // Partner follows every round of the leader's with a card of no use to it: it never
     // discards, and under the leader's run of the transfer suit it keeps its own run.
     Suit transfer = -1;
-    int transferTricks = 0, transferPlaces = 0;
+    int transferGain = 0, transferTricks = 0, transferPlaces = 0;
     for (Suit suit = 0; suit < 4; ++suit) {
         const int before = own[suit].run;
-        if (position.length(leader, suit) <= before) continue;
+        const int partnerLength = position.length(partner, suit);
+        if (position.length(leader, suit) <= before || partnerLength <= before) continue;
         const int run = position.runOf(suit, partner, before);
-        if (run == 0 || position.length(partner, suit) < before + run) continue;
-        int others = position.length(leader, suit);
-        for (const Seat opponent : {nextSeat(leader), nextSeat(partner)})
-            others = std::max(others, position.length(opponent, suit));
-        const int partnerRounds =
-            before + run >= others ? position.length(partner, suit) - before : run;
-        const int tricks = ruffLimit(position, trumps, leader, suit, before + partnerRounds);
-        if (tricks - own[suit].tricks > transferTricks - (transfer < 0 ? 0 : own[transfer].tricks)) {
+        if (run == 0 || partnerLength < before + run) continue;
+        const int others =
+            std::max(position.length(leader, suit), longestOther(position, partner, suit));
+        const int partnerRounds = before + run >= others ? partnerLength - before : run;
+        const int tricks = std::min(before + partnerRounds, unruffed[suit]);
+        if (tricks - own[suit].tricks > transferGain) {
             transfer = suit;
+            transferGain = tricks - own[suit].tricks;
             transferTricks = tricks;
             transferPlaces = before + run;
         }
@@ -182,7 +193,7 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
             if (position.length(partner, suit) < own[suit].tricks) continue;
             total += own[suit].tricks;
             used |= position.topCards(suit, own[suit].run);
-        } else if (const SuitCash cash = cashSuit(position, trumps, partner, suit); cash.tricks) {
+        } else if (const SuitCash cash = cashSuit(position, unruffed, partner, suit); cash.tricks) {
             total += cash.tricks;
             used |= position.topCards(suit, cash.run);
         }
