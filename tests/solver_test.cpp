@@ -116,7 +116,8 @@ TEST(SearchModes, SameNarrowingStepsOnRandomEndings) {
     }
 }
 
-// The par analysis's use: one table per strain, shared by the four declarers.
+// The par analysis's use: one table per strain, shared by the four declarers, each solve
+// stepping from a guess of its result (none, too low, too high or right).
 TEST_P(SolverAgainstReference, FourDeclarersSharingOneTable) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
@@ -126,10 +127,12 @@ TEST_P(SolverAgainstReference, FourDeclarersSharingOneTable) {
             ending.deal.declarer = declarer;
             const reference::Play play = reference::replay(ending.deal, ending.record);
             TrickBounds bounds{};
-            bounds.overall = {reference::tricksLeft(play) + 1, 0};
-            solveBounds(ending.deal, ending.record, table, nullptr, bounds, false);
+            const int32_t tricks = reference::tricksLeft(play);
+            bounds.overall = {tricks + 1, 0};
+            const int32_t guess = (round + 3 * declarer) % (tricks + 3);
+            solveBounds(ending.deal, ending.record, table, nullptr, bounds, false, nullptr, guess);
             ASSERT_EQ(bounds.overall.lower, reference::bestTricks(play))
-                << "round " << round << " declarer " << declarer;
+                << "round " << round << " declarer " << declarer << " guess " << guess;
             ASSERT_EQ(bounds.overall.upper, bounds.overall.lower + 1);
         }
     }
