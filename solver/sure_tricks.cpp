@@ -16,10 +16,11 @@ uint32_t placesOf(uint32_t seats, Seat seat, uint32_t places) {
     return ~(differ | differ >> 1) & kLowBits & places;
 }
 
-// The low bits of the places of the holder's side's unbroken run of top trumps.
-uint32_t runPlaces(const Position& position, Strain trumps, Seat holder) {
-    const int count = __builtin_popcountll(position.remaining & suitMask(trumps));
-    const uint32_t otherSide = (position.rankSeats[trumps] ^ kSeatInEveryPlace[holder]) & kLowBits;
+// The low bits of the places of the suit's unbroken run of highest cards held by the side of
+// `seat`.
+uint32_t runPlaces(const Position& position, Suit suit, Seat seat) {
+    const int count = __builtin_popcountll(position.remaining & suitMask(suit));
+    const uint32_t otherSide = (position.rankSeats[suit] ^ kSeatInEveryPlace[seat]) & kLowBits;
     const int run = __builtin_ctz(otherSide | uint32_t{1} << 2 * count) / 2;
     return ((uint32_t{1} << 2 * run) - 1) & kLowBits;
 }
@@ -93,6 +94,27 @@ struct SuitCash {
     int run = 0;
 };
 
+// The rounds of `suit` partner of `leader` wins when the leader leads low at once, and the
+// places from the top down to the last card of partner's they use.
+struct LowLeadTransfer {
+    int tricks = 0;
+    int places = 0;
+};
+
+LowLeadTransfer lowLeadTransfer(const Position& position, Seat leader, Suit suit) {
+    const uint32_t seats = position.rankSeats[suit];
+    const uint32_t sidePlaces = runPlaces(position, suit, leader);
+    const int leaderHigh = __builtin_popcount(placesOf(seats, leader, sidePlaces));
+    const int leaderLow = position.length(leader, suit) - leaderHigh;
+    uint32_t partnerHigh = placesOf(seats, partnerOf(leader), sidePlaces);
+    if (leaderLow == 0 || partnerHigh == 0) return {};
+    // Once out of low cards, a leader still holding high ones would have to play one.
+    const int count = __builtin_popcount(partnerHigh);
+    const int rounds = leaderHigh == 0 ? count : std::min(count, leaderLow);
+    for (int i = 1; i < rounds; ++i) partnerHigh &= partnerHigh - 1;
+    return {rounds, __builtin_ctz(partnerHigh) / 2 + 1};
+}
+
 SuitCash cashSuit(const Position& position, const std::array<int, 4>& unruffed, Seat seat,
                   Suit suit) {
     const int run = position.runOf(suit, seat);
@@ -100,6 +122,39 @@ SuitCash cashSuit(const Position& position, const std::array<int, 4>& unruffed, 
     const int length = position.length(seat, suit);
     const int rounds = run >= longestOther(position, seat, suit) ? length : run;
     return {std::min(rounds, unruffed[suit]), run};
+}
+
+// ORs into `cards` the fewest runs of `suits` whose tricks reach `needed`, the suits adding
+// up in any order: when one suit gives every trick still needed, the one fixing the fewest
+// cards does, fixing only the rounds cashed; otherwise the suit giving the most tricks for
+// the cards it fixes goes first. Answers whether the suits reach `needed` at all.
+bool fewestCardsFor(const Position& position, std::array<SuitCash, 4> suits, int needed,
+                    CardSet& cards) {
+    if (suits[0].tricks + suits[1].tricks + suits[2].tricks + suits[3].tricks < needed)
+        return false;
+    const auto fixedFor = [&](Suit suit, int rounds) { return std::min(rounds, suits[suit].run); };
+    CardSet used = 0;
+    while (needed > 0) {
+        Suit best = -1;
+        for (Suit suit = 0; suit < 4; ++suit)
+            if (suits[suit].tricks >= needed &&
+                (best < 0 || fixedFor(suit, needed) < fixedFor(best, needed)))
+                best = suit;
+        if (best >= 0) {
+            used |= position.topCards(best, fixedFor(best, needed));
+            break;
+        }
+        for (Suit suit = 0; suit < 4; ++suit)
+            if (suits[suit].tricks > 0 &&
+                (best < 0 || suits[suit].tricks * suits[best].run >
+                                 suits[best].tricks * suits[suit].run))
+                best = suit;
+        needed -= suits[best].tricks;
+        used |= position.topCards(best, suits[best].run);
+        suits[best] = {};
+    }
+    cards |= used;
+    return true;
 }
 
 }  // namespace
@@ -123,82 +178,57 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
             if (sideCards + 1 < target) return false;
         }
     std::array<SuitCash, 4> own{};
-    int ownTotal = 0;
+    for (Suit suit = 0; suit < 4; ++suit) own[suit] = cashSuit(position, unruffed, leader, suit);
+    if (fewestCardsFor(position, own, target, cards)) return true;
+
+    // Not enough on its own: the leader cashes its winners in every other suit, then one suit
+    // takes the lead to partner, who cashes that suit and its own winners in the suits the
+    // leader has none in. Every trick is still the side's. Partner follows every round of the
+    // leader's with a card of no use to it: a leader's suit counts only where partner never
+    // has to discard, and under the leader's run of the transfer suit partner keeps its own.
+    std::array<SuitCash, 4> kept{};
     for (Suit suit = 0; suit < 4; ++suit) {
-        own[suit] = cashSuit(position, unruffed, leader, suit);
-        ownTotal += own[suit].tricks;
+        if (own[suit].tricks > 0)
+            kept[suit] =
+                position.length(partner, suit) >= own[suit].tricks ? own[suit] : SuitCash{};
+        else
+            kept[suit] = cashSuit(position, unruffed, partner, suit);
     }
-
-    if (ownTotal >= target) {
-        // Each suit fixes only the cards of the rounds it is cashed for: when one suit gives
-        // every trick still needed, the one fixing the fewest cards does; otherwise the suit
-        // giving the most tricks for the cards it fixes goes first.
-        const auto fixedFor = [&](Suit suit, int rounds) {
-            return std::min(rounds, own[suit].run);
-        };
-        int total = 0;
-        while (total < target) {
-            const int needed = target - total;
-            Suit best = -1;
-            for (Suit suit = 0; suit < 4; ++suit)
-                if (own[suit].tricks >= needed &&
-                    (best < 0 || fixedFor(suit, needed) < fixedFor(best, needed)))
-                    best = suit;
-            if (best >= 0) {
-                cards |= position.topCards(best, fixedFor(best, needed));
-                return true;
-            }
-            for (Suit suit = 0; suit < 4; ++suit)
-                if (own[suit].tricks > 0 &&
-                    (best < 0 ||
-                     own[suit].tricks * own[best].run > own[best].tricks * own[suit].run))
-                    best = suit;
-            total += own[best].tricks;
-            cards |= position.topCards(best, own[best].run);
-            own[best] = {};
-        }
-        return true;
-    }
-
-    // Not enough on its own: the leader cashes its run of one suit and leads a spare card of
-    // it to partner's run just below, then partner cashes that and its own suits. Every trick
-    // is still the side's; the suits partner cashes are those the leader had no run in.
-    // Partner follows every round of the leader's with a card of no use to it: it never
-    // discards, and under the leader's run of the transfer suit it keeps its own run.
+    const int keptTotal = kept[0].tricks + kept[1].tricks + kept[2].tricks + kept[3].tricks;
     Suit transfer = -1;
-    int transferGain = 0, transferTricks = 0, transferPlaces = 0;
+    int best = 0, transferTricks = 0, transferPlaces = 0;
+    const auto consider = [&](Suit suit, int tricks, int places) {
+        tricks = std::min(tricks, unruffed[suit]);
+        const int total = keptTotal - kept[suit].tricks + tricks;
+        if (tricks > 0 && (total > best || (total == best && places < transferPlaces))) {
+            transfer = suit;
+            best = total;
+            transferTricks = tricks;
+            transferPlaces = places;
+        }
+    };
     for (Suit suit = 0; suit < 4; ++suit) {
+        // The leader cashes its run, then leads a spare card to partner's run just below it.
         const int before = own[suit].run;
         const int partnerLength = position.length(partner, suit);
-        if (position.length(leader, suit) <= before || partnerLength <= before) continue;
-        const int run = position.runOf(suit, partner, before);
-        if (run == 0 || partnerLength < before + run) continue;
-        const int others =
-            std::max(position.length(leader, suit), longestOther(position, partner, suit));
-        const int partnerRounds = before + run >= others ? partnerLength - before : run;
-        const int tricks = std::min(before + partnerRounds, unruffed[suit]);
-        if (tricks - own[suit].tricks > transferGain) {
-            transfer = suit;
-            transferGain = tricks - own[suit].tricks;
-            transferTricks = tricks;
-            transferPlaces = before + run;
+        if (position.length(leader, suit) > before && partnerLength > before) {
+            const int run = position.runOf(suit, partner, before);
+            if (run > 0 && partnerLength >= before + run) {
+                const int others = std::max(position.length(leader, suit),
+                                            longestOther(position, partner, suit));
+                const int partnerRounds = before + run >= others ? partnerLength - before : run;
+                consider(suit, before + partnerRounds, before + run);
+            }
         }
+        // Or it leads low at once to partner's cards above every opponent's card of the suit,
+        // keeping its own higher cards: each round partner leads the next of them and the
+        // leader follows low, or discards once out of the suit.
+        const LowLeadTransfer low = lowLeadTransfer(position, leader, suit);
+        consider(suit, low.tricks, low.places);
     }
-    if (transfer < 0) return false;
-    int total = transferTricks;
-    CardSet used = position.topCards(transfer, transferPlaces);
-    for (Suit suit = 0; suit < 4; ++suit) {
-        if (suit == transfer) continue;
-        if (own[suit].tricks > 0) {
-            if (position.length(partner, suit) < own[suit].tricks) continue;
-            total += own[suit].tricks;
-            used |= position.topCards(suit, own[suit].run);
-        } else if (const SuitCash cash = cashSuit(position, unruffed, partner, suit); cash.tricks) {
-            total += cash.tricks;
-            used |= position.topCards(suit, cash.run);
-        }
-    }
-    if (total < target) return false;
-    cards |= used;
+    if (transfer < 0 || best < target) return false;
+    kept[transfer] = {};
+    fewestCardsFor(position, kept, target - transferTricks, cards);
+    cards |= position.topCards(transfer, transferPlaces);
     return true;
 }

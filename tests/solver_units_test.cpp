@@ -339,6 +339,10 @@ TEST(SureTricks, CashingAtTheLead) {
         {{"2.Q3.", "3.T9.", "A.AK.", "4.J4."}, 4, 3, true, {"SA", "HA", "HK"}},
         // The heart ace, a low heart to South's king, South's spade ace.
         {{"2.A3.", "3.T9.", "A.K2.", "4.J4."}, 4, 3, true, {"SA", "HA", "HK"}},
+        // A low heart to South's jack, above East and West's hearts, North keeping its ace;
+        // then South's clubs. Cashing the spade ace first would cost South a card it needs.
+        {{"A.A2.3.", "K.T9.K.", ".J..AKQ", "Q.8.QJ."}, 4, 4, true,
+         {"HJ", "HQ", "HK", "HA", "CQ", "CK", "CA"}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
