@@ -218,7 +218,8 @@ struct Solver {
     bool winsLastTrick(Seat seat, CardSet& relevant);
     // Accelerated mode: +1 when sure tricks show that the side of `seat`, on lead, reaches
     // `target`, -1 when they show it does not, else 0; ORs the cards they rest on into
-    // `relevant` when they decide.
+    // `relevant` when they decide. Top trumps, the leader's own winners and the other side's
+    // highest cards: the counts cheaper than a probe.
     int sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const;
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
     // partner for good, or when no card can take it, the lowest cards come first and trumps

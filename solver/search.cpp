@@ -130,7 +130,7 @@ int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const
         }
     }
     CardSet cashed = 0;
-    if (cashesTarget(position, trumps, seat, target, cashed)) {
+    if (cashesTarget(position, trumps, seat, target, false, cashed)) {
         relevant |= cashed;
         return 1;
     }
@@ -153,6 +153,13 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     if (mode == SearchMode::accelerated)
         if (const int known = sureTricksAnswer(target, seat, relevant)) return known > 0;
     if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
+    // Cashing through partner costs more to count than most probes: it waits for the table.
+    CardSet cashed = 0;
+    if (mode == SearchMode::accelerated &&
+        cashesTarget(position, trumps, seat, target, true, cashed)) {
+        relevant |= cashed;
+        return true;
+    }
 
     MoveList moves;
     const int count = position.leadMoves(seat, moves);

@@ -160,7 +160,7 @@ bool fewestCardsFor(const Position& position, std::array<SuitCash, 4> suits, int
 }  // namespace
 
 bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t target,
-                  CardSet& cards) {
+                  bool throughPartner, CardSet& cards) {
     // The leader plays its highest card of a suit while it is the suit's highest still to be
     // played: it wins, everyone else follows low or discards, and the leader keeps the lead,
     // so its suits add up. Cashing one suit never spoils another's count: discards only
@@ -180,6 +180,7 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
     std::array<SuitCash, 4> own{};
     for (Suit suit = 0; suit < 4; ++suit) own[suit] = cashSuit(position, unruffed, leader, suit);
     if (fewestCardsFor(position, own, target, cards)) return true;
+    if (!throughPartner) return false;
 
     // Not enough on its own: the leader cashes its winners in every other suit, then one suit
     // takes the lead to partner, who cashes that suit and its own winners in the suits the

@@ -31,9 +31,9 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
 bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& cards);
 
 // Whether the side of `leader`, on lead, cashes `target` tricks at once: the leader's own
-// winners suit by suit, or else all of them and then one suit led low to partner's winners,
-// after which partner cashes its own. Every suit counts its run of highest cards, the whole
+// winners suit by suit, or else (with `throughPartner`, which costs more to count) all of them
+// and then one suit led low to partner's winners, after which partner cashes its own. Every suit counts its run of highest cards, the whole
 // suit once the run outlasts every other hand, and in a side suit no more rounds than an
 // opponent holding trumps can follow. ORs into `cards` the runs that the count uses.
 bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t target,
-                  CardSet& cards);
+                  bool throughPartner, CardSet& cards);

@@ -352,7 +352,7 @@ TEST(SureTricks, CashingAtTheLead) {
         Position position;
         position.loadDeal(deal, PlayRecord{});
         CardSet proof = 0;
-        EXPECT_EQ(cashesTarget(position, c.trumps, 0, c.target, proof), c.cashes)
+        EXPECT_EQ(cashesTarget(position, c.trumps, 0, c.target, true, proof), c.cashes)
             << c.hands[0] << " target " << c.target;
         EXPECT_EQ(proof, cardsOf(c.proof)) << c.hands[0] << " target " << c.target;
     }
