@@ -55,14 +55,17 @@ int runBatchProgram(int argc, const char* const* argv) {
                                                          {"json", OutputFormat::json},
                                                          {"csv", OutputFormat::csv},
                                                          {"pbn", OutputFormat::pbn}};
-    app.add_option("files", inputs,
+    app.add_option("FILE", inputs,
                    "PBN files or files of deal lines; standard input when none is given, or for -");
-    app.add_option("-f,--format", settings.format, "Output format: text, json, csv or pbn")
-        ->transform(CLI::CheckedTransformer(formats))
-        ->default_str("text");
-    app.add_option("-j,--threads", settings.threads, "Threads solving at once (default: every core)")
-        ->check(CLI::PositiveNumber)
-        ->default_str(std::to_string(settings.threads));
+    std::string format = "text";
+    app.add_option("-f,--format", format, "Output format: text (the default), json, csv or pbn")
+        ->check(CLI::IsMember(formats))
+        ->type_name("FORMAT");
+    app.add_option("-j,--threads", settings.threads,
+                   "Threads solving at once (default: every core, here " +
+                       std::to_string(settings.threads) + ")")
+        ->check(CLI::Range(1, 4096))
+        ->type_name("N");
     app.add_option("--table-memory", tableMemory,
                    "Byte budget of each thread's transposition table, e.g. 512M or 1G (default: a "
                    "quarter of the memory shared by the threads, at most 1G; at least 1M)")
@@ -73,7 +76,8 @@ int runBatchProgram(int argc, const char* const* argv) {
                 if (*bytes < kMinTableBytes) return "below 1M: " + text;
                 return {};
             },
-            "SIZE");
+            "")
+        ->type_name("SIZE");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.set_version_flag("--version", "tenace-batch " TENACE_VERSION);
     try {
@@ -81,6 +85,7 @@ int runBatchProgram(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
+    settings.format = formats.at(format);
     settings.tableBytes = tableMemory.empty() ? defaultTableBytes(settings.threads)
                                               : *readByteCount(tableMemory);
     settings.progress = !quiet && isatty(STDERR_FILENO);
