@@ -28,8 +28,8 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
         "\n"                                                    // 2
         "[Event \"Club\"] ; [Deal \"N:not this one\"]\n"        // 3
         "[Board \"7\"]\n"                                       // 4
-        "{ a comment [Deal \"N:nor this\"]\n"                   // 5
-        "  on two lines }\n"                                    // 6
+        "{ a comment on two lines,\n"                          // 5
+        "  [Deal \"N:nor this\"] }\n"                           // 6
         "[Dealer \"s\"]\n"                                      // 7
         "[Vulnerable \"Both\"]\n"                               // 8
         "[Deal \"" + kDeal + "\"]\n"                            // 9
