@@ -102,7 +102,10 @@ std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t l
         keepLine(line, lineNumber);
         return std::nullopt;
     }
-    const std::optional<PbnTag> tag = parseTag(withoutComments(line, inBraceComment_));
+    // A line that starts inside a comment holds no tag.
+    const bool startsInComment = inBraceComment_;
+    const std::string text = withoutComments(line, inBraceComment_);
+    const std::optional<PbnTag> tag = startsInComment ? std::nullopt : parseTag(text);
     if (!tag) {
         keepLine(line, lineNumber);
         return std::nullopt;
@@ -116,6 +119,7 @@ std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t l
 
 std::optional<PbnGame> PbnGameReader::finish() {
     std::optional<PbnGame> game;
+    current_.endsInComment = inBraceComment_;
     if (hasTag_) game = std::move(current_);
     current_ = PbnGame{};
     hasTag_ = false;

@@ -24,7 +24,7 @@ std::string tagLine(const std::string& name, const std::string& value);
 // Splits a PBN text into games, one line at a time. A game ends at a blank line outside a
 // comment, or at the end of the input, and counts only once it holds a tag. Lines starting
 // with % and comments ({...}, which may span lines, and ; to the end of the line) are kept in
-// the game's lines but are never taken for tags.
+// the game's lines but are never taken for tags, nor is a line that starts inside a comment.
 class PbnGameReader {
   public:
     // Takes the next line (without its line end); returns the game this line ended, if any.

@@ -86,7 +86,9 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         const PbnBlock* block = findTag(game, name);
         return block && !block->value.empty() && block->value != "?" ? block : nullptr;
     };
-    if (const PbnBlock* deal = findTag(game, "Deal"))
+    if (game.endsInComment)
+        record.error = "a { comment is still open at the end of the input";
+    else if (const PbnBlock* deal = findTag(game, "Deal"))
         record.error = judgeDealString(deal->value, record.deal);
     else
         record.error = "the game has no [Deal] tag";
@@ -108,7 +110,7 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
 std::optional<BatchRecord> RecordReader::next() {
     for (std::string line; std::getline(in_, line);) {
         ++lineNumber_;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = firstNonBlank(line);
         if (kind_ == Kind::unknown) {
             if (start == std::string::npos || line[start] == '#') continue;

@@ -23,7 +23,8 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal);
 
 // Reads records one at a time. The input is PBN when its first line that is neither blank nor
 // a # comment starts with [, %, { or ;, and deal lines otherwise; there, blank lines and lines
-// starting with # or % are skipped. Records are numbered from 1 in the order read.
+// starting with # or % are skipped. Carriage returns at a line's end are dropped. Records are
+// numbered from 1 in the order read.
 class RecordReader {
   public:
     RecordReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}

@@ -23,6 +23,7 @@ struct PbnGame {
     std::vector<PbnBlock> blocks;
     std::vector<int64_t> blockLines;
     int64_t firstLine = 0;
+    bool endsInComment = false;  // the input ended inside a { comment
 };
 
 struct BatchRecord {
