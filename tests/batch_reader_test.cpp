@@ -91,6 +91,20 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
     for (const BatchRecord& record : records) EXPECT_EQ(record.file, "in.pbn");
 }
 
+// A tag after the end of a comment on the comment's own line is part of it; a comment that
+// never ends leaves the game without an end.
+TEST(PbnReader, CommentsSpanningLines) {
+    const std::vector<BatchRecord> records = readAll(
+        std::string("[Board \"1\"] {\n} [Deal \"N:-\"]\n[Deal \"") + kDeal + "\"]\n\n" +
+        "[Board \"2\"]\n[Deal \"" + kDeal + "\"] { not closed\n\n[Board \"3\"]\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].error, "");
+    EXPECT_EQ(records[0].line, 3);
+    EXPECT_EQ(records[0].game.blocks[0].lines.size(), 2u);
+    EXPECT_EQ(records[1].error, "a { comment is still open at the end of the input");
+    EXPECT_EQ(records[1].game.blocks.size(), 2u);
+}
+
 TEST(PbnReader, TagsAndTheirValues) {
     struct Case {
         std::string text;
