@@ -3,37 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fuzz/batch_check.h"
+#include "support.h"
 
 namespace {
 
 TEST(BatchFuzzInputs, ReadAndWrittenAsPromised) {
-    std::vector<std::filesystem::path> files;
-    for (const char* folder : {"batch_corpus", "batch_regressions"}) {
-        const std::filesystem::path path = std::filesystem::path(TENACE_FUZZ_DIR) / folder;
-        if (!std::filesystem::is_directory(path)) continue;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-    }
+    const auto files = testing_support::fuzzInputFiles({"batch_corpus", "batch_regressions"});
     ASSERT_FALSE(files.empty());
-    std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
+        const std::string bytes = testing_support::fileBytes(file);
         // The seeds hold good and bad records both.
-        const std::vector<BatchRecord> records = batch_check::readRecords(bytes.str());
+        const std::vector<BatchRecord> records = batch_check::readRecords(bytes);
         EXPECT_TRUE(std::any_of(records.begin(), records.end(),
                                 [](const BatchRecord& r) { return r.error.empty(); }))
             << file;
         EXPECT_TRUE(std::any_of(records.begin(), records.end(),
                                 [](const BatchRecord& r) { return !r.error.empty(); }))
             << file;
-        EXPECT_EQ(batch_check::checkInput(bytes.str()), "") << file;
+        EXPECT_EQ(batch_check::checkInput(bytes), "") << file;
     }
 }
 
