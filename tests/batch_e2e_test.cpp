@@ -344,6 +344,28 @@ TEST(BatchRun, UsageHelpVersionAndUnreadableFiles) {
     }
 }
 
+TEST(BatchRun, ProgressLineOnlyOnATerminalAndNotQuiet) {
+    if (testing_support::runShell("command -v script >/dev/null && echo found").output.empty())
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    const TempFile in(quickInput());
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        const TempFile out("");
+        const TempFile terminal("");
+        std::vector<std::string> args = {"-f", "csv", "-j", "3", in.path()};
+        if (quiet) args.push_back("--quiet");
+        // script gives the run a terminal for standard error; the data still goes to the file.
+        const std::string command = batch_support::batchCommand(args) + " > " + out.path();
+        const BatchRun run = batch_support::runCommand(
+            "script -qec " + testing_support::shellQuote(command) + " " + terminal.path(), "");
+        EXPECT_EQ(run.status, 0);
+        const std::string screen = terminal.text();
+        EXPECT_EQ(screen.find(" of 6 deals, ") != std::string::npos, !quiet) << screen;
+        EXPECT_EQ(linesOf(out.text()).size(), 7u);
+        EXPECT_EQ(out.text().find("deals/s"), std::string::npos);
+    }
+}
+
 TEST(BatchRun, ClosedOutputEndsQuietly) {
     // `true` has closed the pipe long before the first deal is solved.
     const BatchRun run = batch_support::runCommand(
