@@ -81,10 +81,10 @@ std::optional<uint64_t> countRecords(const std::vector<std::string>& inputs) {
     return count;
 }
 
-// Writes all of `text` to standard output; false when the output is closed or fails.
-bool writeWhole(const std::string& text) {
+// Writes all of `text` to `fd`; false when the output is closed or fails.
+bool writeWhole(int fd, const std::string& text) {
     for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -162,7 +162,7 @@ class Pipeline {
           capacity_(static_cast<size_t>(dealWindow(settings.threads))) {}
 
     int run() {
-        if (!writeWhole(formatHeader(settings_.format))) endQuietly();
+        if (!writeWhole(settings_.outputFd, formatHeader(settings_.format))) endQuietly();
         std::vector<std::jthread> threads;
         threads.emplace_back([this] { readRecords(); });
         for (int i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { solve(); });
@@ -258,11 +258,11 @@ class Pipeline {
             std::cerr << ": " << record.error << std::endl;
             text = formatFailure(settings_.format, record);
         }
-        if (!writeWhole(text)) endQuietly();
+        if (!writeWhole(settings_.outputFd, text)) endQuietly();
         ++written_;
     }
 
-    // Standard output is closed: nothing more can be written, so the run ends at once.
+    // The output is closed: nothing more can be written, so the run ends at once.
     [[noreturn]] void endQuietly() {
         progress_.clear();
         std::_Exit(failures_ > 0 ? 1 : 0);

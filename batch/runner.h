@@ -13,6 +13,7 @@ struct BatchSettings {
     int threads = 1;
     uint64_t tableBytes = 0;  // the byte budget of each transposition table
     bool progress = false;    // a progress line on standard error
+    int outputFd = 1;         // where the records go: standard output
 };
 
 // Deals in flight at once: read and not yet written. Memory stays bounded by this window,
@@ -20,9 +21,9 @@ struct BatchSettings {
 int dealWindow(int threads);
 
 // Analyses every record of the inputs (file names; "-" is standard input) in order and writes
-// each to standard output whole, with one write; a record that is no deal gets one message on
+// each to the output (standard output unless the settings say otherwise) whole, with one write; a record that is no deal gets one message on
 // standard error ("tenace-batch: FILE:LINE: reason"). Returns 0 when every record was a deal,
-// 1 when any was not or an input could not be read. When standard output is closed, the
+// 1 when any was not or an input could not be read. When the output is closed, the
 // process ends quietly with that status; on SIGINT, once the records done are written, it ends
 // by that signal.
 int runBatch(const std::vector<std::string>& inputs, const BatchSettings& settings);
