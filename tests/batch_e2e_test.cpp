@@ -389,8 +389,8 @@ TEST(BatchRun, InterruptLeavesOnlyWholeRecords) {
     const TempFile out("");
     const std::string script =
         batch_support::batchCommand({"-j", "2", in.path()}) + " > " + out.path() +
-        " & pid=$!; while [ ! -s " + out.path() + " ]; do sleep 0.02; done; kill -INT $pid; " +
-        "wait $pid; echo $?";
+        " & pid=$!; while [ ! -s " + out.path() +
+        " ] && kill -0 $pid 2>/dev/null; do sleep 0.02; done; kill -INT $pid; wait $pid; echo $?";
     const BatchRun run = batch_support::runCommand("bash -c " + testing_support::shellQuote(script), "");
     EXPECT_EQ(run.output, "130\n");
     const std::string written = out.text();
