@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,15 @@ template <typename Visit>
 void forEachResult(Visit visit) {
     for (const Seat seat : kResultSeats)
         for (const Strain strain : kResultStrains) visit(seat, strain);
+}
+
+// The value of [DoubleDummyTricks]: a hexadecimal digit for each result in the order above.
+std::string doubleDummyTricks(const DdTable& table) {
+    std::string digits;
+    forEachResult([&](Seat seat, Strain strain) {
+        digits += "0123456789abcdef"[table[seat * 5 + strain]];
+    });
+    return digits;
 }
 
 std::string parContract(const ParResult& par) {
@@ -119,14 +129,6 @@ std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis) {
 }
 
 }  // namespace
-
-std::string doubleDummyTricks(const DdTable& table) {
-    std::string digits;
-    forEachResult([&](Seat seat, Strain strain) {
-        digits += "0123456789abcdef"[table[seat * 5 + strain]];
-    });
-    return digits;
-}
 
 std::string formatHeader(OutputFormat format) {
     if (format != OutputFormat::csv) return {};

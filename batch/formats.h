@@ -30,6 +30,3 @@ std::string formatRecord(OutputFormat format, const BatchRecord& record,
 // What stands in the output for a record that is no deal: in json an error object with the
 // file, line and reason; nothing in the other formats.
 std::string formatFailure(OutputFormat format, const BatchRecord& record);
-
-// The result tags' values: 20 hexadecimal digits, declarers N, S, E, W, each with NT, S, H, D, C.
-std::string doubleDummyTricks(const DdTable& table);
