@@ -1,6 +1,7 @@
 #include "batch/program.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <thread>

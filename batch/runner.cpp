@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -52,10 +53,13 @@ class InputSequence {
                 continue;
             }
             file_ = std::make_unique<std::ifstream>(input);
-            if (!*file_) {
+            // A folder opens as a file that holds nothing.
+            const bool isFolder = std::filesystem::is_directory(input);
+            if (!*file_ || isFolder) {
                 BatchRecord failed;
                 failed.file = input;
-                failed.error = std::string("cannot be read: ") + std::strerror(errno);
+                failed.error = std::string("cannot be read: ") +
+                               (isFolder ? "it is a folder" : std::strerror(errno));
                 return failed;
             }
             reader_.emplace(*file_, input);

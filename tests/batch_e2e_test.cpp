@@ -329,6 +329,7 @@ TEST(BatchRun, UsageHelpVersionAndUnreadableFiles) {
         {{"--table-memory", "1K"}, 2, "", true},
         {{"--no-such-option"}, 2, "", true},
         {{"/no/such/file"}, 1, "", true},
+        {{"/tmp"}, 1, "", true},
         {{"-f", "csv", "/no/such/file"}, 1, "board,dealer,", true},
         {{"-f", "json"}, 0, "", false},
     };
