@@ -3,36 +3,40 @@
 #include <algorithm>
 #include <iostream>
 
-#include "analysis/par.h"
 #include "solver/driver.h"
-#include "solver/transtable.h"
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
+StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
+                           SearchMode mode) {
     const PlayRecord noPlay{};
     TrickBounds bounds{};
+    StrainTricks tricks{};
+    TranspositionTable transpositions(mode, budgetBytes);
+    deal.trumps = strain;
+    for (Seat seat = 0; seat < 4; ++seat) {
+        deal.declarer = seat;
+        bounds.overall = {14, 0};
+        // The bounds count the defenders' tricks: the opening leader's side is to play. They
+        // usually take what they take against the declarer's partner, or what they make
+        // themselves as the first declarer: the search's first target.
+        const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
+        solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
+                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0);
+        tricks[seat] = 13 - bounds.overall.lower;
+    }
+    if (stats) {
+        stats->peakEntries = std::max(stats->peakEntries, transpositions.entryCount());
+        stats->peakBytes = std::max(stats->peakBytes, transpositions.peakBytes());
+    }
+    return tricks;
+}
+
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
     DdTable table{};
+    // One strain at a time, so that only one table exists at once.
     for (Strain strain = 0; strain < 5; ++strain) {
-        // The four declarers of a strain share one table; it is freed before the next strain.
-        TranspositionTable transpositions(mode);
-        for (Seat seat = 0; seat < 4; ++seat) {
-            deal.trumps = strain;
-            deal.declarer = seat;
-            bounds.overall = {14, 0};
-            // The bounds count the defenders' tricks: the opening leader's side is to play.
-            // They usually take what they take against the declarer's partner, or what they
-            // make themselves as the first declarer: the search's first target.
-            const int32_t guess = seat == 0   ? 0
-                                  : seat == 1 ? table[strain]
-                                              : 13 - table[(seat - 2) * 5 + strain];
-            solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
-                        stats ? &stats->work : nullptr,
-                        mode == SearchMode::accelerated ? guess : 0);
-            table[seat * 5 + strain] = 13 - bounds.overall.lower;
-        }
-        if (stats) {
-            stats->peakEntries = std::max(stats->peakEntries, transpositions.entryCount());
-            stats->peakBytes = std::max(stats->peakBytes, transpositions.peakBytes());
-        }
+        const StrainTricks tricks =
+            solveDdStrain(deal, strain, TranspositionTable::kDefaultBudgetBytes, stats, mode);
+        for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[seat];
     }
     return table;
 }
@@ -41,9 +45,13 @@ void runParAnalysis(Deal deal) {
     const DdTable table = solveDdTable(deal);
     ParResult par;
     findParContract(deal.boardNumber, table, par);
-    printDdTable(std::cout, table) << std::endl;
-    std::cout << "Par: ";
-    printParResult(std::cout, par) << std::endl;
+    printParReport(std::cout, table, par);
+}
+
+std::ostream& printParReport(std::ostream& out, const DdTable& table, const ParResult& par) {
+    printDdTable(out, table) << std::endl;
+    out << "Par: ";
+    return printParResult(out, par) << std::endl;
 }
 
 std::ostream& printDdTable(std::ostream& out, const DdTable& table) {

@@ -1,12 +1,15 @@
 // The double-dummy table of all twenty declarer/strain pairs, and the par line after it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <span>
 
+#include "analysis/par.h"
 #include "model/cards.h"
 #include "solver/position.h"
+#include "solver/transtable.h"
 
 // The search work of one table: nodes over all twenty solves, and the largest transposition
 // table of the five strains.
@@ -21,8 +24,20 @@ struct DdSolveStats {
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
                      SearchMode mode = SearchMode::accelerated);
 
+// Declarer's tricks by seat in one strain: the four declarers share one table of at most
+// `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
+// on a thread of its own.
+using StrainTricks = std::array<int32_t, 4>;
+StrainTricks solveDdStrain(Deal deal, Strain strain,
+                           uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
+                           DdSolveStats* stats = nullptr,
+                           SearchMode mode = SearchMode::accelerated);
+
 // Writes the table rows N, S, E, W of the deal and the par line under its board number.
 void runParAnalysis(Deal deal);
+// The par analysis's five lines, each with its line end: the table rows, then "Par: " and the
+// par result.
+std::ostream& printParReport(std::ostream& out, const DdTable& table, const ParResult& par);
 // The rows N, S, E, W with a line end between them and none after the last.
 std::ostream& printDdTable(std::ostream& out, const DdTable& table);
 // One seat's cells C, D, H, S, N: the level made, or "-" below seven tricks; no line end.

@@ -41,13 +41,20 @@ Seat firstBidder(int32_t side, Seat dealer) {
     return sideOf(dealer) == side ? dealer : nextSeat(dealer);
 }
 
+BoardConditions boardConditions(int32_t board) {
+    return {boardDealer(board), {boardVulnerable(board, 0), boardVulnerable(board, 1)}};
+}
+
 SideContractTable sideContracts(int32_t board, const DdTable& table) {
-    const Seat dealer = boardDealer(board);
+    return sideContracts(boardConditions(board), table);
+}
+
+SideContractTable sideContracts(const BoardConditions& conditions, const DdTable& table) {
     SideContractTable contracts{};
     for (int32_t side = 0; side < 2; ++side) {
-        const Seat first = firstBidder(side, dealer);
+        const Seat first = firstBidder(side, conditions.dealer);
         const Seat partner = partnerOf(first);
-        const bool vulnerable = boardVulnerable(board, side);
+        const bool vulnerable = conditions.vulnerable[side];
         for (Strain strain = 0; strain < 5; ++strain) {
             const int32_t firstTricks = table[first * 5 + strain];
             const int32_t partnerTricks = table[partner * 5 + strain];
@@ -63,8 +70,12 @@ SideContractTable sideContracts(int32_t board, const DdTable& table) {
 }
 
 void findParContract(int32_t board, const DdTable& table, ParResult& result) {
-    const Seat dealer = boardDealer(board);
-    const SideContractTable contracts = sideContracts(board, table);
+    findParContract(boardConditions(board), table, result);
+}
+
+void findParContract(const BoardConditions& conditions, const DdTable& table, ParResult& result) {
+    const Seat dealer = conditions.dealer;
+    const SideContractTable contracts = sideContracts(conditions, table);
     int32_t contract = 0;   // the standing contract's index
     int32_t nsResult = 0;   // its score seen from N/S
     Seat declarer = kNoSeat;
@@ -107,7 +118,11 @@ void findParContract(int32_t board, const DdTable& table, ParResult& result) {
     result.score = contracts[sideOf(declarer)][contract].score;
 }
 
-std::ostream& printParResult(std::ostream& out, const ParResult& result) {
+int32_t northSouthScore(const ParResult& result) {
+    return fromNorthSouth(sideOf(result.declarer), result.score);
+}
+
+std::ostream& printParContract(std::ostream& out, const ParResult& result) {
     if (result.score == 0) return out << "Passed Out";
     out << result.level << strainChar(result.strain);
     if (result.score < 0) out << 'X';
@@ -118,7 +133,12 @@ std::ostream& printParResult(std::ostream& out, const ParResult& result) {
         out << '-' << -extra;
     else
         out << '+' << extra;
-    out << ' ' << seatChar(result.declarer) << ". ";
-    const int32_t nsScore = fromNorthSouth(sideOf(result.declarer), result.score);
-    return nsScore >= 0 ? out << "N/S +" << nsScore : out << "E/W +" << -nsScore;
+    return out << ' ' << seatChar(result.declarer);
+}
+
+std::ostream& printParResult(std::ostream& out, const ParResult& result) {
+    printParContract(out, result);
+    if (result.score == 0) return out;
+    const int32_t nsScore = northSouthScore(result);
+    return nsScore >= 0 ? out << ". N/S +" << nsScore : out << ". E/W +" << -nsScore;
 }

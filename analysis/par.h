@@ -33,6 +33,14 @@ using SideContractTable = std::array<std::array<SideContract, kNumContracts + 1>
 Seat boardDealer(int32_t board);
 bool boardVulnerable(int32_t board, int32_t side);
 
+// What the auction and the scoring depend on: the dealer, and the vulnerability of N/S and of E/W.
+struct BoardConditions {
+    Seat dealer = 0;
+    std::array<bool, 2> vulnerable{};
+};
+// The conditions of a board number by the 16-board cycle.
+BoardConditions boardConditions(int32_t board);
+
 // Duplicate score of a contract that needs level + 6 tricks: undoubled when made, doubled when
 // defeated.
 int32_t contractScore(Strain strain, int32_t level, int32_t tricks, bool vulnerable);
@@ -44,8 +52,14 @@ constexpr int32_t seatDistance(Seat a, Seat b) { return (b - a) & 3; }
 // Contracts in auction order, 1C = 1 .. 7N = 35; 0 stands for no contract.
 constexpr int32_t contractIndex(int32_t level, Strain strain) { return (level - 1) * 5 + strain + 1; }
 
+SideContractTable sideContracts(const BoardConditions& conditions, const DdTable& table);
 SideContractTable sideContracts(int32_t board, const DdTable& table);
+void findParContract(const BoardConditions& conditions, const DdTable& table, ParResult& result);
 void findParContract(int32_t board, const DdTable& table, ParResult& result);
+// The par score seen from N/S: positive when N/S gain, 0 when passed out.
+int32_t northSouthScore(const ParResult& result);
+// Writes the contract, its result and declarer ("4S= S", "5HX-1 N"), or "Passed Out"; no line end.
+std::ostream& printParContract(std::ostream& out, const ParResult& result);
 // Writes the contract, declarer and score from N/S's view ("4S= S. N/S +420"), or "Passed Out";
 // no line end.
 std::ostream& printParResult(std::ostream& out, const ParResult& result);

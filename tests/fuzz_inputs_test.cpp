@@ -2,11 +2,6 @@
 // from fuzzing) run in this process one after another exactly as the real executable runs them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "fuzz/program_run.h"
 #include "support.h"
 
@@ -37,26 +32,11 @@ TEST(SplitRun, FirstLineArgumentsRestInput) {
     }
 }
 
-std::vector<std::filesystem::path> fuzzInputs() {
-    std::vector<std::filesystem::path> files;
-    for (const char* folder : {"corpus", "regressions"}) {
-        const std::filesystem::path path = std::filesystem::path(TENACE_FUZZ_DIR) / folder;
-        if (!std::filesystem::is_directory(path)) continue;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(FuzzInputs, RunInProcessAsTheExecutableRunsThem) {
-    const auto files = fuzzInputs();
+    const auto files = testing_support::fuzzInputFiles({"corpus", "regressions"});
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const ProgramRun run = splitRun(bytes.str());
+        const ProgramRun run = splitRun(testing_support::fileBytes(file));
         std::stringbuf output;
         const int status = program_run::runInProcess(run, &output);
         const auto expected = testing_support::runTenace(run.args, run.input);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -118,6 +121,26 @@ inline Deal dealFromHands(const std::string& north, const std::string& east,
     for (Seat seat = 0; seat < 4; ++seat)
         for (Card card : parseHand(hands[seat])) deal.holder[card] = seat;
     return deal;
+}
+
+// The files in the given folders of fuzz/ (a folder that does not exist holds none), sorted.
+inline std::vector<std::filesystem::path> fuzzInputFiles(std::initializer_list<const char*> folders) {
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : folders) {
+        const std::filesystem::path path = std::filesystem::path(TENACE_FUZZ_DIR) / folder;
+        if (!std::filesystem::is_directory(path)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace testing_support

@@ -1,0 +1,94 @@
+#include "batch/program.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include "batch/runner.h"
+#include "solver/transtable.h"
+
+namespace {
+
+constexpr uint64_t kMinTableBytes = uint64_t{1} << 20;
+
+}  // namespace
+
+std::optional<uint64_t> readByteCount(const std::string& text) {
+    uint64_t count = 0;
+    const char* const end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, count);
+    if (error != std::errc{} || rest == text.data()) return std::nullopt;
+    if (rest == end) return count;
+    if (rest + 1 != end) return std::nullopt;
+    const auto unit = std::string_view("KMG").find(static_cast<char>(std::toupper(*rest)));
+    if (unit == std::string_view::npos) return std::nullopt;
+    const int shift = 10 * static_cast<int>(unit + 1);
+    if (count > (UINT64_MAX >> shift)) return std::nullopt;
+    return count << shift;
+}
+
+uint64_t defaultTableBytes(int threads) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return TranspositionTable::kDefaultBudgetBytes;
+    const uint64_t share = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4 /
+                           static_cast<uint64_t>(threads);
+    return std::clamp(share, kMinTableBytes, TranspositionTable::kDefaultBudgetBytes);
+}
+
+int runBatchProgram(int argc, const char* const* argv) {
+    CLI::App app{
+        "Double-dummy tables and par contracts for many deals, read from PBN files or from deal "
+        "lines (a PBN deal string, or the hands of North, East, South and West; either may be "
+        "followed by a board number).",
+        "tenace-batch"};
+    std::vector<std::string> inputs;
+    BatchSettings settings;
+    settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string tableMemory;
+    bool quiet = false;
+    const std::map<std::string, OutputFormat> formats = {{"text", OutputFormat::text},
+                                                         {"json", OutputFormat::json},
+                                                         {"csv", OutputFormat::csv},
+                                                         {"pbn", OutputFormat::pbn}};
+    app.add_option("FILE", inputs,
+                   "PBN files or files of deal lines; standard input when none is given, or for -");
+    std::string format = "text";
+    app.add_option("-f,--format", format, "Output format: text (the default), json, csv or pbn")
+        ->check(CLI::IsMember(formats))
+        ->type_name("FORMAT");
+    app.add_option("-j,--threads", settings.threads,
+                   "Threads solving at once (default: every core, here " +
+                       std::to_string(settings.threads) + ")")
+        ->check(CLI::Range(1, 4096))
+        ->type_name("N");
+    app.add_option("--table-memory", tableMemory,
+                   "Byte budget of each thread's transposition table, e.g. 512M or 1G (default: a "
+                   "quarter of the memory shared by the threads, at most 1G; at least 1M)")
+        ->check(
+            [](const std::string& text) -> std::string {
+                const auto bytes = readByteCount(text);
+                if (!bytes) return "not a byte count such as 512M: " + text;
+                if (*bytes < kMinTableBytes) return "below 1M: " + text;
+                return {};
+            },
+            "")
+        ->type_name("SIZE");
+    app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
+    app.set_version_flag("--version", "tenace-batch " TENACE_VERSION);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
+    settings.format = formats.at(format);
+    settings.tableBytes = tableMemory.empty() ? defaultTableBytes(settings.threads)
+                                              : *readByteCount(tableMemory);
+    settings.progress = !quiet && isatty(STDERR_FILENO);
+    return runBatch(inputs, settings);
+}

@@ -1,0 +1,131 @@
+#include "batch/reader.h"
+
+#include <charconv>
+#include <sstream>
+#include <vector>
+
+#include "model/notation.h"
+
+namespace {
+
+constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// Why the four hand texts make no deal, empty when they make one (then `deal` holds it).
+std::string judgeHands(const HandTexts& hands, Deal& deal) {
+    for (Seat seat = 0; seat < 4; ++seat)
+        if (hands[seat] == "-")
+            return std::string("the deal leaves out ") + kSeatNames[seat] + "'s hand (\"-\")";
+    return enterHands(hands, deal);
+}
+
+std::string judgeDealString(const std::string& text, Deal& deal) {
+    HandTexts hands;
+    const std::string refusal = splitDealString(text, hands);
+    return refusal.empty() ? judgeHands(hands, deal) : refusal;
+}
+
+size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\r\f\v"); }
+
+}  // namespace
+
+std::optional<int32_t> readBoardWord(std::string_view word) {
+    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+    int32_t board = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), board);
+    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+    return board;
+}
+
+BatchRecord dealLineRecord(const std::string& line, const std::string& file, int64_t lineNumber,
+                           int32_t ordinal) {
+    BatchRecord record;
+    record.file = file;
+    record.line = lineNumber;
+    record.board = ordinal;
+    const std::vector<std::string> words = splitWords(line);
+    const bool dealString = words[0].size() >= 2 && words[0][1] == ':';
+    if (words.size() > 4)
+        if (const auto board = readBoardWord(words[4])) record.board = *board;
+    record.conditions = boardConditions(record.board);
+    if (dealString) {
+        std::string text = words[0];
+        for (size_t i = 1; i < std::min<size_t>(words.size(), 4); ++i) text += " " + words[i];
+        record.error = judgeDealString(text, record.deal);
+    } else if (words.size() < 4) {
+        record.error = "a deal line holds a deal string or the hands of North, East, South and "
+                       "West, not " + std::to_string(words.size()) + " words";
+    } else {
+        record.error = judgeHands({words[0], words[1], words[2], words[3]}, record.deal);
+    }
+    return record;
+}
+
+BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
+    BatchRecord record;
+    record.file = file;
+    record.fromPbn = true;
+    record.board = ordinal;
+    record.line = game.firstLine;
+    for (size_t i = 0; i < game.blocks.size(); ++i)
+        if (game.blocks[i].name == "Deal") {
+            record.line = game.blockLines[i];
+            break;
+        }
+    if (const PbnBlock* board = findTag(game, "Board"))
+        if (const auto number = readBoardWord(board->value)) record.board = *number;
+    record.conditions = boardConditions(record.board);
+    // An empty value or "?" leaves a tag unknown.
+    const auto given = [&](std::string_view name) -> const PbnBlock* {
+        const PbnBlock* block = findTag(game, name);
+        return block && !block->value.empty() && block->value != "?" ? block : nullptr;
+    };
+    if (game.endsInComment)
+        record.error = "a { comment is still open at the end of the input";
+    else if (const PbnBlock* deal = findTag(game, "Deal"))
+        record.error = judgeDealString(deal->value, record.deal);
+    else
+        record.error = "the game has no [Deal] tag";
+    if (const PbnBlock* dealer = given("Dealer"); dealer && record.error.empty()) {
+        const Seat seat = readDealer(dealer->value);
+        if (seat < 0)
+            record.error = "[Dealer \"" + dealer->value + "\"] names no seat N, E, S or W";
+        else
+            record.conditions.dealer = seat;
+    }
+    if (const PbnBlock* vulnerable = given("Vulnerable"); vulnerable && record.error.empty())
+        if (!readVulnerability(vulnerable->value, record.conditions))
+            record.error = "[Vulnerable \"" + vulnerable->value +
+                           "\"] is none of None, NS, EW and All";
+    record.game = std::move(game);
+    return record;
+}
+
+std::optional<BatchRecord> RecordReader::next() {
+    for (std::string line; std::getline(in_, line);) {
+        ++lineNumber_;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = firstNonBlank(line);
+        if (kind_ == Kind::unknown) {
+            if (start == std::string::npos || line[start] == '#') continue;
+            kind_ = std::string_view("[%{;").find(line[start]) != std::string_view::npos
+                        ? Kind::pbn
+                        : Kind::dealLines;
+        }
+        if (kind_ == Kind::pbn) {
+            if (auto game = games_.addLine(line, lineNumber_))
+                return pbnRecord(std::move(*game), file_, ++ordinal_);
+        } else if (start != std::string::npos && line[start] != '#' && line[start] != '%') {
+            return dealLineRecord(line, file_, lineNumber_, ++ordinal_);
+        }
+    }
+    if (kind_ == Kind::pbn)
+        if (auto game = games_.finish()) return pbnRecord(std::move(*game), file_, ++ordinal_);
+    return std::nullopt;
+}

@@ -1,0 +1,43 @@
+// Records from one input: PBN games, or deal lines (a PBN deal string or the hands of North,
+// East, South and West, either followed by a board number, the rest of the line ignored).
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "batch/pbn.h"
+#include "batch/record.h"
+
+// The board number a word gives: an optional sign, then decimal digits only, within int32.
+std::optional<int32_t> readBoardWord(std::string_view word);
+
+// The record of a deal line; a record without a board number is board `ordinal`.
+BatchRecord dealLineRecord(const std::string& line, const std::string& file, int64_t lineNumber,
+                           int32_t ordinal);
+// The record of a PBN game: the deal of its [Deal] tag, the board of its [Board] tag (else
+// `ordinal`), the dealer and vulnerability of its tags, else of the board number's cycle.
+BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal);
+
+// Reads records one at a time. The input is PBN when its first line that is neither blank nor
+// a # comment starts with [, %, { or ;, and deal lines otherwise; there, blank lines and lines
+// starting with # or % are skipped. Carriage returns at a line's end are dropped. Records are
+// numbered from 1 in the order read.
+class RecordReader {
+  public:
+    RecordReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}
+    // The next record, or empty at the end of the input.
+    std::optional<BatchRecord> next();
+
+  private:
+    enum class Kind { unknown, dealLines, pbn };
+
+    std::istream& in_;
+    std::string file_;
+    Kind kind_ = Kind::unknown;
+    int64_t lineNumber_ = 0;
+    int32_t ordinal_ = 0;
+    PbnGameReader games_;
+};

@@ -1,0 +1,39 @@
+// One record of a batch run: a deal read from a PBN game or a deal line, with where it came from,
+// the board it is played as, and the game's own lines when it came from PBN.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/par.h"
+#include "model/cards.h"
+
+// A tag of a PBN game with the lines that follow it up to the next tag (its section); the
+// lines before a game's first tag form a block with an empty name.
+struct PbnBlock {
+    std::string name;
+    std::string value;
+    std::vector<std::string> lines;  // as read, the tag line first
+};
+
+// A PBN game as read: its blocks in order, and the line numbers of its first line and of each
+// block's first line.
+struct PbnGame {
+    std::vector<PbnBlock> blocks;
+    std::vector<int64_t> blockLines;
+    int64_t firstLine = 0;
+    bool endsInComment = false;  // the input ended inside a { comment
+};
+
+struct BatchRecord {
+    std::string file;   // as named on the command line, "-" for standard input
+    int64_t line = 0;   // the line of the deal: its [Deal] tag or its deal line
+    int32_t board = 0;
+    BoardConditions conditions;
+    Deal deal;
+    std::string error;  // why the record is no full, legal deal; empty when it is one
+    bool fromPbn = false;
+    PbnGame game;       // the game as read, for PBN input
+};
+

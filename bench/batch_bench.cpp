@@ -1,0 +1,117 @@
+// Throughput of tenace-batch's run beside the peer library's batch call of full tables, on the
+// same deal file and the same numbers of threads; it asserts nothing.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dds/dll.h>
+
+#include "batch/program.h"
+#include "batch/runner.h"
+#include "model/cards.h"
+
+namespace {
+
+// A line of a deal file: the hands of North, East, South, West and the file's twenty cells.
+struct FileDeal {
+    std::string pbn;
+    DdTable expected{};
+};
+
+std::vector<FileDeal> readDeals(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<FileDeal> deals;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string hands[4];
+        FileDeal deal;
+        if (!(words >> hands[0] >> hands[1] >> hands[2] >> hands[3])) continue;
+        deal.pbn = "N:" + hands[0] + " " + hands[1] + " " + hands[2] + " " + hands[3];
+        for (int32_t& cell : deal.expected) words >> cell;
+        deals.push_back(deal);
+    }
+    return deals;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The peer's tables of all deals, in batches of its largest size; returns the wrong cells.
+int solveWithPeer(const std::vector<FileDeal>& deals) {
+    int wrong = 0;
+    auto batch = std::make_unique<ddTableDealsPBN>();
+    auto results = std::make_unique<ddTablesRes>();
+    auto par = std::make_unique<allParResults>();
+    int filter[DDS_STRAINS] = {0, 0, 0, 0, 0};
+    for (size_t first = 0; first < deals.size(); first += MAXNOOFTABLES) {
+        const size_t count = std::min<size_t>(MAXNOOFTABLES, deals.size() - first);
+        batch->noOfTables = static_cast<int>(count);
+        for (size_t i = 0; i < count; ++i)
+            std::snprintf(batch->deals[i].cards, sizeof batch->deals[i].cards, "%s",
+                          deals[first + i].pbn.c_str());
+        if (CalcAllTablesPBN(batch.get(), -1, filter, results.get(), par.get()) !=
+            RETURN_NO_FAULT) {
+            std::fprintf(stderr, "the peer library failed\n");
+            std::exit(1);
+        }
+        // The peer's strains are S, H, D, C, NT and its hands N, E, S, W.
+        for (size_t i = 0; i < count; ++i)
+            for (Seat seat = 0; seat < 4; ++seat)
+                for (Strain strain = 0; strain < 5; ++strain) {
+                    const int peerStrain = strain == kNoTrumps ? 4 : 3 - strain;
+                    wrong += results->results[i].resTable[peerStrain][seat] !=
+                             deals[first + i].expected[seat * 5 + strain];
+                }
+    }
+    return wrong;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tenace_batch_bench FILE THREADS...\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const std::vector<FileDeal> deals = readDeals(path);
+    const int devNull = open("/dev/null", O_WRONLY);
+    std::printf("%zu deals of %s\n", deals.size(), path.c_str());
+    for (int arg = 2; arg < argc; ++arg) {
+        const int threads = std::atoi(argv[arg]);
+        BatchSettings settings;
+        settings.format = OutputFormat::csv;
+        settings.threads = threads;
+        settings.tableBytes = defaultTableBytes(threads);
+        settings.outputFd = devNull;
+        auto start = std::chrono::steady_clock::now();
+        runBatch({path}, settings);
+        const double ours = secondsSince(start);
+
+        SetMaxThreads(threads);
+        start = std::chrono::steady_clock::now();
+        const int wrong = solveWithPeer(deals);
+        const double peer = secondsSince(start);
+        std::printf("threads %3d  tenace-batch %7.2f s %7.2f deals/s  peer %7.2f s %7.2f deals/s"
+                    "%s\n",
+                    threads, ours, deals.size() / ours, peer, deals.size() / peer,
+                    wrong ? "  peer WRONG" : "");
+        std::fflush(stdout);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory of both %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}

@@ -1,0 +1,410 @@
+// tenace-batch end to end: quick deals of tables.txt through every format, a PBN file with
+// good and bad games, input order under several threads, GNU parallel, closed output, Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "analysis/ddtable.h"
+#include "batch_support.h"
+#include "model/notation.h"
+
+namespace {
+
+using batch_support::BatchRun;
+using batch_support::dealLine;
+using batch_support::KnownDeal;
+using batch_support::quickDeals;
+using batch_support::runBatch;
+using batch_support::TempFile;
+
+// Boards that give each dealer and each vulnerability at least once.
+constexpr int32_t kBoards[] = {1, 6, 11, 16, 13, -3};
+
+constexpr Seat kResultSeats[] = {0, 2, 1, 3};
+constexpr Strain kResultStrains[] = {4, 3, 2, 1, 0};
+constexpr const char* kStrainNames[] = {"C", "D", "H", "S", "NT"};
+
+std::string quickInput() {
+    std::string input;
+    const auto deals = quickDeals();
+    for (size_t i = 0; i < deals.size(); ++i) input += dealLine(deals[i].deal, kBoards[i]);
+    return input;
+}
+
+Deal dealOf(const par_e2e::TableDeal& given) {
+    return testing_support::dealFromHands(given.hands[0], given.hands[1], given.hands[2],
+                                          given.hands[3]);
+}
+
+// The par contract and N/S score of the par line that `-p` writes for the deal.
+struct ParText {
+    std::string contract;
+    int32_t score = 0;
+};
+ParText parText(const DdTable& tricks, int32_t board) {
+    const std::string report = par_e2e::expectedReport(tricks, board);
+    const size_t start = report.find("Par: ") + 5;
+    const std::string line = report.substr(start, report.size() - start - 1);
+    if (line == "Passed Out") return {line, 0};
+    const size_t dot = line.find(". ");
+    const int32_t points = std::stoi(line.substr(dot + 7));
+    return {line.substr(0, dot), line.compare(dot + 2, 3, "N/S") == 0 ? points : -points};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> splitCsv(const std::string& row) {
+    std::vector<std::string> fields;
+    std::istringstream in(row);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    return fields;
+}
+
+std::string vulnerableName(int32_t board) {
+    const char* names[2][2] = {{"None", "EW"}, {"NS", "All"}};
+    return names[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
+}
+
+TEST(BatchFormats, TextIsBoardLineThenTheParAnalysisLines) {
+    const BatchRun run = runBatch({"--threads", "3", "--quiet"}, quickInput());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    std::string expected;
+    const auto deals = quickDeals();
+    for (size_t i = 0; i < deals.size(); ++i)
+        expected += "Board " + std::to_string(kBoards[i]) + "\n" +
+                    par_e2e::expectedReport(deals[i].deal.tricks, kBoards[i]);
+    EXPECT_EQ(run.output, expected);
+}
+
+TEST(BatchFormats, JsonLinesHoldTricksAndPar) {
+    const BatchRun run = runBatch({"--format", "json", "--threads", "3"}, quickInput());
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = linesOf(run.output);
+    const auto deals = quickDeals();
+    ASSERT_EQ(lines.size(), deals.size());
+    for (size_t i = 0; i < deals.size(); ++i) {
+        SCOPED_TRACE("deal " + std::to_string(deals[i].index + 1));
+        const auto object = nlohmann::json::parse(lines[i]);
+        const int32_t board = kBoards[i];
+        EXPECT_EQ(object.at("board"), board);
+        EXPECT_EQ(object.at("dealer"), std::string(1, seatChar(boardDealer(board))));
+        EXPECT_EQ(object.at("vulnerable"), vulnerableName(board));
+        EXPECT_EQ(object.at("deal"), dealString(dealOf(deals[i].deal)));
+        for (Seat seat = 0; seat < 4; ++seat)
+            for (Strain strain = 0; strain < 5; ++strain)
+                EXPECT_EQ(object.at("tricks").at(std::string(1, seatChar(seat))).at(
+                              kStrainNames[strain]),
+                          deals[i].deal.tricks[seat * 5 + strain]);
+        const ParText par = parText(deals[i].deal.tricks, board);
+        EXPECT_EQ(object.at("par").at("contract"), par.contract);
+        EXPECT_EQ(object.at("par").at("score"), par.score);
+    }
+}
+
+TEST(BatchFormats, CsvHasHeaderThenOneRowPerDeal) {
+    const BatchRun run = runBatch({"-f", "csv", "-j", "3"}, quickInput());
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = linesOf(run.output);
+    const auto deals = quickDeals();
+    ASSERT_EQ(lines.size(), deals.size() + 1);
+    std::vector<std::string> header = {"board", "dealer", "vulnerable", "deal"};
+    for (const Seat seat : kResultSeats)
+        for (const Strain strain : kResultStrains)
+            header.push_back(std::string(1, seatChar(seat)) + "_" + kStrainNames[strain]);
+    header.insert(header.end(), {"par_contract", "par_score"});
+    EXPECT_EQ(splitCsv(lines[0]), header);
+    for (size_t i = 0; i < deals.size(); ++i) {
+        const int32_t board = kBoards[i];
+        const ParText par = parText(deals[i].deal.tricks, board);
+        std::vector<std::string> row = {std::to_string(board),
+                                        std::string(1, seatChar(boardDealer(board))),
+                                        vulnerableName(board), dealString(dealOf(deals[i].deal))};
+        for (const Seat seat : kResultSeats)
+            for (const Strain strain : kResultStrains)
+                row.push_back(std::to_string(deals[i].deal.tricks[seat * 5 + strain]));
+        row.insert(row.end(), {par.contract, std::to_string(par.score)});
+        EXPECT_EQ(splitCsv(lines[i + 1]), row) << "deal " << deals[i].index + 1;
+    }
+}
+
+// The result tags of a game for the deal's exact tricks and par.
+std::vector<std::string> resultTagLines(const DdTable& tricks, const ParText& par) {
+    std::string digits;
+    std::vector<std::string> table;
+    for (const Seat seat : kResultSeats)
+        for (const Strain strain : kResultStrains) {
+            const int32_t made = tricks[seat * 5 + strain];
+            digits += "0123456789abcd"[made];
+            char line[16];
+            std::snprintf(line, sizeof line, "%c %2s %2d", seatChar(seat), kStrainNames[strain],
+                          made);
+            table.push_back(line);
+        }
+    std::vector<std::string> lines = {
+        "[DoubleDummyTricks \"" + digits + "\"]",
+        "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]"};
+    lines.insert(lines.end(), table.begin(), table.end());
+    lines.push_back("[OptimumScore \"NS " + std::to_string(par.score) + "\"]");
+    lines.push_back("[ParContract \"" + par.contract + "\"]");
+    return lines;
+}
+
+TEST(BatchFormats, PbnGamesOfDealLinesCarryTheResultTags) {
+    const BatchRun run = runBatch({"-f", "pbn", "-j", "3"}, quickInput());
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> expected;
+    const auto deals = quickDeals();
+    for (size_t i = 0; i < deals.size(); ++i) {
+        const int32_t board = kBoards[i];
+        expected.insert(expected.end(),
+                        {"[Board \"" + std::to_string(board) + "\"]",
+                         "[Dealer \"" + std::string(1, seatChar(boardDealer(board))) + "\"]",
+                         "[Vulnerable \"" + vulnerableName(board) + "\"]",
+                         "[Deal \"" + dealString(dealOf(deals[i].deal)) + "\"]"});
+        const auto results = resultTagLines(deals[i].deal.tricks, parText(deals[i].deal.tricks, board));
+        expected.insert(expected.end(), results.begin(), results.end());
+        expected.push_back("");
+    }
+    EXPECT_EQ(linesOf(run.output), expected);
+}
+
+// Two good games among bad ones; comments, unknown tags and sections stay, and result tags the
+// game already has are replaced where they stand.
+TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
+    const auto deals = quickDeals();
+    const std::string first = dealString(dealOf(deals[1].deal));
+    const std::string second = dealString(dealOf(deals[2].deal));
+    const std::vector<std::string> firstGame = {
+        "% PBN 2.1",
+        "[Event \"Club night\"] ; the first game",
+        "[Board \"1\"]",
+        "{ dealer and vulnerability unlike board 1's,",
+        "  [Deal \"N:not.this.one.here\"] }",
+        "[Dealer \"W\"]",
+        "[Vulnerable \"All\"]",
+        "[Deal \"" + first + "\"]",
+        "[MyScoringTag \"kept\"]",
+        "[Auction \"W\"]",
+        "1S Pass 4S Pass",
+        "Pass Pass",
+    };
+    const std::vector<std::string> secondGame = {
+        "[Board \"4\"]",
+        "[DoubleDummyTricks \"00000000000000000000\"]",
+        "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]",
+        "N NT  0",
+        "N  S  0",
+        "[Deal \"" + second + "\"]",
+        "[ParContract \"old\"]",
+    };
+    std::string text;
+    for (const auto& line : firstGame) text += line + "\n";
+    text += "\n[Board \"2\"]\n[Deal \"N:AKQJT98765432... - - -\"]\n\n";
+    text += "[Board \"3\"]\n[Deal \"N:" + deals[0].deal.hands[0] + " x y z\"]\n\n";
+    for (const auto& line : secondGame) text += line + "\n";
+    text += "\n[Board \"5\"]\n[Event \"no deal\"]\n";
+    const TempFile file(text, ".pbn");
+
+    const BatchRun run = runBatch({"-f", "pbn", "-j", "4", file.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "tenace-batch: " + file.path() + ":15: the deal leaves out East's hand (\"-\")\n" +
+                  "tenace-batch: " + file.path() + ":18: East's hand \"x\" is not "
+                  "spades.hearts.diamonds.clubs in rank letters\n" +
+                  "tenace-batch: " + file.path() + ":28: the game has no [Deal] tag\n");
+
+    BoardConditions westAll;
+    westAll.dealer = 3;
+    westAll.vulnerable = {true, true};
+    ParResult par;
+    findParContract(westAll, deals[1].deal.tricks, par);
+    std::ostringstream contract;
+    printParContract(contract, par);
+    std::vector<std::string> expected = firstGame;
+    const auto firstResults =
+        resultTagLines(deals[1].deal.tricks, {contract.str(), northSouthScore(par)});
+    expected.insert(expected.end(), firstResults.begin(), firstResults.end());
+    expected.push_back("");
+    const auto secondResults = resultTagLines(deals[2].deal.tricks, parText(deals[2].deal.tricks, 4));
+    expected.insert(expected.end(), {secondGame[0]});
+    expected.insert(expected.end(), secondResults.begin(), secondResults.begin() + 22);
+    expected.push_back(secondGame[5]);
+    expected.push_back(secondResults[23]);
+    expected.push_back(secondResults[22]);
+    expected.push_back("");
+    EXPECT_EQ(linesOf(run.output), expected);
+
+    // In json each bad game has an error object in its place.
+    const BatchRun json = runBatch({"-f", "json", "-j", "4", file.path()});
+    EXPECT_EQ(json.status, 1);
+    const std::vector<std::string> objects = linesOf(json.output);
+    ASSERT_EQ(objects.size(), 5u);
+    const int64_t errorLines[] = {0, 15, 18, 0, 28};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const auto object = nlohmann::json::parse(objects[i]);
+        EXPECT_EQ(object.at("board"), static_cast<int>(i + 1));
+        EXPECT_EQ(object.contains("error"), errorLines[i] != 0) << objects[i];
+        if (errorLines[i] == 0) continue;
+        EXPECT_EQ(object.at("file"), file.path());
+        EXPECT_EQ(object.at("line"), errorLines[i]);
+    }
+    // The text format's par line follows the game's own dealer and vulnerability.
+    const BatchRun plain = runBatch({"-j", "4", file.path()});
+    std::ostringstream report;
+    printParReport(report, deals[1].deal.tricks, par);
+    EXPECT_EQ(plain.output.substr(0, plain.output.find("Board 4")), "Board 1\n" + report.str());
+}
+
+TEST(BatchThreads, OutputKeepsInputOrder) {
+    // The slowest quick deal leads, so that later deals are done before it; a bad line and
+    // each deal twice give twelve records whose order shows in their boards.
+    const auto deals = quickDeals();
+    std::string input;
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < deals.size(); ++i) {
+            input += dealLine(deals[i].deal, 10 * round + static_cast<int32_t>(i) + 1);
+            if (round == 0 && i == 2) input += "not a deal\n";
+        }
+    const BatchRun one = runBatch({"-f", "json", "-j", "1"}, input);
+    const BatchRun many = runBatch({"-f", "json", "-j", "6"}, input);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.output, one.output);
+    EXPECT_EQ(many.errors, one.errors);
+    const std::vector<int> boards = {1, 2, 3, 4, 4, 5, 6, 11, 12, 13, 14, 15, 16};
+    std::vector<int> seen;
+    for (const std::string& line : linesOf(many.output))
+        seen.push_back(nlohmann::json::parse(line).at("board"));
+    EXPECT_EQ(seen, boards);
+}
+
+TEST(BatchParallel, SplitIntoThreeJobsGivesTheSameOutput) {
+    if (testing_support::runShell("command -v parallel >/dev/null && echo found").output.empty())
+        GTEST_SKIP() << "GNU parallel is not installed";
+    const auto deals = quickDeals();
+    std::string input;
+    for (size_t i = 0; i < deals.size(); ++i) input += dealLine(deals[i].deal, 20 + i);
+    for (const char* format : {"pbn", "csv"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> args = {"-f", format, "-j", "2", "--quiet"};
+        const BatchRun whole = runBatch(args, input);
+        ASSERT_EQ(whole.status, 0);
+        const BatchRun split = batch_support::runCommand(
+            "parallel --pipe --keep-order -N 2 -j 3 " + batch_support::batchCommand(args), input);
+        EXPECT_EQ(split.status, 0) << split.errors;
+        if (std::string(format) == "csv") {
+            // Each job writes its own header: one run's rows are the split's rows.
+            const std::string header = whole.output.substr(0, whole.output.find('\n') + 1);
+            std::string rows;
+            for (const std::string& line : linesOf(split.output))
+                if (line + "\n" != header) rows += line + "\n";
+            EXPECT_EQ(header + rows, whole.output);
+        } else {
+            EXPECT_EQ(split.output, whole.output);
+        }
+    }
+}
+
+TEST(BatchRun, UsageHelpVersionAndUnreadableFiles) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string outputStart;  // the start of standard output
+        bool errors;              // whether anything goes to standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Double-dummy tables", false},
+        {{"--version"}, 0, "tenace-batch ", false},
+        {{"--format", "xml"}, 2, "", true},
+        {{"--threads", "0"}, 2, "", true},
+        {{"--table-memory", "1K"}, 2, "", true},
+        {{"--no-such-option"}, 2, "", true},
+        {{"/no/such/file"}, 1, "", true},
+        {{"/tmp"}, 1, "", true},
+        {{"-f", "csv", "/no/such/file"}, 1, "board,dealer,", true},
+        {{"-f", "json"}, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        const BatchRun run = runBatch(c.args);
+        const std::string shown = testing::PrintToString(c.args);
+        EXPECT_EQ(run.status, c.status) << shown;
+        EXPECT_EQ(run.output.substr(0, c.outputStart.size()), c.outputStart) << shown;
+        if (c.outputStart.empty()) {
+            EXPECT_EQ(run.output, "") << shown;
+        }
+        EXPECT_EQ(!run.errors.empty(), c.errors) << shown << run.errors;
+    }
+}
+
+TEST(BatchRun, ProgressLineOnlyOnATerminalAndNotQuiet) {
+    if (testing_support::runShell("command -v script >/dev/null && echo found").output.empty())
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    const TempFile in(quickInput());
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        const TempFile out("");
+        const TempFile terminal("");
+        std::vector<std::string> args = {"-f", "csv", "-j", "3", in.path()};
+        if (quiet) args.push_back("--quiet");
+        // script gives the run a terminal for standard error; the data still goes to the file.
+        const std::string command = batch_support::batchCommand(args) + " > " + out.path();
+        const BatchRun run = batch_support::runCommand(
+            "script -qec " + testing_support::shellQuote(command) + " " + terminal.path(), "");
+        EXPECT_EQ(run.status, 0);
+        const std::string screen = terminal.text();
+        EXPECT_EQ(screen.find(" of 6 deals, ") != std::string::npos, !quiet) << screen;
+        EXPECT_EQ(linesOf(out.text()).size(), 7u);
+        EXPECT_EQ(out.text().find("deals/s"), std::string::npos);
+    }
+}
+
+TEST(BatchRun, ClosedOutputEndsQuietly) {
+    // `true` has closed the pipe long before the first deal is solved.
+    const BatchRun run = batch_support::runCommand(
+        "bash -c '" + batch_support::batchCommand({"-j", "2"}) +
+            " | true; echo \"status ${PIPESTATUS[0]}\"'",
+        quickInput());
+    EXPECT_EQ(run.output, "status 0\n");
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(BatchRun, InterruptLeavesOnlyWholeRecords) {
+    // The quick deals first, then the rest of the file: the run is interrupted once the first
+    // record is out, long before the end.
+    const std::vector<std::string> lines = testing_support::dataLines("tables.txt");
+    std::vector<par_e2e::TableDeal> order;
+    for (const KnownDeal& quick : quickDeals()) order.push_back(quick.deal);
+    for (size_t i = 1; i < 30; ++i) order.push_back(par_e2e::tableDeal(lines[i]));
+    std::string input;
+    for (size_t i = 0; i < order.size(); ++i) input += dealLine(order[i], i + 1);
+    const TempFile in(input);
+    const TempFile out("");
+    const std::string script =
+        batch_support::batchCommand({"-j", "2", in.path()}) + " > " + out.path() +
+        " & pid=$!; while [ ! -s " + out.path() +
+        " ] && kill -0 $pid 2>/dev/null; do sleep 0.02; done; kill -INT $pid; wait $pid; echo $?";
+    const BatchRun run = batch_support::runCommand("bash -c " + testing_support::shellQuote(script), "");
+    EXPECT_EQ(run.output, "130\n");
+    const std::string written = out.text();
+    std::string expected;
+    size_t whole = 0;
+    while (whole < order.size() && expected.size() < written.size()) {
+        expected += "Board " + std::to_string(whole + 1) + "\n" +
+                    par_e2e::expectedReport(order[whole].tricks, whole + 1);
+        ++whole;
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_GE(whole, 1u);
+    EXPECT_LT(whole, order.size());
+}
+
+}  // namespace

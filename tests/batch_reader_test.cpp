@@ -1,0 +1,210 @@
+// tenace-batch's input: PBN games and deal lines read into records, in process.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "batch/program.h"
+#include "batch/reader.h"
+#include "model/notation.h"
+
+namespace {
+
+constexpr const char* kDeal =
+    "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982";
+
+std::vector<BatchRecord> readAll(const std::string& text) {
+    std::istringstream in(text);
+    RecordReader reader(in, "in.pbn");
+    std::vector<BatchRecord> records;
+    while (auto record = reader.next()) records.push_back(std::move(*record));
+    return records;
+}
+
+// Comments of every kind hold things that look like tags; unknown tags and sections are kept;
+// good and bad games are mixed, with the bad ones' reasons and lines.
+TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
+    const std::string text = std::string() +
+        "% PBN 2.1\n"                                          // 1
+        "\n"                                                    // 2
+        "[Event \"Club\"] ; [Deal \"N:not this one\"]\n"        // 3
+        "[Board \"7\"]\n"                                       // 4
+        "{ a comment on two lines,\n"                          // 5
+        "  [Deal \"N:nor this\"] }\n"                           // 6
+        "[Dealer \"s\"]\n"                                      // 7
+        "[Vulnerable \"Both\"]\n"                               // 8
+        "[Deal \"" + kDeal + "\"]\n"                            // 9
+        "[Auction \"S\"]\n"                                     // 10
+        "1H Pass {with [Board \"99\"]} 4H Pass\n"               // 11
+        "\n"                                                    // 12
+        "[Board \"8\"]\n"                                       // 13
+        "[Deal \"E:- T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\"]\n"  // 14
+        "\n\n"                                                  // 15, 16
+        "[Deal \"N:KQ76.642.T86.76 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\"]\n"
+        "\n"                                                    // 18
+        "[Event \"no deal\"]\n"                                 // 19
+        "\n"
+        "[Board \"x\"]\n"                                       // 21
+        "[Dealer \"Q\"]\n"                                      // 22
+        "[Deal \"W:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\"]\n"
+        "\n"
+        "[Board \"12\"]\n"                                      // 25
+        "[Vulnerable \"\"]\n"                                   // 26
+        "[Deal \"" + kDeal + "\"]";                             // 27, no line end
+    const std::vector<BatchRecord> records = readAll(text);
+    ASSERT_EQ(records.size(), 6u);
+
+    const BatchRecord& first = records[0];
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(first.line, 9);
+    EXPECT_EQ(first.board, 7);
+    EXPECT_EQ(first.conditions.dealer, 2);
+    EXPECT_EQ(first.conditions.vulnerable, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(dealString(first.deal), kDeal);
+    ASSERT_TRUE(first.fromPbn);
+    // The lines before the first tag, the tags and the section, as read.
+    std::vector<std::string> lines;
+    for (const PbnBlock& block : first.game.blocks)
+        lines.insert(lines.end(), block.lines.begin(), block.lines.end());
+    std::istringstream in(text);
+    std::vector<std::string> expected;
+    for (std::string line; expected.size() < 11 && std::getline(in, line);)
+        expected.push_back(line);
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(first.game.blocks.back().name, "Auction");
+
+    EXPECT_EQ(records[1].error, "the deal leaves out East's hand (\"-\")");
+    EXPECT_EQ(records[1].line, 14);
+    EXPECT_EQ(records[1].board, 8);
+    EXPECT_EQ(records[2].error, "North holds 12 cards, not 13");
+    EXPECT_EQ(records[2].line, 17);
+    // No [Board]: the game's place in the file; the dealer and vulnerability of that board.
+    EXPECT_EQ(records[2].board, 3);
+    EXPECT_EQ(records[3].error, "the game has no [Deal] tag");
+    EXPECT_EQ(records[3].line, 19);
+    EXPECT_EQ(records[4].error, "[Dealer \"Q\"] names no seat N, E, S or W");
+    EXPECT_EQ(records[4].board, 5);
+    EXPECT_EQ(records[4].line, 23);
+    // An empty tag value leaves the cycle's: board 12 is dealt by West, N/S vulnerable.
+    EXPECT_EQ(records[5].error, "");
+    EXPECT_EQ(records[5].conditions.dealer, 3);
+    EXPECT_EQ(records[5].conditions.vulnerable, (std::array<bool, 2>{true, false}));
+    for (const BatchRecord& record : records) EXPECT_EQ(record.file, "in.pbn");
+}
+
+// A tag after the end of a comment on the comment's own line is part of it; a comment that
+// never ends leaves the game without an end.
+TEST(PbnReader, CommentsSpanningLines) {
+    const std::vector<BatchRecord> records = readAll(
+        std::string("[Board \"1\"] {\n} [Deal \"N:-\"]\n[Deal \"") + kDeal + "\"]\n\n" +
+        "[Board \"2\"]\n[Deal \"" + kDeal + "\"] { not closed\n\n[Board \"3\"]\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].error, "");
+    EXPECT_EQ(records[0].line, 3);
+    EXPECT_EQ(records[0].game.blocks[0].lines.size(), 2u);
+    EXPECT_EQ(records[1].error, "a { comment is still open at the end of the input");
+    EXPECT_EQ(records[1].game.blocks.size(), 2u);
+}
+
+TEST(PbnReader, TagsAndTheirValues) {
+    struct Case {
+        std::string text;
+        bool isTag;
+        std::string name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"[Deal \"N:A.K.Q.J\"]", true, "Deal", "N:A.K.Q.J"},
+        {"  [ Event  \"say \\\"hi\\\" \\\\ there\" ] ", true, "Event", "say \"hi\" \\ there"},
+        {"[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]", true,
+         "OptimumResultTable", "Declarer;Denomination\\2R;Result\\2R"},
+        {"[Board \"\"]", true, "Board", ""},
+        {"[Board \"1\"", false, "", ""},
+        {"[Board 1]", false, "", ""},
+        {"[\"1\"]", false, "", ""},
+        {"[Board \"1]", false, "", ""},
+        {"Board \"1\"]", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto tag = parseTag(c.text);
+        ASSERT_EQ(tag.has_value(), c.isTag) << c.text;
+        if (!tag) continue;
+        EXPECT_EQ(tag->name, c.name) << c.text;
+        EXPECT_EQ(tag->value, c.value) << c.text;
+    }
+}
+
+TEST(DealLines, DealStringsHandsBoardsAndRefusals) {
+    struct Case {
+        std::string line;
+        int32_t board;        // the ordinal is 5
+        std::string error;    // empty: the deal is kDeal
+    };
+    const Case cases[] = {
+        {kDeal, 5, ""},
+        {std::string(kDeal) + " 13 anything else", 13, ""},
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 -3", -3, ""},
+        // A line of tables.txt: its first number is the board, the rest is ignored.
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 2 2 10 10", 2, ""},
+        {"S:AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 KQ76.642.T86.764 T.J95.A952.AKJT5 x 9", 5, ""},
+        {"kq76.642.t86.764 t.j95.a952.akjt5 aj94.akq873.j3.3 8532.t.kq74.q982 99999999999", 5,
+         ""},
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5,
+         "a deal line holds a deal string or the hands of North, East, South and West, not 3 "
+         "words"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5,
+         "a deal string holds four hands, this one 3"},
+        {"KQ76.642.T86.7643 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 1", 1,
+         "North holds 14 cards, not 13"},
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98 1", 1,
+         "West holds 12 cards, not 13"},
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.QA92 1", 1,
+         "CA is held twice"},
+        {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98X 1", 1,
+         "West's hand \"8532.T.KQ74.Q98X\" is not spades.hearts.diamonds.clubs in rank letters"},
+        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 4", 4,
+         "the deal leaves out East's hand (\"-\")"},
+    };
+    for (const Case& c : cases) {
+        const BatchRecord record = dealLineRecord(c.line, "deals.txt", 17, 5);
+        EXPECT_EQ(record.error, c.error) << c.line;
+        EXPECT_EQ(record.board, c.board) << c.line;
+        EXPECT_EQ(record.line, 17);
+        EXPECT_FALSE(record.fromPbn);
+        if (c.error.empty()) {
+            EXPECT_EQ(dealString(record.deal), kDeal) << c.line;
+        }
+        // Without tags, dealer and vulnerability are the board's.
+        EXPECT_EQ(record.conditions.dealer, boardDealer(c.board)) << c.line;
+        EXPECT_EQ(record.conditions.vulnerable[1], boardVulnerable(c.board, 1)) << c.line;
+    }
+}
+
+TEST(DealLines, CommentsAndBlankLinesAreSkippedAndRecordsNumbered) {
+    const std::string text = std::string("# deals\n\n") + kDeal + "\n   \n% note\n" + kDeal +
+                             " 40\nx\n" + kDeal + "\n";
+    const std::vector<BatchRecord> records = readAll(text);
+    ASSERT_EQ(records.size(), 4u);
+    const int64_t lines[] = {3, 6, 7, 8};
+    const int32_t boards[] = {1, 40, 3, 4};
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].line, lines[i]) << i;
+        EXPECT_EQ(records[i].board, boards[i]) << i;
+        EXPECT_EQ(records[i].error.empty(), i != 2) << i;
+    }
+}
+
+TEST(BatchOptions, ByteCounts) {
+    struct Case {
+        std::string text;
+        std::optional<uint64_t> bytes;
+    };
+    const Case cases[] = {
+        {"1048576", 1048576}, {"512k", 512 * 1024}, {"64M", 64ull << 20}, {"2G", 2ull << 30},
+        {"", std::nullopt},   {"M", std::nullopt},  {"1T", std::nullopt}, {"1MB", std::nullopt},
+        {"-1", std::nullopt}, {"17179869184G", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readByteCount(c.text), c.bytes) << c.text;
+}
+
+}  // namespace
