@@ -112,21 +112,27 @@ void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
     Bucket* bucket = &bucketFor(position.shapeKey, slot);
     if (bucket->slot < 0 && 2 * (usedBuckets_ + 1) > buckets_.size()) {
         // While the index doubles, the old and the new array are both held.
-        if (bytes_ + 2 * buckets_.size() * sizeof(Bucket) > budgetBytes_) {
-            ++budgetClears_;
-            clearTable();
-        } else {
+        const auto doublingFits = [&] {
+            return bytes_ + 2 * buckets_.size() * sizeof(Bucket) <= budgetBytes_;
+        };
+        if (!doublingFits()) makeRoom();
+        if (doublingFits())
             grow();
-        }
+        else
+            clearTable();
         bucket = &bucketFor(position.shapeKey, slot);
     }
     if ((bucket->*list).size() == (bucket->*list).capacity()) {
-        if (bytes_ + std::max<size_t>((bucket->*list).capacity(), 1) * sizeof(Entry) >
-                budgetBytes_ &&
-            entries_ > 0) {
-            ++budgetClears_;
-            clearTable();
-            bucket = &bucketFor(position.shapeKey, slot);
+        const auto growthFits = [&] {
+            return bytes_ + std::max<size_t>((bucket->*list).capacity(), 1) * sizeof(Entry) <=
+                   budgetBytes_;
+        };
+        if (!growthFits() && entries_ > 0) {
+            makeRoom();
+            if (!growthFits()) {
+                clearTable();
+                bucket = &bucketFor(position.shapeKey, slot);
+            }
         }
         const size_t capacity = (bucket->*list).capacity();
         (bucket->*list).reserve(capacity == 0 ? 1 : 2 * capacity);
@@ -158,6 +164,33 @@ void TranspositionTable::grow() {
         size_t i = bucketIndex(bucket.shape, bucket.slot);
         while (buckets_[i].slot >= 0) i = (i + 1) & (buckets_.size() - 1);
         buckets_[i] = std::move(bucket);
+    }
+}
+
+void TranspositionTable::makeRoom() {
+    ++budgetClears_;
+    // The deepest positions hold most entries and are the quickest to search again: their
+    // lists go, deepest first, until at most half the lists' bytes are left. Their buckets
+    // stay, empty, so the index needs no rebuilding.
+    const auto listBytes = [](const Bucket& bucket) {
+        return bucket.list.capacity() * sizeof(TableEntry) +
+               bucket.ranked.capacity() * sizeof(RankEntry);
+    };
+    std::array<uint64_t, 14> bytesAtDepth{};
+    uint64_t total = 0;
+    for (const Bucket& bucket : buckets_) {
+        if (bucket.slot < 0) continue;
+        bytesAtDepth[bucket.slot / 4] += listBytes(bucket);
+        total += listBytes(bucket);
+    }
+    int32_t cut = 14;
+    for (uint64_t dropped = 0; cut > 0 && 2 * dropped < total;) dropped += bytesAtDepth[--cut];
+    for (Bucket& bucket : buckets_) {
+        if (bucket.slot < 0 || bucket.slot / 4 < cut) continue;
+        bytes_ -= listBytes(bucket);
+        entries_ -= bucket.list.size() + bucket.ranked.size();
+        EntryList().swap(bucket.list);
+        std::vector<RankEntry>().swap(bucket.ranked);
     }
 }
 

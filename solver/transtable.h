@@ -98,7 +98,8 @@ class TranspositionTable {
     static constexpr uint64_t kDefaultBudgetBytes = TENACE_TABLE_BUDGET_BYTES;
 
     // A table whose lists and index together never hold more than `budgetBytes`: a store that
-    // would pass it empties the table first. Entries are only ever hints, so answers stay exact.
+    // would pass it first frees the lists of the deepest positions, or empties the table when
+    // that is not enough. Entries are only ever hints, so answers stay exact.
     explicit TranspositionTable(SearchMode mode = SearchMode::accelerated,
                                 uint64_t budgetBytes = kDefaultBudgetBytes);
 
@@ -129,7 +130,7 @@ class TranspositionTable {
     // Bytes held by the index and the lists now, and the most ever held at once.
     uint64_t bytesInUse() const { return bytes_; }
     uint64_t peakBytes() const { return peakBytes_; }
-    // How often a store found the budget reached and emptied the table.
+    // How often a store found the budget reached and made room.
     uint64_t budgetClears() const { return budgetClears_; }
 
   private:
@@ -155,6 +156,8 @@ class TranspositionTable {
                std::vector<Entry> Bucket::*list);
     void storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
                      uint32_t upper);
+    // Frees the lists of the deepest positions when the budget is reached.
+    void makeRoom();
     void resetIndex(size_t bucketCount);
     void grow();
 
