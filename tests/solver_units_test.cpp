@@ -259,6 +259,25 @@ TEST(TranspositionTableCases, ProbeAndStore) {
     EXPECT_EQ(table.entryCount(), 0u);
 }
 
+// A table at its budget frees the entries of its deepest positions and keeps the shallow ones.
+TEST(TranspositionTableCases, AFullTableDropsItsDeepestEntriesFirst) {
+    const Deal deal = fullDeal(kNoTrumps);
+    Position shallow, deep;
+    shallow.loadDeal(deal, PlayRecord{});
+    deep.loadDeal(deal, recordOf({"HT", "HA", "H7", "H4", "ST", "SA", "S7", "S4"}));
+    const uint64_t budget = TranspositionTable(SearchMode::accelerated).bytesInUse() + 4096;
+    TranspositionTable table(SearchMode::accelerated, budget);
+    table.storeSuccess(shallow, 1, cardBit(card("SA")), 3);
+    for (int i = 0; table.budgetClears() == 0; ++i) {
+        ASSERT_LT(i, 10000);
+        table.storeFailure(deep, 0, cardBit(card("SK")), 5);
+    }
+    EXPECT_LE(table.peakBytes(), budget);
+    CardSet found = 0;
+    EXPECT_EQ(table.probe(shallow, 1, 3, found), 1);
+    EXPECT_EQ(table.entryCount(), 2u);  // the shallow entry and the one stored after the room made
+}
+
 // Accelerated mode entries hold the seats of each suit's highest cards still to be played, so
 // they answer every position with the same card order there, whatever cards were played.
 TEST(TranspositionTableCases, AcceleratedEntriesMatchOnCardOrder) {
