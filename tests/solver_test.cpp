@@ -138,7 +138,7 @@ TEST_P(SolverAgainstReference, FourDeclarersSharingOneTable) {
     }
 }
 
-// A table with a tiny byte budget empties itself again and again and still answers exactly.
+// A table with a tiny byte budget makes room again and again and still answers exactly.
 TEST_P(SolverAgainstReference, TinyTableBudget) {
     std::mt19937 rng(11);
     // Room for the empty index and a few dozen entries.
