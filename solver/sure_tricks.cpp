@@ -167,6 +167,13 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
     // shorten other hands, and an opponent with trumps still follows every round counted.
     const Seat partner = partnerOf(leader);
     const std::array<int, 4> unruffed = unruffedRounds(position, trumps, leader);
+    std::array<SuitCash, 4> own{};
+    int ownTotal = 0;
+    for (Suit suit = 0; suit < 4; ++suit) {
+        own[suit] = cashSuit(position, unruffed, leader, suit);
+        ownTotal += own[suit].tricks;
+    }
+    if (ownTotal < target && !throughPartner) return false;
     // A hand of the side out of the suit led discards a side card while one is left; after
     // that a forced ruff still takes the trick, but then that hand has the lead.
     if (trumps != kNoTrumps)
@@ -177,8 +184,6 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
                 if (suit != trumps) sideCards += position.length(seat, suit);
             if (sideCards + 1 < target) return false;
         }
-    std::array<SuitCash, 4> own{};
-    for (Suit suit = 0; suit < 4; ++suit) own[suit] = cashSuit(position, unruffed, leader, suit);
     if (fewestCardsFor(position, own, target, cards)) return true;
     if (!throughPartner) return false;
 
