@@ -65,19 +65,20 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
         const int32_t mid = stepping ? std::clamp(next, overall.lower + 1, overall.upper - 1)
                                      : (overall.upper + overall.lower) / 2;
         bool reached = false;
-        if (wholePosition && solver.canReachFromHere(side, mid)) {
-            overall.lower = mid;
-            reached = true;
-        }
-        for (int i = 0; i < count && !reached && !wholePosition; ++i) {
-            const Card card = moves.moveCards[i];
-            if (mid >= bounds.cards[card].upper) continue;
-            if (solver.canReach(side, mid, card)) {
-                markReached(card, moves.moveGroups[i], bounds, mid);
-                reached = true;
-            } else {
-                markUnreached(card, moves.moveGroups[i], bounds, mid);
-                if (!report()) return finish();
+        if (wholePosition) {
+            reached = solver.canReachFromHere(side, mid);
+            if (reached) overall.lower = mid;
+        } else {
+            for (int i = 0; i < count && !reached; ++i) {
+                const Card card = moves.moveCards[i];
+                if (mid >= bounds.cards[card].upper) continue;
+                if (solver.canReach(side, mid, card)) {
+                    markReached(card, moves.moveGroups[i], bounds, mid);
+                    reached = true;
+                } else {
+                    markUnreached(card, moves.moveGroups[i], bounds, mid);
+                    if (!report()) return finish();
+                }
             }
         }
         if (!reached) overall.upper = mid;
