@@ -128,17 +128,6 @@ struct Position {
         return static_cast<int>(shapeKey >> (16 * seat + 4 * suit) & 15);
     }
 
-    // How many of the suit's cards still to be played the seat holds in a row, from the
-    // `from`-th highest down (0: from the highest).
-    int runOf(Suit suit, Seat seat, int from = 0) const {
-        constexpr uint32_t kSeatInEveryPlace[4] = {0, 0x1555555, 0x2AAAAAA, 0x3FFFFFF};
-        const int count = __builtin_popcountll(remaining & suitMask(suit));
-        if (from >= count) return 0;
-        const uint32_t differ = (rankSeats[suit] ^ kSeatInEveryPlace[seat]) >> 2 * from;
-        const uint32_t otherPlaces = (differ | differ >> 1) & kSeatInEveryPlace[1];
-        return __builtin_ctz(otherPlaces | uint32_t{1} << 2 * (count - from)) / 2;
-    }
-
     // Tricks still to be played, the trick in progress counted whole.
     int32_t tricksLeft() const { return trickCount - playedCount / 4; }
 
@@ -157,6 +146,7 @@ struct Position {
 };
 
 class TranspositionTable;
+struct OwnCashing;
 
 // How much the search prunes. Both modes answer every question alike. The reference mode
 // visits exactly the nodes of the plain search, pruned by nothing but the table and the card
@@ -219,8 +209,9 @@ struct Solver {
     // Accelerated mode: +1 when sure tricks show that the side of `seat`, on lead, reaches
     // `target`, -1 when they show it does not, else 0; ORs the cards they rest on into
     // `relevant` when they decide. Top trumps, the leader's own winners and the other side's
-    // highest cards: the counts cheaper than a probe.
-    int sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const;
+    // highest cards: the counts cheaper than a probe. When it answers 0, `own` holds the
+    // leader's own winners, for the count through partner.
+    int sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant, OwnCashing& own) const;
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
     // partner for good, or when no card can take it, the lowest cards come first and trumps
     // last; when a card can take it, the usual order stands, the highest first. The moves stay

@@ -117,7 +117,8 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
     sortByKeys(moves, count, keys);
 }
 
-int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const {
+int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant,
+                             OwnCashing& own) const {
     const int32_t tricks = position.tricksLeft();
     const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
     if (trumpsLeft) {
@@ -129,8 +130,9 @@ int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant) const
             return onLeadSide ? 1 : -1;
         }
     }
+    own = ownCashing(position, trumps, seat);
     CardSet cashed = 0;
-    if (cashesTarget(position, trumps, seat, target, false, cashed)) {
+    if (cashesOwnWinners(position, trumps, seat, own, target, cashed)) {
         relevant |= cashed;
         return 1;
     }
@@ -150,13 +152,14 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     const int32_t tricks = position.tricksLeft();
     if (target > tricks) return false;
     if (tricks == 1) return winsLastTrick(seat, relevant);
+    OwnCashing own;
     if (mode == SearchMode::accelerated)
-        if (const int known = sureTricksAnswer(target, seat, relevant)) return known > 0;
+        if (const int known = sureTricksAnswer(target, seat, relevant, own)) return known > 0;
     if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
     // Cashing through partner costs more to count than most probes: it waits for the table.
     CardSet cashed = 0;
     if (mode == SearchMode::accelerated &&
-        cashesTarget(position, trumps, seat, target, true, cashed)) {
+        cashesThroughPartner(position, trumps, seat, own, target, cashed)) {
         relevant |= cashed;
         return true;
     }

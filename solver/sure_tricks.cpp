@@ -25,6 +25,16 @@ uint32_t runPlaces(const Position& position, Suit suit, Seat seat) {
     return ((uint32_t{1} << 2 * run) - 1) & kLowBits;
 }
 
+// How many of the suit's cards still to be played `seat` holds in a row, from the `from`-th
+// highest down (0: from the highest).
+int runOf(const Position& position, Suit suit, Seat seat, int from = 0) {
+    const int count = __builtin_popcountll(position.remaining & suitMask(suit));
+    if (from >= count) return 0;
+    const uint32_t differ = (position.rankSeats[suit] ^ kSeatInEveryPlace[seat]) >> 2 * from;
+    const uint32_t otherPlaces = (differ | differ >> 1) & kLowBits;
+    return __builtin_ctz(otherPlaces | uint32_t{1} << 2 * (count - from)) / 2;
+}
+
 }  // namespace
 
 TopTrumps topTrumps(const Position& position, Strain trumps) {
@@ -86,13 +96,15 @@ int longestOther(const Position& position, Seat seat, Suit suit) {
                      position.length(nextSeat(partnerOf(seat)), suit)});
 }
 
-// The tricks `seat` of the side on lead, on lead itself, takes in one suit with its run of
-// highest cards, and the length of that run: the whole suit once the run outlasts every other
-// hand, and no more rounds than every opponent holding trumps follows.
-struct SuitCash {
-    int tricks = 0;
-    int run = 0;
-};
+// The cashing of one suit by `seat` of the side on lead, on lead itself.
+SuitCash cashSuit(const Position& position, const std::array<int, 4>& unruffed, Seat seat,
+                  Suit suit) {
+    const int run = runOf(position, suit, seat);
+    if (run == 0) return {};
+    const int length = position.length(seat, suit);
+    const int rounds = run >= longestOther(position, seat, suit) ? length : run;
+    return {std::min(rounds, unruffed[suit]), run};
+}
 
 // The rounds of `suit` partner of `leader` wins when the leader leads low at once, and the
 // places from the top down to the last card of partner's they use.
@@ -113,15 +125,6 @@ LowLeadTransfer lowLeadTransfer(const Position& position, Seat leader, Suit suit
     const int rounds = leaderHigh == 0 ? count : std::min(count, leaderLow);
     for (int i = 1; i < rounds; ++i) partnerHigh &= partnerHigh - 1;
     return {rounds, __builtin_ctz(partnerHigh) / 2 + 1};
-}
-
-SuitCash cashSuit(const Position& position, const std::array<int, 4>& unruffed, Seat seat,
-                  Suit suit) {
-    const int run = position.runOf(suit, seat);
-    if (run == 0) return {};
-    const int length = position.length(seat, suit);
-    const int rounds = run >= longestOther(position, seat, suit) ? length : run;
-    return {std::min(rounds, unruffed[suit]), run};
 }
 
 // ORs into `cards` the fewest runs of `suits` whose tricks reach `needed`, the suits adding
@@ -157,46 +160,58 @@ bool fewestCardsFor(const Position& position, std::array<SuitCash, 4> suits, int
     return true;
 }
 
+// Partner or the leader, out of the suit led, discards a side card while one is left; after
+// that a forced ruff still takes the trick, but then that hand has the lead: no count passes
+// a hand's side cards plus one.
+bool forcedRuffsAllow(const Position& position, Strain trumps, Seat leader, int32_t target) {
+    if (trumps == kNoTrumps) return true;
+    for (const Seat seat : {leader, partnerOf(leader)}) {
+        if (position.length(seat, trumps) == 0) continue;
+        int sideCards = 0;
+        for (Suit suit = 0; suit < 4; ++suit)
+            if (suit != trumps) sideCards += position.length(seat, suit);
+        if (sideCards + 1 < target) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t target,
-                  bool throughPartner, CardSet& cards) {
+OwnCashing ownCashing(const Position& position, Strain trumps, Seat leader) {
+    OwnCashing own;
+    own.unruffed = unruffedRounds(position, trumps, leader);
+    for (Suit suit = 0; suit < 4; ++suit) {
+        own.suits[suit] = cashSuit(position, own.unruffed, leader, suit);
+        own.total += own.suits[suit].tricks;
+    }
+    return own;
+}
+
+bool cashesOwnWinners(const Position& position, Strain trumps, Seat leader,
+                      const OwnCashing& own, int32_t target, CardSet& cards) {
     // The leader plays its highest card of a suit while it is the suit's highest still to be
     // played: it wins, everyone else follows low or discards, and the leader keeps the lead,
     // so its suits add up. Cashing one suit never spoils another's count: discards only
     // shorten other hands, and an opponent with trumps still follows every round counted.
-    const Seat partner = partnerOf(leader);
-    const std::array<int, 4> unruffed = unruffedRounds(position, trumps, leader);
-    std::array<SuitCash, 4> own{};
-    int ownTotal = 0;
-    for (Suit suit = 0; suit < 4; ++suit) {
-        own[suit] = cashSuit(position, unruffed, leader, suit);
-        ownTotal += own[suit].tricks;
-    }
-    if (ownTotal < target && !throughPartner) return false;
-    // A hand of the side out of the suit led discards a side card while one is left; after
-    // that a forced ruff still takes the trick, but then that hand has the lead.
-    if (trumps != kNoTrumps)
-        for (const Seat seat : {leader, partner}) {
-            if (position.length(seat, trumps) == 0) continue;
-            int sideCards = 0;
-            for (Suit suit = 0; suit < 4; ++suit)
-                if (suit != trumps) sideCards += position.length(seat, suit);
-            if (sideCards + 1 < target) return false;
-        }
-    if (fewestCardsFor(position, own, target, cards)) return true;
-    if (!throughPartner) return false;
+    return own.total >= target && forcedRuffsAllow(position, trumps, leader, target) &&
+           fewestCardsFor(position, own.suits, target, cards);
+}
 
-    // Not enough on its own: the leader cashes its winners in every other suit, then one suit
-    // takes the lead to partner, who cashes that suit and its own winners in the suits the
-    // leader has none in. Every trick is still the side's. Partner follows every round of the
-    // leader's with a card of no use to it: a leader's suit counts only where partner never
-    // has to discard, and under the leader's run of the transfer suit partner keeps its own.
+bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
+                          const OwnCashing& own, int32_t target, CardSet& cards) {
+    if (!forcedRuffsAllow(position, trumps, leader, target)) return false;
+    // The leader cashes its winners in every other suit, then one suit takes the lead to
+    // partner, who cashes that suit and its own winners in the suits the leader has none in.
+    // Every trick is still the side's. Partner follows every round of the leader's with a
+    // card of no use to it: a leader's suit counts only where partner never has to discard,
+    // and under the leader's run of the transfer suit partner keeps its own.
+    const Seat partner = partnerOf(leader);
+    const std::array<int, 4>& unruffed = own.unruffed;
     std::array<SuitCash, 4> kept{};
     for (Suit suit = 0; suit < 4; ++suit) {
-        if (own[suit].tricks > 0)
-            kept[suit] =
-                position.length(partner, suit) >= own[suit].tricks ? own[suit] : SuitCash{};
+        const SuitCash& mine = own.suits[suit];
+        if (mine.tricks > 0)
+            kept[suit] = position.length(partner, suit) >= mine.tricks ? mine : SuitCash{};
         else
             kept[suit] = cashSuit(position, unruffed, partner, suit);
     }
@@ -215,10 +230,10 @@ bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t 
     };
     for (Suit suit = 0; suit < 4; ++suit) {
         // The leader cashes its run, then leads a spare card to partner's run just below it.
-        const int before = own[suit].run;
+        const int before = own.suits[suit].run;
         const int partnerLength = position.length(partner, suit);
         if (position.length(leader, suit) > before && partnerLength > before) {
-            const int run = position.runOf(suit, partner, before);
+            const int run = runOf(position, suit, partner, before);
             if (run > 0 && partnerLength >= before + run) {
                 const int others = std::max(position.length(leader, suit),
                                             longestOther(position, partner, suit));

@@ -3,6 +3,7 @@
 // list holds positions of one shape only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "model/cards.h"
@@ -30,10 +31,31 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
 // highest cards into `cards` when it does.
 bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& cards);
 
-// Whether the side of `leader`, on lead, cashes `target` tricks at once: the leader's own
-// winners suit by suit, or else (with `throughPartner`, which costs more to count) all of them
-// and then one suit led low to partner's winners, after which partner cashes its own. Every suit counts its run of highest cards, the whole
-// suit once the run outlasts every other hand, and in a side suit no more rounds than an
-// opponent holding trumps can follow. ORs into `cards` the runs that the count uses.
-bool cashesTarget(const Position& position, Strain trumps, Seat leader, int32_t target,
-                  bool throughPartner, CardSet& cards);
+// One suit of a hand's cashing: the tricks it takes with its run of highest cards (the whole
+// suit once the run outlasts every other hand, and no more rounds than every opponent holding
+// trumps follows), and the length of that run.
+struct SuitCash {
+    int tricks = 0;
+    int run = 0;
+};
+
+// The leader's own winners suit by suit, and how many rounds of each suit every opponent
+// holding trumps follows (13 where none can ruff): counted once at a leader node, for both
+// counts below.
+struct OwnCashing {
+    std::array<SuitCash, 4> suits{};
+    std::array<int, 4> unruffed{};
+    int total = 0;
+};
+OwnCashing ownCashing(const Position& position, Strain trumps, Seat leader);
+
+// Whether the side of `leader`, on lead, cashes `target` tricks at once with the leader's own
+// winners, suit by suit. ORs into `cards` the fewest runs that reach the target.
+bool cashesOwnWinners(const Position& position, Strain trumps, Seat leader,
+                      const OwnCashing& own, int32_t target, CardSet& cards);
+
+// Whether it cashes them when the leader's own winners are not enough: the leader cashes
+// them, then one suit led low passes the lead to partner's winners, and partner cashes its
+// own. Costs more to count than the leader's own. ORs into `cards` the runs the count uses.
+bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
+                          const OwnCashing& own, int32_t target, CardSet& cards);

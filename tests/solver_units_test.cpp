@@ -371,7 +371,10 @@ TEST(SureTricks, CashingAtTheLead) {
         Position position;
         position.loadDeal(deal, PlayRecord{});
         CardSet proof = 0;
-        EXPECT_EQ(cashesTarget(position, c.trumps, 0, c.target, true, proof), c.cashes)
+        const OwnCashing own = ownCashing(position, c.trumps, 0);
+        const bool cashes = cashesOwnWinners(position, c.trumps, 0, own, c.target, proof) ||
+                            cashesThroughPartner(position, c.trumps, 0, own, c.target, proof);
+        EXPECT_EQ(cashes, c.cashes)
             << c.hands[0] << " target " << c.target;
         EXPECT_EQ(proof, cardsOf(c.proof)) << c.hands[0] << " target " << c.target;
     }
