@@ -41,8 +41,25 @@ constexpr ModeRun kModes[] = {{SearchMode::reference, "reference"},
 struct ModeFigures {
     std::vector<double> wall, cpu, leader, follower, last, entries, bytes;
     std::vector<double> peerRatio;  // leader nodes over the peer's nodes, where recorded
+    SearchCounters work;            // summed over the deals
     int wrongCells = 0;
 };
+
+// In statistics builds: how often the search left a node by each exit, over all deals.
+void printExits([[maybe_unused]] const SearchCounters& work) {
+#ifdef TENACE_SEARCH_STATISTICS
+    std::printf("node exits (per cent of leader nodes for the leader's, of follower nodes for"
+                " the follower's):\n");
+    for (int i = 0; i < kNodeExits; ++i) {
+        const bool follower = i == static_cast<int>(NodeExit::followerTakesTrick);
+        const double base =
+            static_cast<double>(follower ? work.followerNodes : work.leaderNodes);
+        std::printf("  %-24s %14llu %7.2f %%\n", kNodeExitNames[i],
+                    static_cast<unsigned long long>(work.exits[i]),
+                    base > 0 ? 100.0 * static_cast<double>(work.exits[i]) / base : 0.0);
+    }
+#endif
+}
 
 // Full tables of the deals in `path` in the chosen modes, each deal's modes side by side, with
 // the peer's recorded nodes on the deal where `peerWork` holds them.
@@ -68,6 +85,7 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
             f.leader.push_back(static_cast<double>(stats.work.leaderNodes));
             f.follower.push_back(static_cast<double>(stats.work.followerNodes));
             f.last.push_back(static_cast<double>(stats.work.lastTricks));
+            f.work += stats.work;
             f.entries.push_back(static_cast<double>(stats.peakEntries));
             f.bytes.push_back(static_cast<double>(stats.peakBytes));
             const int wrong = wrongCells(table, deals[i]);
@@ -106,6 +124,7 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
             const std::string deals = "(" + std::to_string(f.peerRatio.size()) + " deals)";
             printSpread("node ratio to peer", f.peerRatio, 1, deals.c_str());
         }
+        printExits(f.work);
     }
     std::printf("peak resident memory   %.1f MiB\n", peakResidentKiB() / 1024.0);
     return wrongCells == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include <algorithm>
+#include <cassert>
 
-#include "solver/position.h"
+#include "solver/search.h"
 #include "solver/small_cards.h"
 #include "solver/sure_tricks.h"
 #include "solver/transtable.h"
@@ -117,29 +118,20 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
     sortByKeys(moves, count, keys);
 }
 
-int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant,
-                             OwnCashing& own) const {
-    const int32_t tricks = position.tricksLeft();
-    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
-    if (trumpsLeft) {
-        const TopTrumps top = topTrumps(position, trumps);
-        const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
-        const int needed = onLeadSide ? target : tricks - target + 1;
-        if (top.tricks >= needed) {
-            relevant |= topTrumpProof(position, trumps, top, needed);
-            return onLeadSide ? 1 : -1;
-        }
-    }
-    own = ownCashing(position, trumps, seat);
-    CardSet cashed = 0;
-    if (cashesOwnWinners(position, trumps, seat, own, target, cashed)) {
-        relevant |= cashed;
-        return 1;
-    }
-    // Whatever the leader leads, the other side wins that trick with its highest card.
-    if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, relevant))
-        return -1;
-    return 0;
+int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const {
+    if (trumps == kNoTrumps || !(position.remaining & suitMask(trumps))) return 0;
+    const TopTrumps top = topTrumps(position, trumps);
+    const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
+    const int needed = onLeadSide ? target : position.tricksLeft() - target + 1;
+    if (top.tricks < needed) return 0;
+    const CardSet proof = topTrumpProof(position, trumps, top, needed);
+    assert(isProofOf(position, proof, top.holder));
+    // Only trumps the other side cannot hold need no rank.
+    assert(proof != 0 || position.length(nextSeat(top.holder), trumps) +
+                                 position.length(partnerOf(nextSeat(top.holder)), trumps) ==
+                             0);
+    relevant |= proof;
+    return onLeadSide ? 1 : -1;
 }
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
@@ -148,26 +140,52 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     if (counters.leaderNodes + counters.followerNodes > TENACE_SEARCH_NODE_LIMIT)
         throw SearchLimitReached{};
 #endif
-    if (target == 0) return true;
     const int32_t tricks = position.tricksLeft();
-    if (target > tricks) return false;
-    if (tricks == 1) return winsLastTrick(seat, relevant);
+    if (target == 0) return leave(NodeExit::noTargetLeft, true);
+    if (target > tricks) return leave(NodeExit::targetPastTricks, false);
+    if (tricks == 1) return leave(NodeExit::lastTrick, winsLastTrick(seat, relevant));
+    const bool accelerated = mode == SearchMode::accelerated;
+    // Each sure-trick count below adds its proof to `relevant` only when it decides.
     OwnCashing own;
-    if (mode == SearchMode::accelerated)
-        if (const int known = sureTricksAnswer(target, seat, relevant, own)) return known > 0;
-    if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
-    // Cashing through partner costs more to count than most probes: it waits for the table.
-    CardSet cashed = 0;
-    if (mode == SearchMode::accelerated &&
-        cashesThroughPartner(position, trumps, seat, own, target, cashed)) {
-        relevant |= cashed;
-        return true;
+    if (accelerated) {
+        if (const int known = topTrumpsAnswer(target, seat, relevant))
+            return known > 0 ? leave(NodeExit::topTrumpsReach, true)
+                             : leave(NodeExit::topTrumpsRefute, false);
+        own = ownCashing(position, trumps, seat);
+        CardSet proof = 0;
+        if (cashesOwnWinners(position, trumps, seat, own, target, proof)) {
+            assert(proof != 0 && isProofOf(position, proof, seat));
+            relevant |= proof;
+            return leave(NodeExit::ownWinners, true);
+        }
+        // Whatever the leader leads, the other side wins that trick with its highest card.
+        const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+        if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, proof)) {
+            assert(proof != 0 && isProofOf(position, proof, nextSeat(seat)));
+            relevant |= proof;
+            return leave(NodeExit::defendersHoldTops, false);
+        }
     }
+    if (const int known = transTable->probe(position, seat, target, relevant))
+        return leave(NodeExit::tableHit, known > 0);
+    // Cashing through partner costs more to count than most probes: it waits for the table.
+    if (accelerated) {
+        CardSet proof = 0;
+        if (cashesThroughPartner(position, trumps, seat, own, target, proof)) {
+            assert(proof != 0 && isProofOf(position, proof, seat));
+            relevant |= proof;
+            return leave(NodeExit::throughPartner, true);
+        }
+    }
+    const bool ok = searchLeads(target, seat, relevant);
+    return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
+}
 
+bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant) {
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
     if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count);
-    const int32_t nextTarget = tricks - target + 1;
+    const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
     Card succeeded = -1;
     const bool skipProven = mode == SearchMode::accelerated;
@@ -222,9 +240,14 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
                             const TrickState& trick) {
     ++counters.followerNodes;
     // Taking the trick in progress reaches a target of one.
-    if (mode == SearchMode::accelerated && target == 1 &&
-        takesTrickInProgress(seat, trick, relevant))
-        return true;
+    if (mode == SearchMode::accelerated && target == 1) {
+        CardSet proof = 0;
+        if (takesTrickInProgress(seat, trick, proof)) {
+            assert(isProofOf(position, proof, kNoSeat));
+            relevant |= proof;
+            return leave(NodeExit::followerTakesTrick, true);
+        }
+    }
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
@@ -288,18 +311,42 @@ bool Solver::winsLastTrick(Seat seat, CardSet& relevant) {
     return sideOf(trick.winner) == sideOf(seat);
 }
 
+void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table) {
+    trumps = deal.trumps;
+    position.loadDeal(deal, record);
+    transTable = table;
+    mode = table->mode();
+    counters = {};
+    Seat seat = nextSeat(deal.declarer);
+    for (int32_t i = 0; i < record.numPlayed; ++i) {
+        const Card card = record.played[i];
+        if (i % 4 == 0)
+            rootTrick.openTrick(seat, card);
+        else
+            rootTrick.addToTrick(seat, card, trumps);
+        seat = i % 4 == 3 ? rootTrick.winner : nextSeat(seat);
+    }
+    rootSeat = seat;
+}
+
+int Solver::rootMoves(MoveList& moves, Seat& seat) const {
+    seat = rootSeat;
+    if (position.playedCount % 4 == 0) return position.leadMoves(seat, moves);
+    return position.followMoves(seat, rootTrick, moves);
+}
+
 bool Solver::canReachFromHere(int32_t side, int32_t target) {
     if (target == 0) return true;
-    const Seat seat = seatToPlay;
+    const Seat seat = rootSeat;
     const bool ownSide = sideOf(seat) == side;
     const int32_t asked = ownSide ? target : position.tricksLeft() - target + 1;
     CardSet relevant = 0;
     bool answer = false;
     switch (position.playedCount % 4) {
         case 0: answer = searchLeader(asked, seat, relevant); break;
-        case 1: answer = searchSecond(asked, seat, relevant, trick); break;
-        case 2: answer = searchThird(asked, seat, relevant, trick); break;
-        default: answer = searchFourth(asked, seat, relevant, trick); break;
+        case 1: answer = searchSecond(asked, seat, relevant, rootTrick); break;
+        case 2: answer = searchThird(asked, seat, relevant, rootTrick); break;
+        default: answer = searchFourth(asked, seat, relevant, rootTrick); break;
     }
     return ownSide ? answer : !answer;
 }
@@ -307,25 +354,25 @@ bool Solver::canReachFromHere(int32_t side, int32_t target) {
 bool Solver::canReach(int32_t side, int32_t target, Card card) {
     if (target <= 0) return true;
     if (target > position.tricksLeft()) return false;
-    const TrickState savedTrick = trick;
-    const Seat savedSeat = seatToPlay;
+    const TrickState savedTrick = rootTrick;
+    const Seat savedSeat = rootSeat;
 
-    position.playCard(card, seatToPlay);
+    position.playCard(card, rootSeat);
     if (position.playedCount % 4 == 1) {
-        trick.openTrick(seatToPlay, card);
-        seatToPlay = nextSeat(seatToPlay);
+        rootTrick.openTrick(rootSeat, card);
+        rootSeat = nextSeat(rootSeat);
     } else {
-        trick.addToTrick(seatToPlay, card, trumps);
-        seatToPlay = nextSeat(seatToPlay);
+        rootTrick.addToTrick(rootSeat, card, trumps);
+        rootSeat = nextSeat(rootSeat);
         if (position.playedCount % 4 == 0) {
-            if (sideOf(trick.winner) == side) --target;
-            seatToPlay = trick.winner;
+            if (sideOf(rootTrick.winner) == side) --target;
+            rootSeat = rootTrick.winner;
         }
     }
     const bool answer = canReachFromHere(side, target);
 
-    trick = savedTrick;
+    rootTrick = savedTrick;
     position.unplayCard();
-    seatToPlay = savedSeat;
+    rootSeat = savedSeat;
     return answer;
 }

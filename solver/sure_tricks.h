@@ -9,6 +9,20 @@
 #include "model/cards.h"
 #include "solver/position.h"
 
+// The shape every proof of a sure-trick count has, checked by the search's assertions: in each
+// suit no card, or every card from some card up to the ace (a count rests on who holds the
+// highest cards, never on a low card alone), and, unless `side` is kNoSeat, every card of it
+// still to be played held by the side of `side` (a side's sure tricks rest on its own cards).
+inline bool isProofOf(const Position& position, CardSet proof, Seat side) {
+    for (Suit suit = 0; suit < 4; ++suit) {
+        const CardSet cards = proof & suitMask(suit);
+        if (cards && cards != (cardsAtOrAbove(lowestCard(cards)) & suitMask(suit))) return false;
+    }
+    if (side == kNoSeat) return true;
+    const CardSet sideCards = position.hands[side] | position.hands[partnerOf(side)];
+    return (proof & position.remaining & ~sideCards) == 0;
+}
+
 // The side holding the highest trump still to be played, and the tricks its top trumps take.
 struct TopTrumps {
     Seat holder;  // the seat of the highest trump

@@ -10,16 +10,17 @@ constexpr size_t kInitialBuckets = 1024;
 }  // namespace
 
 RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) const {
-    RankEntry result{{uint64_t{lower} << 60, uint64_t{upper} << 60}};
+    RankEntry result{{uint64_t{lower} << RankEntry::kBoundShift,
+                      uint64_t{upper} << RankEntry::kBoundShift}};
     for (Suit suit = 0; suit < 4; ++suit) {
         const CardSet cards = relevant & suitMask(suit);
         if (!cards) continue;
         const int k =
             __builtin_popcountll(position_.remaining & cardsAtOrAbove(lowestCard(cards)));
-        const int shift = 26 * (suit & 1);
+        const int shift = RankEntry::kSuitSeatBits * (suit & 1);
         uint64_t& word = result.words[suit >> 1];
         word |= (seats_[suit >> 1] >> shift & RankEntry::kTopSeats[k]) << shift;
-        word |= uint64_t(k) << (52 + 4 * (suit & 1));
+        word |= uint64_t(k) << (RankEntry::kTopCountShift + RankEntry::kTopCountBits * (suit & 1));
     }
     return result;
 }

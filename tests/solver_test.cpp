@@ -174,8 +174,8 @@ void expectSameSolver(const Solver& before, const Solver& after) {
     ASSERT_EQ(a.shapeKey, b.shapeKey);
     ASSERT_EQ(a.rankSeats, b.rankSeats);
     ASSERT_EQ(a.trickCount, b.trickCount);
-    ASSERT_TRUE(before.trick == after.trick);
-    ASSERT_EQ(before.seatToPlay, after.seatToPlay);
+    ASSERT_TRUE(before.rootTrick == after.rootTrick);
+    ASSERT_EQ(before.rootSeat, after.rootSeat);
 }
 
 TEST_P(CanReach, LeavesTheSolverAsItFoundItAndRepeatsItsAnswer) {

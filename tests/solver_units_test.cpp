@@ -41,7 +41,7 @@ TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
     solver.setUp(deal, PlayRecord{}, &table);
     EXPECT_EQ(solver.position.trickCount, 13);
     EXPECT_EQ(solver.position.remaining, (CardSet{1} << 52) - 1);
-    EXPECT_EQ(solver.seatToPlay, 1);
+    EXPECT_EQ(solver.rootSeat, 1);
     for (Seat seat = 0; seat < 4; ++seat) {
         int total = 0;
         for (Suit suit = 0; suit < 4; ++suit) total += (solver.position.shapeKey >> (16 * seat + 4 * suit)) & 15;
@@ -52,19 +52,19 @@ TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
     // still shows the trick.
     const PlayRecord trick = recordOf({"CA", "C8", "C5", "C2"});
     solver.setUp(deal, trick, &table);
-    EXPECT_EQ(solver.seatToPlay, 1);
-    EXPECT_EQ(solver.trick.winningCard, card("CA"));
+    EXPECT_EQ(solver.rootSeat, 1);
+    EXPECT_EQ(solver.rootTrick.winningCard, card("CA"));
     EXPECT_EQ(solver.position.inPlayAtTrickStart(), solver.position.remaining);
 
     // Mid-trick: the trick's cards still count as in play and the next seat clockwise plays.
     const PlayRecord partial = recordOf({"CA", "C8", "C5", "C2", "CK", "C9"});
     solver.setUp(deal, partial, &table);
-    EXPECT_EQ(solver.seatToPlay, 3);
+    EXPECT_EQ(solver.rootSeat, 3);
     EXPECT_EQ(solver.position.inPlayAtTrickStart(),
               solver.position.remaining | cardsOf({"CK", "C9"}));
-    EXPECT_EQ(solver.trick.leader, 1);
-    EXPECT_EQ(solver.trick.winner, 1);
-    EXPECT_TRUE(solver.trick.contested);
+    EXPECT_EQ(solver.rootTrick.leader, 1);
+    EXPECT_EQ(solver.rootTrick.winner, 1);
+    EXPECT_TRUE(solver.rootTrick.contested);
 
     // Twenty dealt cards give five tricks.
     Deal small = deal;
