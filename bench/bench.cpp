@@ -13,6 +13,7 @@
 #include "model/notation.h"
 #include "solver/driver.h"
 #ifdef TENACE_PEER
+#include "bench/endings.h"
 #include "bench/peer_solver.h"
 #endif
 
@@ -281,6 +282,7 @@ int runPeer(const std::string& path, size_t limit) {
 constexpr const char* kUsage =
     "usage: tenace_bench [--peer-nodes PATH] tables FILE [LIMIT [MODE]]\n"
     "       tenace_bench signature | play | peer FILE [LIMIT]\n"
+    "       tenace_bench endings [COUNT [SEED]] | ending DEAL TRUMPS LEADER\n"
     "  tables     full double-dummy tables of the first LIMIT deals in FILE (tables.txt\n"
     "             format) in MODE: reference, accelerated or both (the default), with the\n"
     "             peer library's recorded nodes per deal and our leader nodes' ratio to them\n"
@@ -288,6 +290,11 @@ constexpr const char* kUsage =
     "  play       per-card solves of opening leads and after the lead\n"
     "  peer       the accelerated tables of FILE side by side with the peer library's, on one\n"
     "             thread (in builds that found libdds-dev)\n"
+    "  endings    COUNT (default 200) random endings of each of 3 to 9 tricks at a trick's\n"
+    "             lead, from SEED (default 1), solved by both: the spread of the node ratio\n"
+    "             ours/peer per count and the worst endings (builds with libdds-dev)\n"
+    "  ending     one ending, a deal string of equal hands with trumps (C D H S N) and the\n"
+    "             seat on lead (N E S W), solved by both (builds with libdds-dev)\n"
     "options:\n"
     "  --peer-nodes PATH  the peer's recorded nodes per deal (default: the tests'\n"
     "                     peer-nodes.txt)\n"
@@ -355,6 +362,25 @@ int runCommand(const Arguments& arguments) {
     if (command == "peer" && words.size() <= 3) {
 #ifdef TENACE_PEER
         endWithPeerLoaded(runPeer(words[1], limit));
+#else
+        std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");
+        return 2;
+#endif
+    }
+    if ((command == "endings" && words.size() <= 3) || (command == "ending" && words.size() == 4)) {
+#ifdef TENACE_PEER
+        size_t count = 200, seed = 1;
+        if (command == "endings" && ((words.size() > 1 && !parseCount(words[1], count)) ||
+                                     (words.size() > 2 && !parseCount(words[2], seed)) ||
+                                     count == 0))
+            return 2;
+        PeerLibrary library;
+        if (std::string error = loadPeerOnOneThread(library); !error.empty()) {
+            std::fprintf(stderr, "cannot use the peer library: %s\n", error.c_str());
+            return 1;
+        }
+        if (command == "ending") endWithPeerLoaded(runEnding(library, words[1], words[2], words[3]));
+        endWithPeerLoaded(runEndings(library, count, seed));
 #else
         std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");
         return 2;
