@@ -202,19 +202,17 @@ bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
     if (!forcedRuffsAllow(position, trumps, leader, target)) return false;
     // The leader cashes its winners in every other suit, then one suit takes the lead to
     // partner, who cashes that suit and its own winners in the suits the leader has none in.
-    // Every trick is still the side's. Partner follows every round of the leader's with a
-    // card of no use to it: a leader's suit counts only where partner never has to discard,
-    // and under the leader's run of the transfer suit partner keeps its own.
+    // Every trick is still the side's. The count plays exactly `target` tricks, one card of
+    // partner's in each: it keeps the cards it plays in the transfer suit and in its own suits,
+    // and follows to the leader's rounds with the others, of the leader's suits where it holds
+    // them, discarding where it does not; it holds a card for every trick, so it never has to
+    // part with one it keeps. Under the leader's run of the transfer suit partner keeps its own.
     const Seat partner = partnerOf(leader);
     const std::array<int, 4>& unruffed = own.unruffed;
     std::array<SuitCash, 4> kept{};
-    for (Suit suit = 0; suit < 4; ++suit) {
-        const SuitCash& mine = own.suits[suit];
-        if (mine.tricks > 0)
-            kept[suit] = position.length(partner, suit) >= mine.tricks ? mine : SuitCash{};
-        else
-            kept[suit] = cashSuit(position, unruffed, partner, suit);
-    }
+    for (Suit suit = 0; suit < 4; ++suit)
+        kept[suit] = own.suits[suit].tricks > 0 ? own.suits[suit]
+                                                : cashSuit(position, unruffed, partner, suit);
     const int keptTotal = kept[0].tricks + kept[1].tricks + kept[2].tricks + kept[3].tricks;
     Suit transfer = -1;
     int best = 0, transferTricks = 0, transferPlaces = 0;

@@ -362,6 +362,9 @@ TEST(SureTricks, CashingAtTheLead) {
         // then South's clubs. Cashing the spade ace first would cost South a card it needs.
         {{"A.A2.3.", "K.T9.K.", ".J..AKQ", "Q.8.QJ."}, 4, 4, true,
          {"HJ", "HQ", "HK", "HA", "CQ", "CK", "CA"}},
+        // South, out of spades, discards its minor cards on North's spades and keeps its heart
+        // ace for North's low heart.
+        {{"AK.2..", "Q.K.3.", ".A.2.2", "J.Q.4."}, 4, 3, true, {"SA", "SK", "HA"}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
