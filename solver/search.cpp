@@ -69,20 +69,29 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
     const auto lowness = [&](Card card) {
         return rankOf(card) + (suitOf(card) == trumps ? 13 : 0);
     };
+    constexpr int kAfterEveryCard = 2 * 13;
     // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
     const bool thirdHand = position.playedCount % 4 == 2;
+    const bool lastHand = position.playedCount % 4 == 3;
     const bool partnerHolds = sideOf(trick.winner) == sideOf(seat) &&
                               !(thirdHand && canOvertake(nextSeat(seat), trick));
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
-        if (!partnerHolds) {
-            // A card that takes the trick keeps the usual order, the highest first.
-            TrickState after = trick;
-            after.addToTrick(seat, card, trumps);
-            if (after.winner == seat) return;
-        }
         keys[i] = lowness(card);
+        if (partnerHolds) continue;
+        TrickState after = trick;
+        after.addToTrick(seat, card, trumps);
+        // The cards that take the trick for good come first, the lowest first, as a higher
+        // one wins no more; then the cards that lose it, the lowest first.
+        if (after.winner != seat) {
+            keys[i] += kAfterEveryCard;
+            continue;
+        }
+        if (lastHand || !canOvertake(nextSeat(seat), after)) continue;
+        // A card that takes the trick only until a later hand plays keeps the usual order,
+        // the highest first.
+        return;
     }
     sortByKeys(moves, count, keys);
 }

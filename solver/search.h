@@ -114,9 +114,10 @@ struct Solver {
     // trumps the count rests on into `relevant` when they decide.
     int topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const;
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
-    // partner for good, or when no card can take it, the lowest cards come first and trumps
-    // last; when a card can take it, the usual order stands, the highest first. The moves stay
-    // the same.
+    // partner for good, the lowest cards come first and trumps last. Otherwise the cards that
+    // take the trick for good (no hand still to play can beat them) come first, the lowest
+    // first, then the cards that lose it, the lowest first; but when a card takes the trick
+    // only for now, the usual order stands, the highest first. The moves stay the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Second or third hand: whether the side of `seat` surely takes the trick in progress,
     // whatever the opponents still to play do; ORs the cards that decide it into `relevant`.
