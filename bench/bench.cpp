@@ -379,7 +379,8 @@ int runCommand(const Arguments& arguments) {
             std::fprintf(stderr, "cannot use the peer library: %s\n", error.c_str());
             return 1;
         }
-        if (command == "ending") endWithPeerLoaded(runEnding(library, words[1], words[2], words[3]));
+        if (command == "ending")
+            endWithPeerLoaded(runEnding(library, words[1], words[2], words[3]));
         endWithPeerLoaded(runEndings(library, count, seed));
 #else
         std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");

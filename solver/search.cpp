@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "solver/search.h"
 #include "solver/small_cards.h"
@@ -105,25 +106,73 @@ bool Solver::canOvertake(Seat player, const TrickState& trick) const {
            (trick.winningSuit != trumps || (hand & above));
 }
 
+// The weights of a lead's features in its score: each one a reason the lead tends to decide
+// the search quickly, or not.
+constexpr int kWidthWeight = 2;           // per card an opponent may play to it
+constexpr int kOpponentRuffWeight = -12;  // an opponent void in the suit ruffs it
+constexpr int kPartnerRuffWeight = 17;    // partner, void, ruffs it over the last opponent
+constexpr int kWinningWeight = 40;        // the leader's top card, or partner's above theirs
+constexpr int kIntoTenaceWeight = -10;    // the last opponent holds the top or second card
+constexpr int kFinesseWeight = 30;        // to partner's second card, the next opponent's top
+constexpr int kNextRoundWeight = 25;      // the side holds the second and third cards
+constexpr int kUnderTopWeight = -15;      // a low card of a suit whose top card the leader holds
+
+int Solver::leadScore(Seat seat, Card card, CardSet group) const {
+    const Suit suit = suitOf(card);
+    const Seat partner = partnerOf(seat), lho = nextSeat(seat), rho = nextSeat(partner);
+    const uint32_t seats = position.rankSeats[suit];
+    const int cards = __builtin_popcountll(position.remaining & suitMask(suit));
+    const auto holderAt = [&](int place) {
+        return place < cards ? static_cast<Seat>(seats >> 2 * place & 3) : kNoSeat;
+    };
+    const Seat top = holderAt(0), second = holderAt(1), third = holderAt(2);
+    const int lengthPartner = position.length(partner, suit);
+    const int lengthLho = position.length(lho, suit), lengthRho = position.length(rho, suit);
+    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+    const auto ruffs = [&](Seat hand, int length) {
+        return trumpsLeft && suit != trumps && length == 0 && position.length(hand, trumps) > 0;
+    };
+    const bool opponentRuffs = ruffs(lho, lengthLho) || ruffs(rho, lengthRho);
+    const auto highest = [&](Seat hand) {
+        const CardSet held = position.hands[hand] & suitMask(suit);
+        return held ? 63 - __builtin_clzll(held) : -1;
+    };
+    const bool highestGroup = (cardsAtOrAbove(card) & ~group & position.hands[seat]) == 0;
+    const bool partnerTops =
+        lengthPartner > 0 && highest(partner) > std::max(highest(lho), highest(rho));
+    const bool wins = !opponentRuffs && ((top == seat && highestGroup) || partnerTops);
+    // An opponent out of the suit may discard any card: the widest of all.
+    const int tricks = position.tricksLeft();
+    int score = -kWidthWeight *
+                ((lengthLho ? lengthLho : tricks + 1) + (lengthRho ? lengthRho : tricks + 1));
+    if (opponentRuffs) score += kOpponentRuffWeight;
+    if (ruffs(partner, lengthPartner) && lengthRho > 0) score += kPartnerRuffWeight;
+    if (wins) {
+        score += kWinningWeight;
+    } else {
+        if ((top == rho || second == rho) && lengthRho != 1)
+            score += kIntoTenaceWeight;
+        else if (top == lho && second == partner && lengthPartner != 1)
+            score += kFinesseWeight;
+        if (second != kNoSeat && sideOf(second) == sideOf(seat) && third != kNoSeat &&
+            sideOf(third) == sideOf(seat) && lengthPartner > 1)
+            score += kNextRoundWeight;
+        if (top == seat) score += kUnderTopWeight;
+    }
+    // Within a suit: the top card when it wins the trick itself, otherwise the lowest first.
+    return 16 * score + (wins && top == seat ? 15 : -rankOf(card));
+}
+
 void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
     if (count < 2) return;
-    // The lead that last succeeded in a position of the same list goes first.
+    // The lead that last succeeded in a position of the same list goes first, then the
+    // highest scores.
     const Card known = transTable->successfulLead(position, seat);
     std::array<int, kMaxMoves> keys;
-    for (int i = 0; i < count; ++i) {
-        const Card card = moves.moveCards[i];
-        const Seat topHolder = static_cast<Seat>(position.rankSeats[suitOf(card)] & 3);
-        const bool highestGroup =
-            (cardsAtOrAbove(card) & ~moves.moveGroups[i] & position.hands[seat]) == 0;
-        if (known >= 0 && (moves.moveGroups[i] & cardBit(known)))
-            keys[i] = -1;
-        else if (topHolder == seat && highestGroup)
-            keys[i] = 0;
-        else if (topHolder == partnerOf(seat) && !highestGroup)
-            keys[i] = 1;
-        else
-            keys[i] = 2;
-    }
+    for (int i = 0; i < count; ++i)
+        keys[i] = known >= 0 && (moves.moveGroups[i] & cardBit(known))
+                      ? std::numeric_limits<int>::min()
+                      : -leadScore(seat, moves.moveCards[i], moves.moveGroups[i]);
     sortByKeys(moves, count, keys);
 }
 

@@ -125,7 +125,10 @@ struct Solver {
     // Whether `player`, still to play to `trick`, holds a card that would take it.
     bool canOvertake(Seat player, const TrickState& trick) const;
     // Accelerated mode: the lead that last succeeded in a position of the same table list goes
-    // first; then the leader cashes a suit whose highest card it holds, leads low towards a
-    // suit whose highest card partner holds, and tries the rest in the usual order.
+    // first; then the leads by their scores, the highest first.
     void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
+    // How likely the lead of `card` (of the move `group`) is to decide the search quickly:
+    // the fewer cards the opponents may play to it, the likelier it wins the trick or sets up
+    // the next round, the higher.
+    int leadScore(Seat seat, Card card, CardSet group) const;
 };
