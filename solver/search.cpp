@@ -74,8 +74,10 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
     // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
     const bool thirdHand = position.playedCount % 4 == 2;
     const bool lastHand = position.playedCount % 4 == 3;
-    const bool partnerHolds = sideOf(trick.winner) == sideOf(seat) &&
-                              !(thirdHand && canOvertake(nextSeat(seat), trick));
+    // Second hand counts the trick as partner's when partner, last to play, beats every card.
+    const bool partnerHolds = (sideOf(trick.winner) == sideOf(seat) &&
+                               !(thirdHand && canOvertake(nextSeat(seat), trick))) ||
+                              (position.playedCount % 4 == 1 && fourthHandHolds(seat, trick));
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
@@ -95,6 +97,20 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
         return;
     }
     sortByKeys(moves, count, keys);
+}
+
+bool Solver::fourthHandHolds(Seat seat, const TrickState& trick) const {
+    // Second hand's partner, last to play, beats the card led and every card third hand may
+    // play, whatever second hand plays: third hand follows suit, or holds no trumps.
+    const Seat third = nextSeat(seat), fourth = partnerOf(seat);
+    const CardSet suit = suitMask(trick.leadSuit);
+    const CardSet thirdCards = position.hands[third] & suit;
+    const CardSet fourthCards = position.hands[fourth] & suit;
+    if (trick.winningSuit != trick.leadSuit || !fourthCards) return false;
+    if (!thirdCards && trumps != kNoTrumps && (position.hands[third] & suitMask(trumps)))
+        return false;
+    const Card best = 63 - __builtin_clzll(fourthCards);
+    return best > trick.winningCard && (!thirdCards || best > 63 - __builtin_clzll(thirdCards));
 }
 
 bool Solver::canOvertake(Seat player, const TrickState& trick) const {

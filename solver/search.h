@@ -114,16 +114,20 @@ struct Solver {
     // trumps the count rests on into `relevant` when they decide.
     int topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const;
     // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
-    // partner for good, the lowest cards come first and trumps last. Otherwise the cards that
-    // take the trick for good (no hand still to play can beat them) come first, the lowest
-    // first, then the cards that lose it, the lowest first; but when a card takes the trick
-    // only for now, the usual order stands, the highest first. The moves stay the same.
+    // partner for good (for second hand: partner, last to play, beats every card), the lowest
+    // cards come first and trumps last. Otherwise the cards that take the trick for good (no
+    // hand still to play can beat them) come first, the lowest first, then the cards that
+    // lose it, the lowest first; but when a card takes the trick only for now, the usual order
+    // stands, the highest first. The moves stay the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Second or third hand: whether the side of `seat` surely takes the trick in progress,
     // whatever the opponents still to play do; ORs the cards that decide it into `relevant`.
     bool takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const;
     // Whether `player`, still to play to `trick`, holds a card that would take it.
     bool canOvertake(Seat player, const TrickState& trick) const;
+    // Second hand `seat`: whether its partner, last to play, surely beats the card led and
+    // every card third hand may play.
+    bool fourthHandHolds(Seat seat, const TrickState& trick) const;
     // Accelerated mode: the lead that last succeeded in a position of the same table list goes
     // first; then the leads by their scores, the highest first.
     void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
