@@ -282,7 +282,8 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant) {
     return ok;
 }
 
-bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const {
+bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant,
+                                  Seat& taker) const {
     // The next seat is the only opponent still to play: second hand's partner plays last.
     const Seat last = nextSeat(seat);
     // The winning card's rank decides only if another card of its suit may fall in the trick.
@@ -292,8 +293,17 @@ bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& r
         return true;
     };
     // Third hand: partner's card holds the trick against fourth hand.
-    if (sideOf(trick.winner) == sideOf(seat) && !canOvertake(last, trick))
+    // A hand of the side still to play may have to overtake its partner's card: the trick is
+    // the side's either way, but the lead after it is known only when that hand may play
+    // under the card or discard.
+    const auto mayPlayUnder = [&](Seat hand, Card card) {
+        const CardSet held = position.hands[hand] & suitMask(suitOf(card));
+        return !held || (held & ~cardsAtOrAbove(card));
+    };
+    if (sideOf(trick.winner) == sideOf(seat) && !canOvertake(last, trick)) {
+        taker = mayPlayUnder(seat, trick.winningCard) ? trick.winner : kNoSeat;
         return decidedBy(trick, position.hands[seat] | position.hands[last]);
+    }
     // Its highest card of the suit led, or else its highest trump, takes the trick and the
     // opponent still to play cannot beat it.
     const CardSet hand = position.hands[seat];
@@ -304,9 +314,18 @@ bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& r
     TrickState after = trick;
     after.addToTrick(seat, best, trumps);
     if (after.winner != seat || canOvertake(last, after)) return false;
+    const bool partnerLater = nextSeat(last) != trick.leader;
     const CardSet laterHands = position.hands[last] |
-                               (last == trick.leader ? 0 : position.hands[nextSeat(last)]);
+                               (partnerLater ? position.hands[nextSeat(last)] : 0);
+    taker = !partnerLater || mayPlayUnder(nextSeat(last), best) ? seat : kNoSeat;
     return decidedBy(after, laterHands);
+}
+
+bool Solver::cashesAfterTrick(Seat taker, Suit ledSuit, int32_t needed, CardSet& relevant) const {
+    OwnCashing own = ownCashing(position, trumps, taker);
+    own.total -= own.suits[ledSuit].tricks;
+    own.suits[ledSuit] = {};
+    return cashesOwnWinners(position, trumps, taker, own, needed, relevant);
 }
 
 template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
@@ -314,9 +333,13 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
                             const TrickState& trick) {
     ++counters.followerNodes;
     // Taking the trick in progress reaches a target of one.
-    if (mode == SearchMode::accelerated && target == 1) {
+    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+    if (mode == SearchMode::accelerated && (target == 1 || !trumpsLeft)) {
         CardSet proof = 0;
-        if (takesTrickInProgress(seat, trick, proof)) {
+        Seat taker = kNoSeat;
+        if (takesTrickInProgress(seat, trick, proof, taker) &&
+            (target == 1 ||
+             (taker != kNoSeat && cashesAfterTrick(taker, trick.leadSuit, target - 1, proof)))) {
             assert(isProofOf(position, proof, kNoSeat));
             relevant |= proof;
             return leave(NodeExit::followerTakesTrick, true);

@@ -121,8 +121,15 @@ struct Solver {
     // stands, the highest first. The moves stay the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Second or third hand: whether the side of `seat` surely takes the trick in progress,
-    // whatever the opponents still to play do; ORs the cards that decide it into `relevant`.
-    bool takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const;
+    // whatever the opponents still to play do; ORs the cards that decide it into `relevant`
+    // and sets `taker` to the hand that takes it.
+    bool takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant,
+                              Seat& taker) const;
+    // With no trumps left, after `taker` takes the trick in progress, led in `ledSuit`:
+    // whether it cashes `needed` tricks at once with its own winners in the other suits, which
+    // the trick cannot touch (every hand still to play in it follows the suit led or discards,
+    // and discards only shorten other hands). ORs their cards into `relevant` when it does.
+    bool cashesAfterTrick(Seat taker, Suit ledSuit, int32_t needed, CardSet& relevant) const;
     // Whether `player`, still to play to `trick`, holds a card that would take it.
     bool canOvertake(Seat player, const TrickState& trick) const;
     // Second hand `seat`: whether its partner, last to play, surely beats the card led and
