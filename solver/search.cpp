@@ -179,11 +179,10 @@ int Solver::leadScore(Seat seat, Card card, CardSet group) const {
     return 16 * score + (wins && top == seat ? 15 : -rankOf(card));
 }
 
-void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
+void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const {
     if (count < 2) return;
     // The lead that last succeeded in a position of the same list goes first, then the
     // highest scores.
-    const Card known = transTable->successfulLead(position, seat);
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i)
         keys[i] = known >= 0 && (moves.moveGroups[i] & cardBit(known))
@@ -240,7 +239,8 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             return leave(NodeExit::defendersHoldTops, false);
         }
     }
-    if (const int known = transTable->probe(position, seat, target, relevant))
+    Card successfulLead = -1;
+    if (const int known = transTable->probe(position, seat, target, relevant, &successfulLead))
         return leave(NodeExit::tableHit, known > 0);
     // Cashing through partner costs more to count than most probes: it waits for the table.
     if (accelerated) {
@@ -251,14 +251,14 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             return leave(NodeExit::throughPartner, true);
         }
     }
-    const bool ok = searchLeads(target, seat, relevant);
+    const bool ok = searchLeads(target, seat, relevant, successfulLead);
     return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
 }
 
-bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant) {
+bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead) {
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
-    if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count);
+    if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count, successfulLead);
     const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
     Card succeeded = -1;
@@ -273,11 +273,10 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant) {
         return reached;
     });
     if (ok)
-        transTable->storeSuccess(position, seat, decided, target);
+        transTable->storeSuccess(position, seat, decided, target,
+                                 mode == SearchMode::accelerated ? succeeded : -1);
     else
         transTable->storeFailure(position, seat, decided, target);
-    if (ok && mode == SearchMode::accelerated)
-        transTable->noteSuccessfulLead(position, seat, succeeded);
     relevant |= decided;
     return ok;
 }

@@ -91,8 +91,9 @@ struct Solver {
     // tricks before the probe and the costlier after it, and last the leads themselves; every
     // step that answers leaves through its named exit.
     bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
-    // The leader tries its leads and stores the answer.
-    bool searchLeads(int32_t target, Seat seat, CardSet& relevant);
+    // The leader tries its leads, `successfulLead` (the table list's, or -1) first in the
+    // accelerated mode, and stores the answer.
+    bool searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead);
     // Second or third hand: tries each move and hands the trick on to the node `Next`.
     template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
     bool searchFollower(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
@@ -135,9 +136,9 @@ struct Solver {
     // Second hand `seat`: whether its partner, last to play, surely beats the card led and
     // every card third hand may play.
     bool fourthHandHolds(Seat seat, const TrickState& trick) const;
-    // Accelerated mode: the lead that last succeeded in a position of the same table list goes
-    // first; then the leads by their scores, the highest first.
-    void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
+    // Accelerated mode: the lead that last succeeded in a position of the same table list
+    // (`known`, or -1) goes first; then the leads by their scores, the highest first.
+    void orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const;
     // How likely the lead of `card` (of the move `group`) is to decide the search quickly:
     // the fewer cards the opponents may play to it, the likelier it wins the trick or sets up
     // the next round, the higher.

@@ -56,7 +56,7 @@ TranspositionTable::Bucket& TranspositionTable::bucketFor(ShapeKey shape, int32_
 }
 
 int TranspositionTable::probe(const Position& position, Seat seat, int32_t target,
-                              CardSet& relevant) {
+                              CardSet& relevant, Card* successfulLead) {
     const uint32_t wanted = static_cast<uint32_t>(target);
     Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
     if (mode_ == SearchMode::reference) {
@@ -71,6 +71,7 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
     }
 
     // The deciding entry moves to the newest end, where the next probe of the list starts.
+    if (successfulLead) *successfulLead = bucket.successfulLead;
     std::vector<RankEntry>& ranked = bucket.ranked;
     if (ranked.empty()) return 0;
     const RankView view(position);
@@ -87,9 +88,10 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
 }
 
 void TranspositionTable::storeSuccess(const Position& position, Seat seat, CardSet relevant,
-                                      int32_t target) {
+                                      int32_t target, Card lead) {
     const auto upper = static_cast<uint32_t>(position.tricksLeft() + 1);
-    storeBounds(position, seat, relevant, static_cast<uint32_t>(target), upper);
+    Bucket& bucket = storeBounds(position, seat, relevant, static_cast<uint32_t>(target), upper);
+    if (lead >= 0) bucket.successfulLead = lead;
 }
 
 void TranspositionTable::storeFailure(const Position& position, Seat seat, CardSet relevant,
@@ -97,18 +99,21 @@ void TranspositionTable::storeFailure(const Position& position, Seat seat, CardS
     storeBounds(position, seat, relevant, 0, static_cast<uint32_t>(target));
 }
 
-void TranspositionTable::storeBounds(const Position& position, Seat seat, CardSet relevant,
-                                     uint32_t lower, uint32_t upper) {
+TranspositionTable::Bucket& TranspositionTable::storeBounds(const Position& position, Seat seat,
+                                                            CardSet relevant, uint32_t lower,
+                                                            uint32_t upper) {
     if (mode_ == SearchMode::reference)
-        store(position, seat, TableEntry::make(position.remaining, relevant, upper, lower),
-              &Bucket::list);
-    else
-        store(position, seat, RankView(position).entry(relevant, lower, upper), &Bucket::ranked);
+        return store(position, seat,
+                     TableEntry::make(position.remaining, relevant, upper, lower),
+                     &Bucket::list);
+    return store(position, seat, RankView(position).entry(relevant, lower, upper),
+                 &Bucket::ranked);
 }
 
 template <typename Entry>
-void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
-                               std::vector<Entry> Bucket::*list) {
+TranspositionTable::Bucket& TranspositionTable::store(const Position& position, Seat seat,
+                                                      Entry entry,
+                                                      std::vector<Entry> Bucket::*list) {
     const int32_t slot = slotOf(position, seat);
     Bucket* bucket = &bucketFor(position.shapeKey, slot);
     if (bucket->slot < 0 && 2 * (usedBuckets_ + 1) > buckets_.size()) {
@@ -147,6 +152,7 @@ void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
     (bucket->*list).push_back(entry);
     ++entries_;
     peakBytes_ = std::max(peakBytes_, bytes_);
+    return *bucket;
 }
 
 void TranspositionTable::resetIndex(size_t bucketCount) {

@@ -133,22 +133,17 @@ class TranspositionTable {
     // 0 when the table does not decide. On +1 and -1 ORs the deciding proof's relevant set into
     // `relevant`. Reference mode entries match on the cards themselves, and the newest matching
     // entry that decides answers. Accelerated mode entries match on card order, and the entry
-    // that answers moves to the newest end of its list.
-    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant);
-    void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target);
+    // that answers moves to the newest end of its list. When the table does not decide and
+    // `successfulLead` is given, it receives the list's successful lead (see storeSuccess).
+    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant,
+              Card* successfulLead = nullptr);
+    // `lead` (accelerated mode, or -1): the lead that reached the target, kept for the list as
+    // its successful lead, which the search tries first, as positions of one list tend to
+    // share their best lead.
+    void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target,
+                      Card lead = -1);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
-    // Accelerated mode: the lead that last reached its target in a position of this list, or
-    // -1; the search tries it first, as positions of one list tend to share their best lead.
-    Card successfulLead(const Position& position, Seat seat) const {
-        return bucketFor(position.shapeKey, slotOf(position, seat)).successfulLead;
-    }
-    // Keeps `card` as the successful lead of a list that holds an entry.
-    void noteSuccessfulLead(const Position& position, Seat seat, Card card) {
-        Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
-        if (bucket.slot >= 0) bucket.successfulLead = card;
-    }
-
     // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
     // Bytes held by the index and the lists now, and the most ever held at once.
@@ -162,7 +157,7 @@ class TranspositionTable {
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
-        Card successfulLead = -1;       // accelerated mode: see successfulLead()
+        Card successfulLead = -1;       // accelerated mode: see storeSuccess()
         EntryList list;                 // reference mode
         std::vector<RankEntry> ranked;  // accelerated mode
     };
@@ -174,12 +169,12 @@ class TranspositionTable {
     // The bucket of the list, or the free bucket where it belongs.
     Bucket& bucketFor(ShapeKey shape, int32_t slot);
     const Bucket& bucketFor(ShapeKey shape, int32_t slot) const;
-    // Appends to the list `list` of the position's bucket.
+    // Appends to the list `list` of the position's bucket; returns the bucket.
     template <typename Entry>
-    void store(const Position& position, Seat seat, Entry entry,
-               std::vector<Entry> Bucket::*list);
-    void storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
-                     uint32_t upper);
+    Bucket& store(const Position& position, Seat seat, Entry entry,
+                  std::vector<Entry> Bucket::*list);
+    Bucket& storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
+                        uint32_t upper);
     // Frees the lists of the deepest positions when the budget is reached.
     void makeRoom();
     void resetIndex(size_t bucketCount);
