@@ -124,7 +124,7 @@ bool Solver::canOvertake(Seat player, const TrickState& trick) const {
 
 // The weights of a lead's features in its score: each one a reason the lead tends to decide
 // the search quickly, or not.
-constexpr int kWidthWeight = 2;           // per card an opponent may play to it
+constexpr int kWidthWeight = 11;          // per card an opponent may play to it
 constexpr int kOpponentRuffWeight = -12;  // an opponent void in the suit ruffs it
 constexpr int kPartnerRuffWeight = 17;    // partner, void, ruffs it over the last opponent
 constexpr int kWinningWeight = 40;        // the leader's top card, or partner's above theirs
