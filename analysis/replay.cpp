@@ -1,5 +1,6 @@
 #include "analysis/replay.h"
 
+#include "model/notation.h"
 #include "solver/position.h"
 
 void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
@@ -38,4 +39,13 @@ void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
     if (!followsSuit)
         for (Card card = 0; card < kNumCards; ++card)
             if (holdsInHand(card)) view.status[card] = Playable;
+}
+
+std::string playRefusal(const Deal& deal, const PlayView& view, Card card) {
+    if (view.status[card] == Playable) return {};
+    const std::string seat = fullSeatName(view.seatToPlay);
+    if (view.status[card] == InPastTrick || view.status[card] == InCurrentTrick)
+        return cardName(card) + " has been played already";
+    if (deal.holder[card] != view.seatToPlay) return cardName(card) + " is not in " + seat + "'s hand";
+    return seat + " must follow suit";
 }

@@ -12,7 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
 constexpr const char* kHandFields[] = {"north", "east", "south", "west"};
 
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
@@ -73,15 +72,6 @@ std::string readLetterField(const json& object, const char* field, const char* l
     return {};
 }
 
-// Why the seat to play may not play `card` now, a card of the deal that is not playable.
-std::string refusalOf(const Deal& deal, const PlayView& view, Card card) {
-    const std::string seat = kSeatNames[view.seatToPlay];
-    if (view.status[card] == InPastTrick || view.status[card] == InCurrentTrick)
-        return cardName(card) + " has been played already";
-    if (deal.holder[card] != view.seatToPlay) return cardName(card) + " is not in " + seat + "'s hand";
-    return seat + " must follow suit";
-}
-
 std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record) {
     record = PlayRecord{};
     if (!object.contains("played")) return {};
@@ -97,7 +87,7 @@ std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record)
         if (card < 0)
             return place + text + ", is no card: a suit letter then a rank letter, as S5 or hk";
         if (view.status[card] != Playable)
-            return place + cardName(card) + ", cannot be played: " + refusalOf(deal, view, card);
+            return place + cardName(card) + ", cannot be played: " + playRefusal(deal, view, card);
         record.played[record.numPlayed++] = card;
         replayPlay(deal, record, view);
     }
@@ -105,8 +95,6 @@ std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record)
 }
 
 }  // namespace
-
-std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
 
 std::string readPositionRequest(const std::string& body, PositionRequest& request) {
     json object;
