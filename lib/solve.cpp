@@ -59,11 +59,20 @@ class TableRun {
     void dealDone() {
         std::lock_guard lock(mutex_);
         ++done_;
-        if (progress_ && !failure_) progress_(done_, deals_.size());
+        if (!progress_ || failure_) return;
+        try {
+            progress_(done_, deals_.size());
+        } catch (...) {
+            failLocked(std::current_exception());
+        }
     }
 
     void fail(std::exception_ptr failure) {
         std::lock_guard lock(mutex_);
+        failLocked(failure);
+    }
+
+    void failLocked(std::exception_ptr failure) {
         if (!failure_) failure_ = failure;
         failed_.store(true);
     }

@@ -1,9 +1,9 @@
+#include <algorithm>
 #include <sstream>
 
 #include "analysis/ddtable.h"
 #include "lib/internal.h"
 #include "model/notation.h"
-#include "tenace/solve.h"
 #include "tenace/tenace.h"
 
 namespace tenace {

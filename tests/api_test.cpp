@@ -70,6 +70,16 @@ TEST(Library, TablesComeInInputOrderOnAnyNumberOfThreads) {
     EXPECT_TRUE(tenace::solveTables({}, 3).empty());
 }
 
+TEST(Library, AnExceptionFromProgressEndsTheCallAndIsPassedOn) {
+    const std::vector<tenace::Deal> deals(6, kSample);
+    size_t calls = 0;
+    EXPECT_THROW(tenace::solveTables(deals, 2, {}, [&](size_t, size_t) {
+        ++calls;
+        throw std::runtime_error("enough");
+    }), std::runtime_error);
+    EXPECT_EQ(calls, 1u);
+}
+
 TEST(Library, ASmallTableBudgetGivesTheSameTable) {
     const KnownTable known = knownTables("tables.txt", 1).front();
     EXPECT_EQ(tenace::solveTable(known.deal, {nullptr, tenace::kMinimumTableBytes}), known.table);

@@ -151,3 +151,13 @@ def test_ctrl_c_interrupts_a_long_call_soon():
         tenace.solve_tables([hard] * 4, threads=2)
     assert time.monotonic() - started < 2
     timer.join()
+
+
+def test_an_exception_from_progress_ends_the_call():
+    known = known_tables("tables.txt", 4)
+
+    def refuse(done, total):
+        raise RuntimeError(f"stop at {done} of {total}")
+
+    with pytest.raises(RuntimeError, match="stop at [123] of 4"):
+        tenace.solve_tables([deal for deal, _ in known], threads=1, progress=refuse)
