@@ -3,52 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "api_support.h"
 #include "tenace/tenace.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The lines of a data file that are not comments.
-std::vector<std::string> dataLines(const std::string& file) {
-    std::ifstream in(std::string(TENACE_TEST_DATA) + "/" + file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> result;
-    for (std::string word; in >> word;) result.push_back(word);
-    return result;
-}
-
-struct KnownTable {
-    tenace::Deal deal;
-    tenace::Table table;
-};
-
-// The first `count` deals of a tables file with their tables.
-std::vector<KnownTable> knownTables(const std::string& file, size_t count) {
-    std::vector<KnownTable> known;
-    for (const std::string& line : dataLines(file)) {
-        if (known.size() == count) break;
-        const auto fields = words(line);
-        tenace::Table table;
-        for (int cell = 0; cell < 20; ++cell) table.cells[cell] = static_cast<int8_t>(std::stoi(fields[4 + cell]));
-        known.push_back({tenace::Deal::fromHands(fields[0], fields[1], fields[2], fields[3]), table});
-    }
-    return known;
-}
+using namespace api_support;
 
 // The sample deal of the par report: board 1 gives "Par: 5HX-1 N. E/W +100".
 const tenace::Deal kSample = tenace::Deal::parse(
@@ -107,33 +73,6 @@ TEST(Library, ParByBoardEqualsParByDealerAndVulnerability) {
         EXPECT_EQ(byBoard.score, byConditions.score);
         EXPECT_EQ(tenace::par(table, board + 16).line, byBoard.line);
     }
-}
-
-// A line of positions.txt: the position, and its values as the file gives them.
-struct KnownPosition {
-    tenace::Deal deal;
-    tenace::Strain trumps;
-    tenace::Seat declarer;
-    std::vector<tenace::Card> played;
-    tenace::Seat seat;
-    int tricks;
-    std::vector<tenace::CardValue> cards;
-};
-
-KnownPosition knownPosition(const std::string& line) {
-    const auto fields = words(line);
-    KnownPosition known{tenace::Deal::fromHands(fields[2], fields[3], fields[4], fields[5]),
-                        tenace::parseStrain(fields[1]), tenace::parseSeat(fields[0]), {},
-                        tenace::Seat::North, 0, {}};
-    size_t i = 7;
-    for (; fields[i] != "|"; ++i) known.played.push_back(tenace::Card::parse(fields[i]));
-    known.seat = tenace::parseSeat(fields[++i]);
-    known.tricks = std::stoi(fields[++i]);
-    while (++i < fields.size()) {
-        const size_t colon = fields[i].find(':');
-        known.cards.push_back({tenace::Card::parse(fields[i].substr(0, colon)), std::stoi(fields[i].substr(colon + 1))});
-    }
-    return known;
 }
 
 TEST(Library, PositionValuesAgreeWithTheTestData) {
