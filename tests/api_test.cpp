@@ -91,6 +91,26 @@ TEST(Library, PositionValuesAgreeWithTheTestData) {
     }
 }
 
+// Calls on several threads at once, each with positions of its own, share nothing.
+TEST(Library, CallsOnManyThreadsAtOnceAgreeWithTheTestData) {
+    const auto lines = dataLines("positions.txt");
+    constexpr size_t kThreads = 4, kPerThread = 3;
+    std::vector<std::string> failures(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (size_t n = t * kPerThread; n < (t + 1) * kPerThread; ++n) {
+                    const KnownPosition known = knownPosition(lines[n]);
+                    tenace::Game game(known.deal, known.trumps, known.declarer);
+                    for (const tenace::Card card : known.played) game.play(card);
+                    if (game.values().cards != known.cards) failures[t] += lines[n] + "\n";
+                }
+            });
+    }
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
 // A game played to the position of a line, back to the start with undo, then through the whole
 // deal by best cards. Best play keeps the outcome: the declarer's side's tricks (those still to
 // come, counted from the trick in progress on) stay the same within a trick and drop by at most
