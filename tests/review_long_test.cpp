@@ -49,7 +49,9 @@ TEST(ReviewTime, AWholePlayTakesAtMostTwiceTheOpeningLeadSolve) {
         std::printf("leads.txt %2zu: opening-lead solve %7.3f s, review of 52 cards %7.3f s\n", i,
                     lead, whole);
         // Below a few hundredths of a second the ratio is mostly the clock's noise.
-        if (lead > 0.05) EXPECT_LE(whole, 2 * lead) << "leads.txt " << i;
+        if (lead > 0.05) {
+            EXPECT_LE(whole, 2 * lead) << "leads.txt " << i;
+        }
         leads += lead;
         reviews += whole;
     }
