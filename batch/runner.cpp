@@ -193,12 +193,13 @@ class Pipeline {
                 slotDone_.notify_one();
                 continue;
             }
-            // The review is one task through the whole play: it goes first.
-            if (settings_.review) {
-                tasks_.push_back({&slot, kReviewTask});
-                ++slot.strainsLeft;
-            }
-            for (Strain strain = 0; strain < 5; ++strain) tasks_.push_back({&slot, strain});
+            // The review is one task through the whole play: it goes first. In csv its rows
+            // take the table's place, and no table is solved.
+            const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv);
+            slot.strainsLeft = (solveTable ? 5 : 0) + (settings_.review ? 1 : 0);
+            if (settings_.review) tasks_.push_back({&slot, kReviewTask});
+            if (solveTable)
+                for (Strain strain = 0; strain < 5; ++strain) tasks_.push_back({&slot, strain});
             taskReady_.notify_all();
         }
         inputEnded_ = true;

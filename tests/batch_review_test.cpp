@@ -79,6 +79,7 @@ TEST(BatchReview, PbnPlaySectionInColumnOrderWithAClaim) {
     EXPECT_EQ(text.output.find("\n 9  "), std::string::npos);
     const auto csv = runBatch({"--review", "--quiet", "-f", "csv", file.path()});
     EXPECT_EQ(std::count(csv.output.begin(), csv.output.end(), '\n'), 31);
+    EXPECT_EQ(runBatch({"--review", "--quiet", "-f", "pbn", file.path()}).status, 2);
 }
 
 // A card that does not follow suit: the message names the trick and the card, the record is
