@@ -9,7 +9,7 @@ namespace {
 
 // The declarer's tricks in the whole deal from the position the record leads to: the tricks
 // its side has won, plus its share of the rest with best play by both sides. `expected` (the
-// value before the last card, or 0 for none) guides the search, since most cards keep it.
+// value before the last card, or -1 for none) guides the search, since most cards keep it.
 int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayView& view,
                          TranspositionTable& table, int32_t expected) {
     const int32_t side = sideOf(deal.declarer);
@@ -23,7 +23,7 @@ int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayV
     };
     TrickBounds bounds{};
     bounds.overall = {left + 1, 0};
-    const int32_t guess = expected > 0 ? std::clamp(ofSideToPlay(expected), 1, left) : 0;
+    const int32_t guess = expected >= 0 ? std::clamp(ofSideToPlay(expected), 1, left) : 0;
     solveBounds(deal, record, table, nullptr, bounds, false, nullptr, guess);
     const int32_t tricks = bounds.overall.lower;
     return won + (declarerToPlay ? tricks : left - tricks);
@@ -44,7 +44,7 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
     PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);
-    review.start = declarerTricksAt(deal, record, view, table, 0);
+    review.start = declarerTricksAt(deal, record, view, table, -1);
     int32_t value = review.start;
     const auto place = [&](Card card) {
         return "trick " + std::to_string(record.numPlayed / 4 + 1) + ", card " +

@@ -43,9 +43,10 @@ nlohmann::ordered_json recordReviewJson(const RecordReview& review) {
 }
 
 std::string reviewText(const RecordReview& result) {
-    if (!result.review) return "Review: no contract, no play to review\n";
+    if (!result.review)
+        return "Review: no contract" + (result.error.empty() ? "" : ": " + result.error) + "\n";
     const PlayReview& review = *result.review;
-    std::string text = "Review: declarer " + std::string(1, seatChar(review.declarer)) + ", " +
+    std::string text = "Review: declarer " + std::string(1, seatChar(review.declarer)) + " in " +
                        strainName(review.trumps) + ", " + std::to_string(review.start) +
                        " tricks with best play from the start\n";
     std::string costly[2];
@@ -65,8 +66,8 @@ std::string reviewText(const RecordReview& result) {
         if (card.cost > 0)
             costly[sideOf(card.seat)] += std::string(costly[sideOf(card.seat)].empty() ? "" : ", ") +
                                          seatChar(card.seat) + " " + cardText(card.card) + " -" +
-                                         std::to_string(card.cost) + " (trick " +
-                                         std::to_string(trick) + ")";
+                                         std::to_string(card.cost) + " in trick " +
+                                         std::to_string(trick);
         if (i % 4 == 3 || i + 1 == review.cards.size()) {
             for (size_t rest = i % 4; rest < 3; ++rest) text += std::string(9, ' ');
             text += "  " + std::to_string(card.declarerTricks) + "\n";
@@ -76,10 +77,11 @@ std::string reviewText(const RecordReview& result) {
         text += "Claim: " + std::to_string(review.claim->tricks) + " tricks, " +
                 std::to_string(review.claim->declarerTricks) + " with best play\n";
     if (!review.error.empty()) text += "Play not followed further: " + review.error + "\n";
-    for (int32_t side : {sideOf(review.declarer), sideOf(review.declarer) ^ 1})
-        text += std::string("Costly cards of ") + sideName(side) +
-                (side == sideOf(review.declarer) ? " (declarer): " : " (defenders): ") +
-                (costly[side].empty() ? "none" : costly[side]) + "\n";
+    const int32_t declaring = sideOf(review.declarer);
+    text += std::string("Costly cards: ") + sideName(declaring) + " (declarer) " +
+            (costly[declaring].empty() ? "none" : costly[declaring]) + "; " +
+            sideName(declaring ^ 1) + " (defenders) " +
+            (costly[declaring ^ 1].empty() ? "none" : costly[declaring ^ 1]) + "\n";
     return text;
 }
 
