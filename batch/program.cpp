@@ -58,7 +58,8 @@ int runBatchProgram(int argc, const char* const* argv) {
                                                          {"csv", OutputFormat::csv},
                                                          {"pbn", OutputFormat::pbn}};
     app.add_option("FILE", inputs,
-                   "PBN files or files of deal lines; standard input when none is given, or for -");
+                   "PBN or LIN files, or files of deal lines; standard input when none is given, or "
+                   "for -");
     std::string format = "text";
     app.add_option("-f,--format", format, "Output format: text (the default), json, csv or pbn")
         ->check(CLI::IsMember(formats))
