@@ -107,7 +107,8 @@ void readAuction(const Tags& tags, Seat dealer, RecordedPlay& play) {
         seat = nextSeat(seat);
     }
     if (bids.empty()) return;
-    const auto [lastSeat, strain] = bids.back();
+    const Seat lastSeat = bids.back().first;
+    const Strain strain = bids.back().second;
     play.hasContract = true;
     play.trumps = strain;
     play.declarer = std::find_if(bids.begin(), bids.end(), [&](const auto& bid) {
