@@ -11,7 +11,7 @@ namespace {
 // its side has won, plus its share of the rest with best play by both sides. `expected` (the
 // value before the last card, or -1 for none) guides the search, since most cards keep it.
 int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayView& view,
-                         TranspositionTable& table, int32_t expected) {
+                         TranspositionTable& table, int32_t expected, const StopFlag* stop) {
     const int32_t side = sideOf(deal.declarer);
     const int32_t won = view.tricksWon[side];
     const int32_t left = 13 - record.numPlayed / 4;
@@ -24,7 +24,7 @@ int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayV
     TrickBounds bounds{};
     bounds.overall = {left + 1, 0};
     const int32_t guess = expected >= 0 ? std::clamp(ofSideToPlay(expected), 1, left) : 0;
-    solveBounds(deal, record, table, nullptr, bounds, false, nullptr, guess);
+    solveBounds(deal, record, table, nullptr, bounds, false, nullptr, guess, stop);
     const int32_t tricks = bounds.overall.lower;
     return won + (declarerToPlay ? tricks : left - tricks);
 }
@@ -33,7 +33,7 @@ int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayV
 
 PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
                       const std::vector<Card>& played, std::optional<int32_t> claim,
-                      TranspositionTable& table) {
+                      TranspositionTable& table, const StopFlag* stop) {
     Deal deal = dealt;
     deal.trumps = trumps;
     deal.declarer = declarer;
@@ -44,7 +44,7 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
     PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);
-    review.start = declarerTricksAt(deal, record, view, table, -1);
+    review.start = declarerTricksAt(deal, record, view, table, -1, stop);
     int32_t value = review.start;
     const auto place = [&](Card card) {
         return "trick " + std::to_string(record.numPlayed / 4 + 1) + ", card " +
@@ -66,7 +66,7 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
         const Seat seat = view.seatToPlay;
         record.played[record.numPlayed++] = card;
         replayPlay(deal, record, view);
-        const int32_t after = declarerTricksAt(deal, record, view, table, value);
+        const int32_t after = declarerTricksAt(deal, record, view, table, value, stop);
         const int32_t gained = after - value;
         review.cards.push_back({seat, card, after, sideOf(seat) == sideOf(declarer) ? -gained : gained});
         value = after;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/cards.h"
+#include "solver/stop.h"
 #include "solver/transtable.h"
 
 struct ReviewedCard {
@@ -39,8 +40,9 @@ struct PlayReview {
 // in the whole deal. A card its seat may not play then (not held, already played, not following
 // suit) or a claim the position cannot give ends the review with `error`. One transposition
 // table serves the whole play, so each position builds on what the positions before it learnt.
+// Once `stop` is set (by another thread), the review throws SolveStopped soon after.
 PlayReview reviewPlay(const Deal& deal, Strain trumps, Seat declarer,
                       const std::vector<Card>& played, std::optional<int32_t> claim,
-                      TranspositionTable& table);
+                      TranspositionTable& table, const StopFlag* stop = nullptr);
 PlayReview reviewPlay(const Deal& deal, Strain trumps, Seat declarer,
                       const std::vector<Card>& played, std::optional<int32_t> claim = {});

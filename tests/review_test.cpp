@@ -88,6 +88,10 @@ TEST(ReviewPlay, StopsAtACardThatCannotBePlayed) {
         EXPECT_EQ(review.cards.size(), 3u);
         EXPECT_FALSE(review.claim);
     }
+    // A stop flag set before the review ends it at once.
+    TranspositionTable table;
+    const StopFlag stop{true};
+    EXPECT_THROW(reviewPlay(deal, deal.trumps, deal.declarer, cards, {}, table, &stop), SolveStopped);
     // A claim the position cannot give.
     const PlayReview review = reviewPlay(deal, deal.trumps, deal.declarer, cards, 14);
     EXPECT_EQ(review.error, "a claim of 14 tricks: the declarer has won 0 and 13 are still to play");
