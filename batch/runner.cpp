@@ -147,7 +147,7 @@ class ProgressLine {
 struct Slot {
     BatchRecord record;
     DealAnalysis analysis;
-    int strainsLeft = 5;
+    int tasksLeft = 5;  // its strains, and its review when there is one
     bool done = false;
 };
 
@@ -196,7 +196,7 @@ class Pipeline {
             // The review is one task through the whole play: it goes first. In csv its rows
             // take the table's place, and no table is solved.
             const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv);
-            slot.strainsLeft = (solveTable ? 5 : 0) + (settings_.review ? 1 : 0);
+            slot.tasksLeft = (solveTable ? 5 : 0) + (settings_.review ? 1 : 0);
             if (settings_.review) tasks_.push_back({&slot, kReviewTask});
             if (solveTable)
                 for (Strain strain = 0; strain < 5; ++strain) tasks_.push_back({&slot, strain});
@@ -235,7 +235,7 @@ class Pipeline {
             else
                 slot.record.error = "out of memory (a smaller --table-memory or fewer --threads "
                                     "may help)";
-            if (--slot.strainsLeft == 0) {
+            if (--slot.tasksLeft == 0) {
                 slot.done = true;
                 slotDone_.notify_one();
             }
