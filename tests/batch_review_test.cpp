@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "batch/play_section.h"
+#include "batch/reader.h"
 #include "batch_support.h"
 #include "play_support.h"
 #include "review_support.h"
@@ -195,6 +197,60 @@ TEST(BatchReview, LinDealsWithAClaimAndAThreeHandDeal) {
     EXPECT_EQ(records[2]["review"],
               (json{{"declarer", nullptr}, {"strain", nullptr}, {"start", nullptr},
                     {"cards", json::array()}}));
+}
+
+std::vector<BatchRecord> readText(const std::string& text) {
+    std::istringstream in(text);
+    RecordReader reader(in, "game.pbn");
+    std::vector<BatchRecord> records;
+    while (auto record = reader.next()) records.push_back(std::move(*record));
+    return records;
+}
+
+// The contract and play tags as read, without solving: each form of [Contract], and the
+// plays that cannot be read, each refused with the trick and what is wrong.
+TEST(BatchReview, PbnContractsAndUnreadablePlays) {
+    const std::string deal =
+        "[Deal \"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\"]\n";
+    struct Case {
+        const char* tags;
+        bool hasContract;
+        Strain trumps;
+        size_t cards;
+        const char* error;
+        int32_t claim = -1;  // none
+    };
+    const Case cases[] = {
+        {"[Contract \"4HX\"]\n[Declarer \"S\"]\n", true, 2, 0, ""},
+        {"[Contract \"3nt\"]\n[Declarer \"^N\"]\n", true, 4, 0, ""},
+        {"[Contract \"Pass\"]\n", false, 0, 0, ""},
+        {"[Contract \"?\"]\n[Play \"W\"]\nS2 S3 S4 S5\n", false, 0, 0, ""},
+        {"[Contract \"4Z\"]\n", false, 0, 0, "[Contract \"4Z\"] is no contract such as 4HX, 3NT or Pass"},
+        {"[Contract \"4S\"]\n", false, 0, 0, "the game has a [Contract] but no [Declarer]"},
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"N\"]\nS2 -\n", true, 3, 0,
+         "[Play \"N\"] does not name the opening leader, W"},
+        // W leads S2, N follows with ST, E is not played, and S's card after it cannot be.
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"W\"]\nS2 ST - S9\n*\n", true, 3, 2,
+         "trick 1, card S9 follows a card not played (\"-\")"},
+        // South, who won trick 1, leads HA from the fourth column; North's card is none.
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"W\"]\nS2 S6 ST SA\nH9 SX H2 HA\n", true, 3, 6,
+         "trick 2, \"SX\" is no card"},
+        // The ace wins trick 1, so South leads trick 2 from its column, the fourth.
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"11\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
+         "- - - HA\n*\n", true, 3, 5, "", 11},
+    };
+    for (const Case& given : cases) {
+        const auto records = readText(deal + given.tags);
+        ASSERT_EQ(records.size(), 1u) << given.tags;
+        const RecordedPlay play = readPbnPlay(records[0].game);
+        EXPECT_EQ(play.hasContract, given.hasContract) << given.tags;
+        if (given.hasContract) {
+            EXPECT_EQ(play.trumps, given.trumps) << given.tags;
+        }
+        EXPECT_EQ(play.cards.size(), given.cards) << given.tags;
+        EXPECT_EQ(play.error, given.error) << given.tags;
+        EXPECT_EQ(play.claim.value_or(-1), given.claim) << given.tags;
+    }
 }
 
 }  // namespace
