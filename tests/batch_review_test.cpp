@@ -201,7 +201,7 @@ TEST(BatchReview, LinDealsWithAClaimAndAThreeHandDeal) {
 
 std::vector<BatchRecord> readText(const std::string& text) {
     std::istringstream in(text);
-    RecordReader reader(in, "game.pbn");
+    RecordReader reader(in, "input");
     std::vector<BatchRecord> records;
     while (auto record = reader.next()) records.push_back(std::move(*record));
     return records;
@@ -250,6 +250,44 @@ TEST(BatchReview, PbnContractsAndUnreadablePlays) {
         EXPECT_EQ(play.cards.size(), given.cards) << given.tags;
         EXPECT_EQ(play.error, given.error) << given.tags;
         EXPECT_EQ(play.claim.value_or(-1), given.claim) << given.tags;
+    }
+}
+
+// LIN's auctions as read: the last bid is the contract, declared by the first of its side to
+// name the strain, whatever the doubles; a passed-out deal has none.
+TEST(BatchReview, LinAuctionsGiveTheContract) {
+    const auto table = words(dataLines("tables.txt").at(0));
+    const Deal deal = dealFromHands(table[0], table[1], table[2], table[3]);
+    const std::string hands = "md|3" + linHand(deal, 2) + "," + linHand(deal, 3) + "," +
+                              linHand(deal, 0) + "|";  // North deals
+    struct Case {
+        const char* tags;
+        bool hasContract;
+        Seat declarer;
+        Strain trumps;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"mb|1H|mb|p|mb|2H|mb|p|mb|4H|mb|d|mb|p|mb|p|mb|p|", true, 0, 2, ""},
+        {"mb|p|mb|1S|mb|p|mb|2C|mb|p|mb|2S|mb|p|mb|4S|mb|p|mb|p|mb|p|", true, 1, 3, ""},
+        {"mb|1C|mb|p|mb|1H|mb|p|mb|2C|mb|p|mb|3NT|mb|p|mb|p|mb|p|", true, 2, 4, ""},
+        {"mb|1N!|an|15-17|mb|X|mb|XX|mb|P|mb|P|mb|P|", true, 0, 4, ""},
+        {"mb|p|mb|p|mb|p|mb|p|", false, 0, 0, ""},
+        {"mb|8C|", false, 0, 0, "mb|8C| is no call"},
+        {"pc|DA|", false, 0, 0, "the deal is played but its auction (mb|) names no contract"},
+        {"mb|1H|mb|p|mb|p|mb|p|pc|S2|mc|x|", true, 0, 2, "mc|x| is no number of tricks"},
+    };
+    for (const Case& given : cases) {
+        const auto records = readText(hands + given.tags + "\n");
+        ASSERT_EQ(records.size(), 1u) << given.tags;
+        const RecordedPlay& play = records[0].play;
+        EXPECT_EQ(records[0].error, "") << given.tags;
+        EXPECT_EQ(play.hasContract, given.hasContract) << given.tags;
+        if (given.hasContract) {
+            EXPECT_EQ(play.declarer, given.declarer) << given.tags;
+            EXPECT_EQ(play.trumps, given.trumps) << given.tags;
+        }
+        EXPECT_EQ(play.error, given.error) << given.tags;
     }
 }
 
