@@ -42,10 +42,14 @@ void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
 }
 
 std::string playRefusal(const Deal& deal, const PlayView& view, Card card) {
-    if (view.status[card] == Playable) return {};
+    const std::string name = cardName(card);
     const std::string seat = fullSeatName(view.seatToPlay);
-    if (view.status[card] == InPastTrick || view.status[card] == InCurrentTrick)
-        return cardName(card) + " has been played already";
-    if (deal.holder[card] != view.seatToPlay) return cardName(card) + " is not in " + seat + "'s hand";
+    switch (view.status[card]) {
+        case Playable: return {};
+        case InPastTrick:
+        case InCurrentTrick: return name + " has been played already";
+        default: break;
+    }
+    if (deal.holder[card] != view.seatToPlay) return name + " is not in " + seat + "'s hand";
     return seat + " must follow suit";
 }

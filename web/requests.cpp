@@ -94,12 +94,9 @@ std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record)
     return {};
 }
 
-}  // namespace
-
-std::string readPositionRequest(const std::string& body, PositionRequest& request) {
-    json object;
-    std::string why = readObject(body, {"deal", "hands", "trumps", "declarer", "played"}, object);
-    if (why.empty()) why = readDeal(object, request.deal);
+// The fields of a position request from an object read with readObject.
+std::string readPositionFields(const json& object, PositionRequest& request) {
+    std::string why = readDeal(object, request.deal);
     if (why.empty())
         why = readLetterField(object, "trumps", kStrainLetters, "C, D, H, S or N (no trumps)",
                               request.deal.trumps);
@@ -108,6 +105,33 @@ std::string readPositionRequest(const std::string& body, PositionRequest& reques
                               request.deal.declarer);
     if (why.empty()) why = readPlayed(object, request.deal, request.record);
     return why;
+}
+
+}  // namespace
+
+std::string readPositionRequest(const std::string& body, PositionRequest& request) {
+    json object;
+    std::string why = readObject(body, {"deal", "hands", "trumps", "declarer", "played"}, object);
+    return why.empty() ? readPositionFields(object, request) : why;
+}
+
+std::string readReviewRequest(const std::string& body, ReviewRequest& request) {
+    json object;
+    std::string why =
+        readObject(body, {"deal", "hands", "trumps", "declarer", "played", "claim"}, object);
+    if (why.empty()) why = readPositionFields(object, request.position);
+    if (!why.empty() || !object.contains("claim")) return why;
+    const json& claim = object["claim"];
+    const PositionRequest& position = request.position;
+    PlayView view;
+    replayPlay(position.deal, position.record, view);
+    const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
+    const int64_t most = won + 13 - position.record.numPlayed / 4;
+    if (!claim.is_number_integer() || claim.get<int64_t>() < won || claim.get<int64_t>() > most)
+        return "\"claim\" must be the declarer's tricks in the whole deal, from " +
+               std::to_string(won) + " to " + std::to_string(most) + " after these cards";
+    request.claim = static_cast<int32_t>(claim.get<int64_t>());
+    return {};
 }
 
 std::string readTableRequest(const std::string& body, Deal& deal) {
