@@ -1,7 +1,7 @@
 # The installed tree as a program outside the project sees it: installs the build into a fresh
 # prefix, builds examples/ against it through find_package(tenace) and through pkg-config, runs
 # both, and imports the installed Python module. Also checks that the README shows the
-# example as it is. Run as cmake -DBUILD=... -DSOURCE=... -DWORK=... [-DPYTHON=...] -P this.
+# examples as they are. Run as cmake -DBUILD=... -DSOURCE=... -DWORK=... [-DPYTHON=...] -P this.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -32,16 +32,19 @@ if(NOT out STREQUAL expected)
   message(FATAL_ERROR "the example built with pkg-config printed:\n${out}")
 endif()
 
-file(READ ${SOURCE}/examples/table.cpp example)
+# The README shows the examples as they stand: every line but the blank ones indented by four
+# blanks, as the README shows code.
 file(READ ${SOURCE}/README.md readme)
-# Every line but the blank ones indented by four blanks, as the README shows code.
-string(REPLACE "\n" "\n    " indented "    ${example}")
-string(REPLACE "\n    \n" "\n\n" indented "${indented}")
-string(REGEX REPLACE "\n    $" "\n" indented "${indented}")
-string(FIND "${readme}" "${indented}" found)
-if(found LESS 0)
-  message(FATAL_ERROR "README.md does not show examples/table.cpp as it stands")
-endif()
+foreach(example table.cpp simulate.py)
+  file(READ ${SOURCE}/examples/${example} text)
+  string(REPLACE "\n" "\n    " indented "    ${text}")
+  string(REPLACE "\n    \n" "\n\n" indented "${indented}")
+  string(REGEX REPLACE "\n    $" "\n" indented "${indented}")
+  string(FIND "${readme}" "${indented}" found)
+  if(found LESS 0)
+    message(FATAL_ERROR "README.md does not show examples/${example} as it stands")
+  endif()
+endforeach()
 
 if(PYTHON)
   file(GLOB_RECURSE package ${prefix}/*/tenace/__init__.py)
