@@ -38,6 +38,8 @@ file(READ ${SOURCE}/README.md readme)
 foreach(example table.cpp simulate.py)
   file(READ ${SOURCE}/examples/${example} text)
   string(REPLACE "\n" "\n    " indented "    ${text}")
+  # Twice, for two blank lines in a row.
+  string(REPLACE "\n    \n" "\n\n" indented "${indented}")
   string(REPLACE "\n    \n" "\n\n" indented "${indented}")
   string(REGEX REPLACE "\n    $" "\n" indented "${indented}")
   string(FIND "${readme}" "${indented}" found)
