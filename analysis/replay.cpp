@@ -1,5 +1,6 @@
 #include "analysis/replay.h"
 
+#include "model/notation.h"
 #include "solver/position.h"
 
 void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
@@ -38,4 +39,17 @@ void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
     if (!followsSuit)
         for (Card card = 0; card < kNumCards; ++card)
             if (holdsInHand(card)) view.status[card] = Playable;
+}
+
+std::string playRefusal(const Deal& deal, const PlayView& view, Card card) {
+    const std::string name = cardName(card);
+    const std::string seat = fullSeatName(view.seatToPlay);
+    switch (view.status[card]) {
+        case Playable: return {};
+        case InPastTrick:
+        case InCurrentTrick: return name + " has been played already";
+        default: break;
+    }
+    if (deal.holder[card] != view.seatToPlay) return name + " is not in " + seat + "'s hand";
+    return seat + " must follow suit";
 }

@@ -7,6 +7,7 @@
 
 #include "model/cards.h"
 #include "solver/position.h"
+#include "solver/stop.h"
 
 class TranspositionTable;
 struct OwnCashing;
@@ -72,6 +73,12 @@ struct Solver {
     Seat rootSeat;
     TrickState rootTrick;
     SearchCounters counters;
+    const StopFlag* stop = nullptr;  // when set, the search ends with SolveStopped
+
+    // Throws SolveStopped when the stop flag is set.
+    void checkStop() const {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw SolveStopped{};
+    }
 
     void setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table);
 
