@@ -43,6 +43,12 @@ TopTrumps topTrumps(const Position& position, Strain trumps) {
     const uint32_t run = runPlaces(position, trumps, holder);
     const int tricks = std::max(__builtin_popcount(placesOf(seats, holder, run)),
                                 __builtin_popcount(placesOf(seats, partnerOf(holder), run)));
+    // The two highest trumps in the two hands of one side take two tricks when either hand
+    // holds another trump: that hand plays it, not its top trump, on partner's. Only two bare
+    // top trumps may fall together.
+    if (tricks == 1 && __builtin_popcount(run) >= 2 &&
+        std::max(position.length(holder, trumps), position.length(partnerOf(holder), trumps)) >= 2)
+        return {holder, 2};
     return {holder, tricks};
 }
 
@@ -61,6 +67,8 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
         for (int i = 1; i < needed; ++i) held &= held - 1;
         places = std::min(places, __builtin_ctz(held) / 2 + 1);
     }
+    // Neither hand holds two: the two top trumps split between the hands.
+    if (places == 14) places = 2;
     return position.topCards(trumps, places);
 }
 

@@ -324,6 +324,11 @@ TEST(SureTricks, TopTrumpRunsAndTheirProofs) {
         {{"AQ2.", "J3.2", "K4.3", "T5.4"}, 0, 2, 1, {"SA"}},
         // The run AKQ stops at East's jack; North's two tricks need only its ace and king.
         {{"AK.2", "J.43", "QT.5", "9.76"}, 0, 2, 2, {"SA", "SK"}},
+        // The ace and king split between North and South: North's two, played under South's
+        // king, keeps them apart.
+        {{"A2.6", "Q3.2", "K.43", "J4.5"}, 0, 2, 2, {"SA", "SK"}},
+        // Both bare, they may fall together: one trick.
+        {{"A.76", "Q3.2", "K.43", "J4.5"}, 0, 1, 1, {"SA"}},
         // East and West hold no trumps: North's three trumps take three tricks, whatever ranks.
         {{"432.", ".AKQ", "5.JT", ".987"}, 2, 3, 3, {}},
     };
