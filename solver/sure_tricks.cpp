@@ -121,12 +121,40 @@ struct LowLeadTransfer {
     int places = 0;
 };
 
+// A leader holding only cards of its side's run of highest cards in the suit leads its highest,
+// and partner overtakes with a higher one and cashes the whole suit: partner's i-th highest
+// card lies above the leader's i-th highest for every card of the leader's (which unblocks,
+// highest first), and above every opponent's card for as many rounds as the longer opponent
+// follows. Fixing the suit's places down to the lowest card so compared fixes the count.
+LowLeadTransfer overtakingTransfer(const Position& position, Seat leader, Suit suit) {
+    const Seat partner = partnerOf(leader);
+    const int leaderLength = position.length(leader, suit);
+    const int partnerLength = position.length(partner, suit);
+    const int opponents = std::max(position.length(nextSeat(leader), suit),
+                                   position.length(nextSeat(partner), suit));
+    if (partnerLength < std::max(leaderLength, opponents)) return {};
+    const uint32_t seats = position.rankSeats[suit];
+    const int count = __builtin_popcountll(position.remaining & suitMask(suit));
+    int own = 0, partners = 0;
+    for (int place = 0; place < count; ++place) {
+        if (own == leaderLength && partners >= std::max(leaderLength, opponents))
+            return {partnerLength, place};
+        const Seat holder = static_cast<Seat>(seats >> 2 * place & 3);
+        if (holder == partner)
+            ++partners;
+        else if (holder == leader ? ++own > partners : partners < opponents)
+            return {};
+    }
+    return {partnerLength, count};
+}
+
 LowLeadTransfer lowLeadTransfer(const Position& position, Seat leader, Suit suit) {
     const uint32_t seats = position.rankSeats[suit];
     const uint32_t sidePlaces = runPlaces(position, suit, leader);
     const int leaderHigh = __builtin_popcount(placesOf(seats, leader, sidePlaces));
     const int leaderLow = position.length(leader, suit) - leaderHigh;
     uint32_t partnerHigh = placesOf(seats, partnerOf(leader), sidePlaces);
+    if (leaderLow == 0 && leaderHigh > 0) return overtakingTransfer(position, leader, suit);
     if (leaderLow == 0 || partnerHigh == 0) return {};
     // Once out of low cards, a leader still holding high ones would have to play one.
     const int count = __builtin_popcount(partnerHigh);

@@ -370,6 +370,8 @@ TEST(SureTricks, CashingAtTheLead) {
         // South, out of spades, discards its minor cards on North's spades and keeps its heart
         // ace for North's low heart.
         {{"AK.2..", "Q.K.3.", ".A.2.2", "J.Q.4."}, 4, 3, true, {"SA", "SK", "HA"}},
+        // North's bare heart queen, overtaken by South's ace; South's jack and five follow.
+        {{".Q.A2.", ".T.K3.", ".AJ5..", ".98.4."}, 4, 3, true, {"HA", "HK", "HQ", "HJ"}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
