@@ -6,7 +6,7 @@
 #include "solver/driver.h"
 
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
-                           SearchMode mode) {
+                           SearchMode mode, const StopFlag* stop) {
     const PlayRecord noPlay{};
     TrickBounds bounds{};
     StrainTricks tricks{};
@@ -20,7 +20,8 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
         // themselves as the first declarer: the search's first target.
         const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
         solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
-                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0);
+                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0,
+                    stop);
         tricks[seat] = 13 - bounds.overall.lower;
     }
     if (stats) {
@@ -30,12 +31,13 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     return tricks;
 }
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes,
+                     const StopFlag* stop) {
     DdTable table{};
     // One strain at a time, so that only one table exists at once.
     for (Strain strain = 0; strain < 5; ++strain) {
         const StrainTricks tricks =
-            solveDdStrain(deal, strain, TranspositionTable::kDefaultBudgetBytes, stats, mode);
+            solveDdStrain(deal, strain, budgetBytes, stats, mode, stop);
         for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[seat];
     }
     return table;

@@ -9,6 +9,7 @@
 #include "analysis/par.h"
 #include "model/cards.h"
 #include "solver/position.h"
+#include "solver/stop.h"
 #include "solver/transtable.h"
 
 // The search work of one table: nodes over all twenty solves, and the largest transposition
@@ -20,9 +21,13 @@ struct DdSolveStats {
 };
 
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
-// are ignored): strain by strain, one table per strain shared by its four declarers.
+// are ignored): strain by strain, one table per strain shared by its four declarers; the
+// tables together hold at most `budgetBytes` at any time. Once `stop` is set, throws
+// SolveStopped soon after.
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
-                     SearchMode mode = SearchMode::accelerated);
+                     SearchMode mode = SearchMode::accelerated,
+                     uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
+                     const StopFlag* stop = nullptr);
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
@@ -31,7 +36,8 @@ using StrainTricks = std::array<int32_t, 4>;
 StrainTricks solveDdStrain(Deal deal, Strain strain,
                            uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
                            DdSolveStats* stats = nullptr,
-                           SearchMode mode = SearchMode::accelerated);
+                           SearchMode mode = SearchMode::accelerated,
+                           const StopFlag* stop = nullptr);
 
 // Writes the table rows N, S, E, W of the deal and the par line under its board number.
 void runParAnalysis(Deal deal);

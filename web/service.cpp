@@ -11,6 +11,7 @@
 #include "analysis/replay.h"
 #include "model/notation.h"
 #include "web/requests.h"
+#include "web/solve_watch.h"
 
 using nlohmann::json;
 
@@ -92,6 +93,11 @@ json resultJson(json position, const PlayView& view, const TrickBounds* bounds) 
 
 Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
 
+Reply timeLimitReply(const char* what, std::chrono::seconds limit) {
+    return errorReply(503, std::string(what) + " ran past the server's time limit of " +
+                               std::to_string(limit.count()) + " s and was stopped");
+}
+
 const char* vulnerabilityName(int32_t board) {
     constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
     return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
@@ -104,26 +110,37 @@ Reply errorReply(int status, const std::string& message) {
 }
 
 PositionSolve::PositionSolve(const Deal& deal, const PlayRecord& record,
-                             std::unique_ptr<SolveSlots::Slot> slot, TableCache::Lease lease)
-    : deal_(deal), record_(record), slot_(std::move(slot)), lease_(std::move(lease)) {}
+                             std::unique_ptr<SolveSlots::Slot> slot, TableCache::Lease lease,
+                             std::chrono::seconds timeLimit)
+    : deal_(deal), record_(record), slot_(std::move(slot)), lease_(std::move(lease)),
+      timeLimit_(timeLimit) {}
 
-std::string PositionSolve::run(const StepSink& step) {
+std::optional<Reply> PositionSolve::run(const StepSink& step, int clientSocket) {
     PlayView view;
     replayPlay(deal_, record_, view);
     const json position = positionJson(deal_, record_, view);
-    if (record_.numPlayed == kNumCards) return resultJson(position, view, nullptr).dump();
+    if (record_.numPlayed == kNumCards) return Reply{200, resultJson(position, view, nullptr).dump()};
     TrickBounds bounds{};
     bounds.view = &view;
     RunningSolve running{&step, &position, false};
     runningSolve = &running;
-    solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds);
+    const SolveWatch watch(clientSocket, timeLimit_);
+    try {
+        solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds,
+                          watch.flag());
+    } catch (const SolveStopped&) {
+        running.stopped = true;
+    }
     runningSolve = nullptr;
-    if (running.stopped) return {};
-    return resultJson(position, view, &bounds).dump();
+    if (watch.timedOut()) return timeLimitReply("the solve", timeLimit_);
+    if (running.stopped) return std::nullopt;
+    return Reply{200, resultJson(position, view, &bounds).dump()};
 }
 
 WebService::WebService(const ServiceLimits& limits)
-    : slots_(limits.solves), cache_(limits.cacheBytes, limits.tableBytes) {}
+    : limits_(limits),
+      slots_(limits.solves),
+      cache_(limits.idleTableBytes(), limits.solveTableBytes()) {}
 
 WebService::Prepared WebService::preparePosition(const std::string& body) {
     PositionRequest request;
@@ -133,22 +150,33 @@ WebService::Prepared WebService::preparePosition(const std::string& body) {
     if (!slot) return {busyReply(), nullptr};
     return {{200, {}},
             std::make_shared<PositionSolve>(request.deal, request.record, std::move(slot),
-                                            cache_.acquire(TableCache::keyOf(request.deal)))};
+                                            cache_.acquire(TableCache::keyOf(request.deal)),
+                                            limits_.solveTime)};
 }
 
-Reply WebService::solvePosition(const std::string& body) {
+Reply WebService::solvePosition(const std::string& body, int clientSocket) {
     const Prepared prepared = preparePosition(body);
     if (!prepared.solve) return prepared.refusal;
-    return {200, prepared.solve->run(nullptr)};
+    // Nothing is answered to a client that went away.
+    return prepared.solve->run(nullptr, clientSocket).value_or(Reply{503, {}});
 }
 
-Reply WebService::solveTable(const std::string& body) {
+Reply WebService::solveTable(const std::string& body, int clientSocket) {
     Deal deal;
     if (const std::string why = readTableRequest(body, deal); !why.empty())
         return errorReply(400, why);
     const auto slot = slots_.tryTake();
     if (!slot) return busyReply();
-    const DdTable table = solveDdTable(deal);
+    DdTable table;
+    {
+        const SolveWatch watch(clientSocket, limits_.solveTime);
+        try {
+            table = solveDdTable(deal, nullptr, SearchMode::accelerated, limits_.solveTableBytes(),
+                                 watch.flag());
+        } catch (const SolveStopped&) {
+            return timeLimitReply("the table", limits_.solveTime);
+        }
+    }
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     json tricks = json::object(), rows = json::object();

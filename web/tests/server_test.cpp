@@ -59,7 +59,7 @@ class WebServer : public ::testing::Test {
     }
 
     WebService service_{ServiceLimits{.solves = 2}};
-    httplib::Server server_;
+    GuardedServer server_;
     int port_ = 0;
     std::thread thread_;
 };
@@ -215,7 +215,7 @@ struct CommandCase {
 // The program's options, run in process; none of these cases starts serving.
 TEST(WebCommandLine, HelpVersionAndBadUsage) {
     const std::vector<CommandCase> cases = {
-        {{"--help"}, 0, "Usage: tenace-web [--port N] [--host ADDR]\n", ""},
+        {{"--help"}, 0, "Usage: tenace-web [--port N] [--host ADDR] [--memory SIZE] [--solve-timeout SECONDS]\n", ""},
         {{"--version"}, 0, "tenace-web 1.0\n", ""},
         {{"--bogus"}, 2, "", "tenace-web: unknown option or missing value: --bogus\nUsage:"},
         {{"--port"}, 2, "", "unknown option or missing value: --port\n"},

@@ -86,12 +86,14 @@ TEST(WebSolve, StepsNarrowToTheResult) {
     const WebService::Prepared prepared = service.preparePosition(request.dump());
     ASSERT_TRUE(prepared.solve);
     std::vector<json> steps;
-    const std::string result = prepared.solve->run([&](const std::string& step) {
+    const std::optional<Reply> result = prepared.solve->run([&](const std::string& step) {
         steps.push_back(json::parse(step));
         return true;
     });
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
     ASSERT_FALSE(steps.empty());
-    const json reply = json::parse(result);
+    const json reply = json::parse(result->body);
     expectPositionValues(line, reply);
     EXPECT_EQ(steps.front()["overall"]["high"], reply["tricksLeft"]);
     for (size_t i = 1; i < steps.size(); ++i) {
@@ -127,7 +129,7 @@ TEST(WebSolve, AStepSinkThatRefusesStopsTheSolve) {
     {
         const WebService::Prepared prepared = service.preparePosition(request.dump());
         ASSERT_TRUE(prepared.solve);
-        EXPECT_EQ(prepared.solve->run([&](const std::string&) { return ++calls < 2; }), "");
+        EXPECT_FALSE(prepared.solve->run([&](const std::string&) { return ++calls < 2; }));
         EXPECT_EQ(service.slots().freeCount(), 0);
     }
     EXPECT_EQ(calls, 2);
