@@ -215,6 +215,15 @@ GuardedServer::GuardedServer(const ConnectionLimits& limits) : limits_(limits) {
     set_payload_max_length(limits.bodyBytes);
 }
 
+bool GuardedServer::bind_to_port(const std::string& host, int port, int socket_flags) {
+    return httplib::Server::bind_to_port(host, port, socket_flags) && ::listen(svr_sock_, SOMAXCONN) == 0;
+}
+
+int GuardedServer::bind_to_any_port(const std::string& host, int socket_flags) {
+    const int port = httplib::Server::bind_to_any_port(host, socket_flags);
+    return port > 0 && ::listen(svr_sock_, SOMAXCONN) == 0 ? port : -1;
+}
+
 bool GuardedServer::process_and_close_socket(socket_t socket) {
     GuardedStream stream(socket, limits_, svr_sock_);
     current = &stream;

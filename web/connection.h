@@ -26,6 +26,12 @@ class GuardedServer : public httplib::Server {
   public:
     explicit GuardedServer(const ConnectionLimits& limits = {});
 
+    // As the library's, with an accept queue as deep as the system allows: the library's
+    // queue of 5 overflows under a burst of connections, and the clients beyond it wait for
+    // their connection to be retried, a second and more.
+    bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
+    int bind_to_any_port(const std::string& host, int socket_flags = 0);
+
   private:
     bool process_and_close_socket(socket_t socket) override;
 
