@@ -126,6 +126,9 @@ void installRoutes(httplib::Server& server, WebService& service, const std::stri
     server.Post("/api/table", [&service](const httplib::Request& request, httplib::Response& response) {
         send(response, service.solveTable(request.body, currentConnectionSocket()));
     });
+    server.Post("/api/review", [&service](const httplib::Request& request, httplib::Response& response) {
+        send(response, service.solveReview(request.body, currentConnectionSocket()));
+    });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         // A request that ran past a limit of its connection reads as bad HTTP to the library.
         if (const int refusal = currentConnectionRefusal()) {

@@ -12,8 +12,8 @@
 inline constexpr size_t kMaxBodyBytes = ConnectionLimits{}.bodyBytes;
 
 // Serves the page's files and the API of `service`, which must outlive the server:
-// POST /api/solve, /api/stream (Server-Sent Events) and /api/table, to requests for the
-// server's own address (`listenHost` or localhost) from its own page or from no page.
+// POST /api/solve, /api/stream (Server-Sent Events), /api/table and /api/review, to requests for
+// the server's own address (`listenHost` or localhost) from its own page or from no page.
 void installRoutes(httplib::Server& server, WebService& service,
                    const std::string& listenHost = "127.0.0.1");
 

@@ -9,6 +9,7 @@
 #include "analysis/interactive.h"
 #include "analysis/par.h"
 #include "analysis/replay.h"
+#include "analysis/review_json.h"
 #include "model/notation.h"
 #include "web/requests.h"
 #include "web/solve_watch.h"
@@ -197,4 +198,28 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
                       {"rows", rows},
                       {"par", parLine.str()}}
                      .dump()};
+}
+
+Reply WebService::solveReview(const std::string& body, int clientSocket) {
+    ReviewRequest request;
+    if (const std::string why = readReviewRequest(body, request); !why.empty())
+        return errorReply(400, why);
+    const auto slot = slots_.tryTake();
+    if (!slot) return busyReply();
+    const PositionRequest& position = request.position;
+    const std::vector<Card> played(position.record.played.begin(),
+                                   position.record.played.begin() + position.record.numPlayed);
+    TableCache::Lease lease = cache_.acquire(TableCache::keyOf(position.deal));
+    PlayReview review;
+    {
+        const SolveWatch watch(clientSocket, limits_.solveTime);
+        try {
+            review = reviewPlay(position.deal, position.deal.trumps, position.deal.declarer, played,
+                                request.claim, lease.table(), watch.flag());
+        } catch (const SolveStopped&) {
+            return timeLimitReply("the review", limits_.solveTime);
+        }
+    }
+    if (!review.error.empty()) return errorReply(400, review.error);
+    return {200, reviewJson<json>(review).dump()};
 }

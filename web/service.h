@@ -67,6 +67,9 @@ class WebService {
     // The double-dummy table and par line of a deal under a board's dealer and vulnerability;
     // stopped as a position solve is.
     Reply solveTable(const std::string& body, int clientSocket = -1);
+    // The review of a play: the declarer's tricks after every card and what each card cost;
+    // stopped as a position solve is.
+    Reply solveReview(const std::string& body, int clientSocket = -1);
 
     SolveSlots& slots() { return slots_; }
     TableCache& cache() { return cache_; }
