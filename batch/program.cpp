@@ -1,8 +1,6 @@
 #include "batch/program.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <map>
 #include <iostream>
 #include <thread>
@@ -18,20 +16,6 @@ namespace {
 constexpr uint64_t kMinTableBytes = uint64_t{1} << 20;
 
 }  // namespace
-
-std::optional<uint64_t> readByteCount(const std::string& text) {
-    uint64_t count = 0;
-    const char* const end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, count);
-    if (error != std::errc{} || rest == text.data()) return std::nullopt;
-    if (rest == end) return count;
-    if (rest + 1 != end) return std::nullopt;
-    const auto unit = std::string_view("KMG").find(static_cast<char>(std::toupper(*rest)));
-    if (unit == std::string_view::npos) return std::nullopt;
-    const int shift = 10 * static_cast<int>(unit + 1);
-    if (count > (UINT64_MAX >> shift)) return std::nullopt;
-    return count << shift;
-}
 
 uint64_t defaultTableBytes(int threads) {
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "model/byte_count.h"
+
 namespace {
 
 bool sameText(const std::string& a, const std::string& b) {
@@ -63,11 +65,10 @@ Refusal admitRequest(const httplib::Request& request, const std::string& listenH
                     !sameText(request.get_header_value("Transfer-Encoding"), "chunked")))
         return {501, "a request body is sent as it is or chunked, in no other Transfer-Encoding"};
     if (request.has_header("Content-Length")) {
-        const std::string length = request.get_header_value("Content-Length");
-        if (chunked || !once("Content-Length") || length.empty() || length.size() > 18 ||
-            !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        const std::optional<uint64_t> length = readWholeNumber(request.get_header_value("Content-Length"));
+        if (chunked || !once("Content-Length") || !length)
             return {400, "the request's Content-Length is not one number of bytes"};
-        if (std::stoull(length) > maxBodyBytes)
+        if (*length > maxBodyBytes)
             return {413, "the request body is over " + std::to_string(maxBodyBytes / 1024) + " KiB"};
     }
     return {};

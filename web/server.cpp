@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "model/byte_count.h"
 #include "web/admission.h"
 #include "web/page_files.h"
 
@@ -73,26 +74,9 @@ constexpr const char* kLocalHost = "127.0.0.1";
 
 // A whole number from `text` with no other characters, from 0 to `most`.
 std::optional<uint64_t> readNumber(const std::string& text, uint64_t most) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const uint64_t value = std::stoull(text);
-    if (value > most) return std::nullopt;
+    const std::optional<uint64_t> value = readWholeNumber(text);
+    if (!value || *value > most) return std::nullopt;
     return value;
-}
-
-// A size such as 512M: a number of bytes, or of KiB, MiB or GiB with K, M or G.
-std::optional<uint64_t> readSize(std::string text) {
-    int shift = 0;
-    if (!text.empty()) {
-        const size_t unit = std::string("KMG").find(static_cast<char>(std::toupper(text.back())));
-        if (unit != std::string::npos) {
-            shift = 10 * static_cast<int>(unit + 1);
-            text.pop_back();
-        }
-    }
-    const std::optional<uint64_t> count = readNumber(text, (uint64_t{1} << 50) >> shift);
-    if (!count) return std::nullopt;
-    return *count << shift;
 }
 
 }  // namespace
@@ -170,7 +154,7 @@ int runWebServer(int argc, char** argv) {
             }
             case 'h': host = optarg; break;
             case 'm': {
-                const std::optional<uint64_t> size = readSize(optarg);
+                const std::optional<uint64_t> size = readByteCount(optarg);
                 constexpr uint64_t kLeast = uint64_t{64} << 20;
                 if (!size || *size < kLeast) {
                     std::cerr << "tenace-web: the memory must be a size such as 512M or 2G, at "
