@@ -213,6 +213,9 @@ thread_local GuardedStream* current = nullptr;
 GuardedServer::GuardedServer(const ConnectionLimits& limits) : limits_(limits) {
     new_task_queue = [workers = limits.workers] { return new ConnectionWorkers(workers); };
     set_payload_max_length(limits.bodyBytes);
+    // What the answers' Keep-Alive header tells the client.
+    set_keep_alive_max_count(limits.requestsPerConnection);
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle).count());
 }
 
 bool GuardedServer::bind_to_port(const std::string& host, int port, int socket_flags) {
