@@ -32,8 +32,8 @@ void streamSolve(WebService& service, const httplib::Request& request,
     if (!prepared.solve) return send(response, prepared.refusal);
     response.set_header("Cache-Control", "no-store");
     // The provider runs after this handler returns and keeps the solve (its slot and table)
-    // alive until the response is done with.
-    // A solve stopped at the time limit ends the stream with an "error" event.
+    // alive until the response is done with. A solve stopped at the time limit ends the stream
+    // with an "error" event.
     response.set_chunked_content_provider(
         "text/event-stream",
         [solve = prepared.solve, socket = currentConnectionSocket()](size_t, httplib::DataSink& sink) {
