@@ -94,7 +94,11 @@ json resultJson(json position, const PlayView& view, const TrickBounds* bounds) 
 
 Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
 
-Reply timeLimitReply(const char* what, std::chrono::seconds limit) {
+// Why a solve's watch stopped it: the time limit, or the client closing its end of the
+// connection (a reply then read only by a client that merely stopped sending).
+Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) {
+    if (!timedOut)
+        return errorReply(503, std::string(what) + " was stopped: the client closed the connection");
     return errorReply(503, std::string(what) + " ran past the server's time limit of " +
                                std::to_string(limit.count()) + " s and was stopped");
 }
@@ -133,7 +137,7 @@ std::optional<Reply> PositionSolve::run(const StepSink& step, int clientSocket) 
         running.stopped = true;
     }
     runningSolve = nullptr;
-    if (watch.timedOut()) return timeLimitReply("the solve", timeLimit_);
+    if (watch.timedOut()) return stoppedReply("the solve", true, timeLimit_);
     if (running.stopped) return std::nullopt;
     return Reply{200, resultJson(position, view, &bounds).dump()};
 }
@@ -158,8 +162,8 @@ WebService::Prepared WebService::preparePosition(const std::string& body) {
 Reply WebService::solvePosition(const std::string& body, int clientSocket) {
     const Prepared prepared = preparePosition(body);
     if (!prepared.solve) return prepared.refusal;
-    // Nothing is answered to a client that went away.
-    return prepared.solve->run(nullptr, clientSocket).value_or(Reply{503, {}});
+    return prepared.solve->run(nullptr, clientSocket)
+        .value_or(stoppedReply("the solve", false, limits_.solveTime));
 }
 
 Reply WebService::solveTable(const std::string& body, int clientSocket) {
@@ -175,7 +179,7 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
             table = solveDdTable(deal, nullptr, SearchMode::accelerated, limits_.solveTableBytes(),
                                  watch.flag());
         } catch (const SolveStopped&) {
-            return timeLimitReply("the table", limits_.solveTime);
+            return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }
     }
     ParResult par;
@@ -217,7 +221,7 @@ Reply WebService::solveReview(const std::string& body, int clientSocket) {
             review = reviewPlay(position.deal, position.deal.trumps, position.deal.declarer, played,
                                 request.claim, lease.table(), watch.flag());
         } catch (const SolveStopped&) {
-            return timeLimitReply("the review", limits_.solveTime);
+            return stoppedReply("the review", watch.timedOut(), limits_.solveTime);
         }
     }
     if (!review.error.empty()) return errorReply(400, review.error);
