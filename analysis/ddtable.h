@@ -31,7 +31,7 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
-// on a thread of its own.
+// on a thread of its own. Once `stop` is set, the solve throws SolveStopped soon after.
 using StrainTricks = std::array<int32_t, 4>;
 StrainTricks solveDdStrain(Deal deal, Strain strain,
                            uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,

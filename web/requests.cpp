@@ -12,7 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
 constexpr const char* kHandFields[] = {"north", "east", "south", "west"};
 
 // The bodies nest two levels deep at most ("hands", "played"); a deeper value is dropped as
@@ -147,8 +146,6 @@ std::string readPositionFields(const json& object, PositionRequest& request) {
 }
 
 }  // namespace
-
-std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
 
 std::string readPositionRequest(const std::string& body, PositionRequest& request) {
     json object;
