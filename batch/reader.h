@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/lines.h"
 #include "batch/pbn.h"
 #include "batch/record.h"
 
@@ -23,18 +24,22 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal);
 
 // Reads records one at a time. The input is PBN when its first line that is neither blank nor
 // a # comment starts with [, %, { or ;, and deal lines otherwise; there, blank lines and lines
-// starting with # or % are skipped. Carriage returns at a line's end are dropped. Records are
-// numbered from 1 in the order read.
+// starting with # or % are skipped. Lines are read as LineReader reads them; a line past its
+// bound or a read error is one failed record, and ends the input. Records are numbered from 1
+// in the order read, and carry the input's line end.
 class RecordReader {
   public:
-    RecordReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}
+    RecordReader(std::istream& in, std::string file)
+        : lines_(in.rdbuf()), file_(std::move(file)) {}
     // The next record, or empty at the end of the input.
     std::optional<BatchRecord> next();
 
   private:
     enum class Kind { unknown, dealLines, pbn };
 
-    std::istream& in_;
+    std::optional<BatchRecord> nextRecord();
+
+    LineReader lines_;
     std::string file_;
     Kind kind_ = Kind::unknown;
     int64_t lineNumber_ = 0;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "analysis/ddtable.h"
+#include "batch/formats.h"
 #include "batch_support.h"
 #include "model/notation.h"
 
@@ -136,8 +137,12 @@ TEST(BatchFormats, CsvHasHeaderThenOneRowPerDeal) {
     }
 }
 
-// The result tags of a game for the deal's exact tricks and par.
-std::vector<std::string> resultTagLines(const DdTable& tricks, const ParText& par) {
+// The result tags of a game for the deal's exact tricks and par under the conditions (the par
+// contracts as the formats list them, which BatchParContracts checks).
+std::vector<std::string> resultTagLines(const DdTable& tricks, const BoardConditions& conditions) {
+    ParResult result;
+    findParContract(conditions, tricks, result);
+    const int32_t score = northSouthScore(result);
     std::string digits;
     std::vector<std::string> table;
     for (const Seat seat : kResultSeats)
@@ -153,8 +158,8 @@ std::vector<std::string> resultTagLines(const DdTable& tricks, const ParText& pa
         "[DoubleDummyTricks \"" + digits + "\"]",
         "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]"};
     lines.insert(lines.end(), table.begin(), table.end());
-    lines.push_back("[OptimumScore \"NS " + std::to_string(par.score) + "\"]");
-    lines.push_back("[ParContract \"" + par.contract + "\"]");
+    lines.push_back("[OptimumScore \"NS " + std::to_string(score) + "\"]");
+    lines.push_back("[ParContract \"" + parContracts(conditions, tricks, result) + "\"]");
     return lines;
 }
 
@@ -170,7 +175,7 @@ TEST(BatchFormats, PbnGamesOfDealLinesCarryTheResultTags) {
                          "[Dealer \"" + std::string(1, seatChar(boardDealer(board))) + "\"]",
                          "[Vulnerable \"" + vulnerableName(board) + "\"]",
                          "[Deal \"" + dealString(dealOf(deals[i].deal)) + "\"]"});
-        const auto results = resultTagLines(deals[i].deal.tricks, parText(deals[i].deal.tricks, board));
+        const auto results = resultTagLines(deals[i].deal.tricks, boardConditions(board));
         expected.insert(expected.end(), results.begin(), results.end());
         expected.push_back("");
     }
@@ -217,7 +222,9 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     const BatchRun run = runBatch({"-f", "pbn", "-j", "4", file.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors,
-              "tenace-batch: " + file.path() + ":15: the deal leaves out East's hand (\"-\")\n" +
+              "tenace-batch: " + file.path() +
+                  ":15: the deal leaves out the hands of East, South and West (\"-\"); only one "
+                  "can be filled in\n" +
                   "tenace-batch: " + file.path() + ":18: East's hand \"x\" is not "
                   "spades.hearts.diamonds.clubs in rank letters\n" +
                   "tenace-batch: " + file.path() + ":28: the game has no [Deal] tag\n");
@@ -227,20 +234,21 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     westAll.vulnerable = {true, true};
     ParResult par;
     findParContract(westAll, deals[1].deal.tricks, par);
-    std::ostringstream contract;
-    printParContract(contract, par);
     std::vector<std::string> expected = firstGame;
-    const auto firstResults =
-        resultTagLines(deals[1].deal.tricks, {contract.str(), northSouthScore(par)});
+    const auto firstResults = resultTagLines(deals[1].deal.tricks, westAll);
     expected.insert(expected.end(), firstResults.begin(), firstResults.end());
     expected.push_back("");
-    const auto secondResults = resultTagLines(deals[2].deal.tricks, parText(deals[2].deal.tricks, 4));
+    // The games that cannot be solved pass through as they are.
+    expected.insert(expected.end(), {"[Board \"2\"]", "[Deal \"N:AKQJT98765432... - - -\"]", "",
+                                     "[Board \"3\"]",
+                                     "[Deal \"N:" + deals[0].deal.hands[0] + " x y z\"]", ""});
+    const auto secondResults = resultTagLines(deals[2].deal.tricks, boardConditions(4));
     expected.insert(expected.end(), {secondGame[0]});
     expected.insert(expected.end(), secondResults.begin(), secondResults.begin() + 22);
     expected.push_back(secondGame[5]);
     expected.push_back(secondResults[23]);
     expected.push_back(secondResults[22]);
-    expected.push_back("");
+    expected.insert(expected.end(), {"", "[Board \"5\"]", "[Event \"no deal\"]", ""});
     EXPECT_EQ(linesOf(run.output), expected);
 
     // In json each bad game has an error object in its place.

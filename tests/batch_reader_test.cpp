@@ -72,7 +72,10 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(first.game.blocks.back().name, "Auction");
 
-    EXPECT_EQ(records[1].error, "the deal leaves out East's hand (\"-\")");
+    // The one hand left out is the 13 cards the other three lack.
+    EXPECT_EQ(records[1].error, "");
+    EXPECT_EQ(dealString(records[1].deal),
+              "N:8532.T.KQ74.Q982 KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3");
     EXPECT_EQ(records[1].line, 14);
     EXPECT_EQ(records[1].board, 8);
     EXPECT_EQ(records[2].error, "North holds 12 cards, not 13");
@@ -101,7 +104,9 @@ TEST(PbnReader, CommentsSpanningLines) {
     EXPECT_EQ(records[0].error, "");
     EXPECT_EQ(records[0].line, 3);
     EXPECT_EQ(records[0].game.blocks[0].lines.size(), 2u);
-    EXPECT_EQ(records[1].error, "a { comment is still open at the end of the input");
+    // Reported at the line where the comment starts.
+    EXPECT_EQ(records[1].error, "a { comment starts here and is never closed");
+    EXPECT_EQ(records[1].line, 6);
     EXPECT_EQ(records[1].game.blocks.size(), 2u);
 }
 
@@ -152,8 +157,20 @@ TEST(DealLines, DealStringsHandsBoardsAndRefusals) {
         {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5,
          "a deal line holds a deal string or the hands of North, East, South and West, not 3 "
          "words"},
-        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5,
-         "a deal string holds four hands, this one 3"},
+        // One hand left out, by a deal string of three hands or by "-", is filled in.
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5, ""},
+        {"S:AJ94.AKQ873.J3.3 - KQ76.642.T86.764 T.J95.A952.AKJT5", 5, ""},
+        {"- T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 3", 3, ""},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5", 5, "a deal string holds four hands, this one 2"},
+        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 - 4", 4,
+         "the deal leaves out the hands of East and West (\"-\"); only one can be filled in"},
+        {"- - - 8532.T.KQ74.Q982 4", 4,
+         "the deal leaves out the hands of North, East and South (\"-\"); only one can be filled "
+         "in"},
+        // The given hands are judged before the fourth is filled in from them.
+        {"N:KQ76.642.T86.76 T.J95.A952.AKJT5 - 8532.T.KQ74.Q982", 5,
+         "North holds 12 cards, not 13"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 - 8532.T.KQ74.Q98A", 5, "CA is held twice"},
         {"KQ76.642.T86.7643 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 1", 1,
          "North holds 14 cards, not 13"},
         {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98 1", 1,
@@ -162,8 +179,7 @@ TEST(DealLines, DealStringsHandsBoardsAndRefusals) {
          "CA is held twice"},
         {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98X 1", 1,
          "West's hand \"8532.T.KQ74.Q98X\" is not spades.hearts.diamonds.clubs in rank letters"},
-        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 4", 4,
-         "the deal leaves out East's hand (\"-\")"},
+        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 4", 4, ""},
     };
     for (const Case& c : cases) {
         const BatchRecord record = dealLineRecord(c.line, "deals.txt", 17, 5);
