@@ -72,13 +72,15 @@ LineReader::Status LineReader::read(std::string& line) {
     int byte = take();
     if (byte < 0) return Status::end;
     for (;; byte = take()) {
-        if (byte < 0) return Status::line;  // the last line, without a line end
-        if (byte == '\n' && convention_ != Convention::cr) {
-            if (convention_ == Convention::unknown) convention_ = Convention::lf;
+        // The last line may lack its line end.
+        const bool lineFeed = byte == '\n' || byte < 0;
+        if (lineFeed && convention_ != Convention::cr) {
+            if (convention_ == Convention::unknown && byte >= 0) convention_ = Convention::lf;
             // Carriage returns before a line feed belong to the line end.
             while (!line.empty() && line.back() == '\r') line.pop_back();
             return Status::line;
         }
+        if (byte < 0) return Status::line;
         if (byte == '\r' && convention_ == Convention::cr) return Status::line;
         if (byte == '\r' && convention_ == Convention::unknown) {
             // The first line end decides: CRs then LF is CRLF (extra CRs dropped, as in a file

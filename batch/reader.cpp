@@ -73,7 +73,7 @@ std::string judgeDealString(const std::string& text, Deal& deal) {
     return refusal.empty() ? judgeHands(hands, deal) : refusal;
 }
 
-size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\r\f\v"); }
+size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\n\r\f\v"); }
 
 }  // namespace
 
