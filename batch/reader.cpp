@@ -170,6 +170,7 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             failed.file = file_;
             failed.line = lineNumber_;
             failed.board = ++ordinal_;
+            games_ = PbnGameReader{};  // the game under way is cut short
             failed.error = status == LineReader::Status::tooLong
                                ? "the line is longer than 1 MiB (" +
                                      std::to_string(kMaxLineBytes) +

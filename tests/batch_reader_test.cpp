@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <system_error>
 
 #include "batch/program.h"
 #include "batch/reader.h"
@@ -221,6 +222,167 @@ TEST(BatchOptions, ByteCounts) {
         {"-1", std::nullopt}, {"17179869184G", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(readByteCount(c.text), c.bytes) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// A game of board `board` with the deal kDeal, its lines ended by `end`.
+std::string game(int board, const std::string& end = "\n") {
+    return "[Board \"" + std::to_string(board) + "\"]" + end + "[Deal \"" + kDeal + "\"]" + end;
+}
+
+// The three line-end conventions and a byte-order mark, in PBN files and in deal lines: every
+// record is read, and the record carries the input's line end.
+TEST(RecordReader, LineEndsAndByteOrderMark) {
+    struct Case {
+        std::string text;
+        size_t records;
+        std::string lineEnd;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string line = std::string(kDeal) + " 3";
+    const Case cases[] = {
+        {game(1) + "\n" + game(2), 2, "\n"},
+        {game(1, "\r\n") + "\r\n" + game(2, "\r\n"), 2, "\r\n"},
+        {game(1, "\r") + "\r" + game(2, "\r"), 2, "\r"},
+        // A file converted twice: CRs before the LF all belong to the line end.
+        {game(1, "\r\r\n") + "\r\r\n" + game(2, "\r\r\n"), 2, "\r\n"},
+        {bom + game(1) + "\n" + game(2), 2, "\n"},
+        {bom + line + "\r" + line + "\r", 2, "\r"},
+        {bom + "# deals\r\n" + line + "\r\n", 1, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BatchRecord> records = readAll(c.text);
+        ASSERT_EQ(records.size(), c.records) << testing::PrintToString(c.text);
+        for (const BatchRecord& record : records) {
+            EXPECT_EQ(record.error, "") << testing::PrintToString(c.text);
+            EXPECT_EQ(dealString(record.deal), kDeal) << testing::PrintToString(c.text);
+            EXPECT_EQ(record.lineEnd, c.lineEnd) << testing::PrintToString(c.text);
+        }
+    }
+}
+
+// Several tags on one line are all read, around comments; "#" takes the previous game's value.
+TEST(PbnReader, EveryTagOfALineAndValuesOfThePreviousGame) {
+    const std::vector<BatchRecord> records = readAll(
+        std::string("[Board \"7\"]\n[Deal \"") + kDeal +
+        "\"] [Dealer \"N\"] [Vulnerable \"None\"]\n\n" +
+        "[Board \"1\"] [Dealer \"E\"] {[Deal \"N:x\"]} [Vulnerable \"EW\"] [Deal \"" + kDeal +
+        "\"] ; [Board \"9\"]\n\n" +
+        "[Board \"5\"]\n[Dealer \"#\"]\n[Vulnerable \"#\"] [Deal \"#\"]\n");
+    ASSERT_EQ(records.size(), 3u);
+    struct Expected {
+        int32_t board;
+        Seat dealer;
+        std::array<bool, 2> vulnerable;
+    };
+    const Expected expected[] = {{7, 0, {false, false}}, {1, 1, {false, true}}, {5, 1, {false, true}}};
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].error, "") << i;
+        EXPECT_EQ(dealString(records[i].deal), kDeal) << i;
+        EXPECT_EQ(records[i].board, expected[i].board) << i;
+        EXPECT_EQ(records[i].conditions.dealer, expected[i].dealer) << i;
+        EXPECT_EQ(records[i].conditions.vulnerable, expected[i].vulnerable) << i;
+    }
+    // The game's lines are kept as read, one line with its four tags.
+    EXPECT_EQ(records[1].game.blocks.size(), 4u);
+    std::string joined;
+    for (const PbnBlock& block : records[1].game.blocks) joined += block.lines.at(0);
+    EXPECT_EQ(joined, std::string("[Board \"1\"] [Dealer \"E\"] {[Deal \"N:x\"]} [Vulnerable \"EW\"] "
+                                  "[Deal \"") + kDeal + "\"] ; [Board \"9\"]");
+}
+
+// A { comment never closed is one bad record at its first line, even when it opens the file;
+// a line past its bound ends the input with one bad record; a game past its bound is one bad
+// record at its first line, and the next game is read as usual.
+TEST(PbnReader, UnclosedCommentsAndBounds) {
+    const std::vector<BatchRecord> opening = readAll("{ notes\n" + game(1) + "\n" + game(2));
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_EQ(opening[0].error, "a { comment starts here and is never closed");
+    EXPECT_EQ(opening[0].line, 1);
+
+    const std::string longLine(kMaxLineBytes + 1, 'x');
+    const std::vector<BatchRecord> cut = readAll(game(1) + "\n" + longLine + "\n" + game(2));
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].error, "");
+    EXPECT_EQ(cut[1].error,
+              "the line is longer than 1 MiB (1048576 bytes); the rest of the input is not read");
+    EXPECT_EQ(cut[1].line, 4);
+    const std::vector<BatchRecord> cutLines = readAll(std::string(kDeal) + "\n" + longLine);
+    ASSERT_EQ(cutLines.size(), 2u);
+    EXPECT_EQ(cutLines[1].line, 2);
+    EXPECT_NE(cutLines[1].error, "");
+
+    std::string big = game(1) + "{\n";
+    for (size_t bytes = 0; bytes <= kMaxGameBytes; bytes += 1001) big += std::string(1000, 'c') + "\n";
+    const std::vector<BatchRecord> large = readAll(big + "}\n\n" + game(2));
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_EQ(large[0].error,
+              "the game is longer than 1 MiB (1048576 bytes) and is not read: a { comment from "
+              "line 3 is still open there");
+    EXPECT_EQ(large[0].line, 1);
+    EXPECT_TRUE(large[0].game.blocks.empty());
+    EXPECT_EQ(large[1].error, "");
+    EXPECT_EQ(large[1].board, 2);
+}
+
+// A buffer whose reads fail after its text, as a disk's might.
+class FailingBuffer : public std::stringbuf {
+  public:
+    explicit FailingBuffer(const std::string& text) : std::stringbuf(text) {}
+
+  protected:
+    int_type underflow() override {
+        const int_type next = std::stringbuf::underflow();
+        if (traits_type::eq_int_type(next, traits_type::eof()))
+            throw std::system_error(EIO, std::generic_category());
+        return next;
+    }
+};
+
+TEST(RecordReader, AReadErrorIsNoEndOfInput) {
+    FailingBuffer buffer(game(1) + "\n" + game(2));
+    std::istream in(&buffer);
+    RecordReader reader(in, "in.pbn");
+    std::vector<BatchRecord> records;
+    while (auto record = reader.next()) records.push_back(std::move(*record));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].error, "");
+    // At the line that could not be read; the game under way there is cut short.
+    EXPECT_EQ(records[1].error, "cannot be read: Input/output error");
+    EXPECT_EQ(records[1].line, 6);
+}
+
+// Input quoted in a message is escaped and cut, whatever its bytes and length.
+TEST(RecordReader, MessagesQuoteTheInputEscapedAndShort) {
+    const std::string hands = " T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"N:KQ76.642.T86.7\x1b[2J" + hands,
+         "North's hand \"KQ76.642.T86.7\\x1b[2J\" is not spades.hearts.diamonds.clubs in rank "
+         "letters"},
+        {"N:" + std::string(500000, 'x') + hands,
+         "North's hand \"" + std::string(40, 'x') +
+             "...\" is not spades.hearts.diamonds.clubs in rank letters"},
+        {"[Board \"1\"]\n[Dealer \"\x07\\\xff\"]\n[Deal \"" + std::string(kDeal) + "\"]",
+         "[Dealer \"\\x07\\\\\\xff\"] names no seat N, E, S or W"},
+        {"[Vulnerable \"" + std::string(100, '\x9b') + "\"]\n[Deal \"" + std::string(kDeal) + "\"]",
+         "[Vulnerable \"" + [] {
+             std::string shown;
+             for (int i = 0; i < 10; ++i) shown += "\\x9b";
+             return shown;
+         }() + "...\"] is none of None, NS, EW and All"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BatchRecord> records = readAll(c.text);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].error, c.error);
+    }
 }
 
 }  // namespace
