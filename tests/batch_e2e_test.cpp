@@ -385,6 +385,61 @@ TEST(BatchRun, ClosedOutputEndsQuietly) {
     EXPECT_EQ(run.errors, "");
 }
 
+// Output lost to a full disk is reported with status 1, in every format; an endless input
+// (/dev/zero) is refused at its first line, in bounded memory, and the run goes on to the next
+// input.
+TEST(BatchRun, WriteErrorsAndEndlessInput) {
+    const TempFile in(quickInput());
+    for (const char* format : {"json", "pbn", "csv"}) {
+        const BatchRun run = batch_support::runCommand(
+            batch_support::batchCommand({"-q", "-j", "2", "-f", format, in.path()}) +
+                " > /dev/full",
+            "");
+        EXPECT_EQ(run.status, 1) << format;
+        EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
+            << format;
+    }
+    const BatchRun endless = batch_support::runCommand(
+        "ulimit -v 4000000; " +
+            batch_support::batchCommand({"-q", "-j", "2", "-f", "json", "/dev/zero", in.path()}),
+        "");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.errors, "tenace-batch: /dev/zero:1: the line is longer than 1 MiB (1048576 "
+                              "bytes); the rest of the input is not read\n");
+    EXPECT_EQ(linesOf(endless.output).size(), 1 + quickDeals().size());
+}
+
+// A club's file: each deal once per table under its own board. Every game gets its deal's
+// results under its own conditions, in input order, as a file of one game per deal gives them;
+// a game that already holds its results keeps them with --keep-existing, unsolved.
+TEST(BatchPbn, RepeatedDealsAndKeptResults) {
+    const auto deals = quickDeals();
+    std::string once, repeated;
+    for (size_t i = 0; i < 3; ++i)
+        once += "[Board \"" + std::to_string(i + 1) + "\"]\n[Deal \"" +
+                dealString(dealOf(deals[i].deal)) + "\"]\n\n";
+    for (int table = 0; table < 4; ++table) repeated += once;
+    const BatchRun single = runBatch({"-q", "-f", "pbn", "-j", "3"}, once);
+    const BatchRun club = runBatch({"-q", "-f", "pbn", "-j", "3"}, repeated);
+    EXPECT_EQ(single.status, 0);
+    EXPECT_EQ(club.status, 0);
+    EXPECT_EQ(club.output, single.output + single.output + single.output + single.output);
+
+    // Made-up results that no solve gives: kept as they stand, and read as the game's table.
+    const std::string made = "[Board \"1\"]\n[Deal \"" + dealString(dealOf(deals[0].deal)) +
+                             "\"]\n[DoubleDummyTricks \"00000000000000000000\"]\n"
+                             "[OptimumResultTable \"x\"]\n[OptimumScore \"NS 0\"]\n"
+                             "[ParContract \"Passed Out\"]\n\n";
+    const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once);
+    EXPECT_EQ(kept.output, made + single.output);
+    const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
+    EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
+    EXPECT_EQ(keptJson.output.find("\"par\""), std::string::npos) << keptJson.output;
+    const BatchRun solved = runBatch({"-q", "-f", "pbn"}, made);
+    EXPECT_EQ(solved.output.find("00000000000000000000"), std::string::npos);
+    EXPECT_EQ(runBatch({"--only", "tricks"}).status, 2);
+}
+
 TEST(BatchRun, InterruptLeavesOnlyWholeRecords) {
     // The quick deals first, then the rest of the file: the run is interrupted once the first
     // record is out, long before the end.
