@@ -167,7 +167,15 @@ struct Slot {
     int strainsLeft = 5;
     bool done = false;
     bool keptAsRead = false;  // its own result tags stand: not solved, written as read
+    size_t bytes = 0;         // what it holds, about
 };
+
+size_t recordBytes(const BatchRecord& record) {
+    size_t bytes = sizeof(Slot) + record.file.size() + record.error.size();
+    for (const PbnBlock& block : record.game.blocks)
+        for (const std::string& line : block.lines) bytes += sizeof(line) + line.size();
+    return bytes;
+}
 
 struct StrainTask {
     Slot* slot;
@@ -201,9 +209,14 @@ class Pipeline {
             std::optional<BatchRecord> record = sequence.next();
             std::unique_lock lock(mutex_);
             if (!record) break;
-            slotFreed_.wait(lock, [this] { return window_.size() < capacity_; });
+            slotFreed_.wait(lock, [this] {
+                return solving_ < capacity_ && window_.size() < kRecordsPerDeal * capacity_ &&
+                       windowBytes_ < kWindowBytes;
+            });
             Slot& slot = window_.emplace_back();
             slot.record = std::move(*record);
+            slot.bytes = recordBytes(slot.record);
+            windowBytes_ += slot.bytes;
             if (settings_.keepExisting && slot.record.error.empty())
                 if (const auto table = existingTable(slot.record, settings_.parts)) {
                     slot.analysis.table = *table;
@@ -215,6 +228,7 @@ class Pipeline {
                 // A copy of a deal being solved is done when that solve ends.
                 if (lookup == Lookup::solving) continue;
                 if (lookup == Lookup::unknown) {
+                    ++solving_;
                     for (Strain strain = 0; strain < 5; ++strain)
                         tasks_.push_back({&slot, strain});
                     taskReady_.notify_all();
@@ -223,7 +237,6 @@ class Pipeline {
             }
             slot.done = true;
             slotDone_.notify_one();
-            taskReady_.notify_all();
         }
         inputEnded_ = true;
         taskReady_.notify_all();
@@ -254,6 +267,8 @@ class Pipeline {
                                     "may help)";
             if (--slot.strainsLeft == 0) {
                 slot.done = true;
+                --solving_;
+                slotFreed_.notify_one();
                 const bool solved = slot.record.error.empty();
                 for (Slot* copy : solved_.finish(slot.record.deal,
                                                  solved ? std::optional(slot.analysis.table)
@@ -274,6 +289,7 @@ class Pipeline {
             while (!window_.empty() && window_.front().done) {
                 Slot slot = std::move(window_.front());
                 window_.pop_front();
+                windowBytes_ -= slot.bytes;
                 slotFreed_.notify_one();
                 lock.unlock();
                 writeRecord(slot);
@@ -342,6 +358,8 @@ class Pipeline {
     std::deque<StrainTask> tasks_;
     bool inputEnded_ = false;
     DealCache<Slot*> solved_;  // the reader's and the workers'; copies wait in it
+    size_t solving_ = 0;       // deals of the window being solved
+    size_t windowBytes_ = 0;
 
     // The writer's own.
     uint64_t written_ = 0;

@@ -2,6 +2,7 @@
 // input order as soon as each and all before it are done.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,9 +21,12 @@ struct BatchSettings {
     bool keepExisting = false;
 };
 
-// Deals in flight at once: read and not yet written. Memory stays bounded by this window,
-// whatever the input's size.
+// Deals being solved at once. The records read and not yet written (copies of a deal wait in
+// the window for its solve) are at most kRecordsPerDeal times as many, and hold at most
+// kWindowBytes of game lines: memory stays bounded, whatever the input's size.
 int dealWindow(int threads);
+inline constexpr size_t kRecordsPerDeal = 16;
+inline constexpr size_t kWindowBytes = size_t{64} << 20;
 
 // The distinct deals whose tables a run keeps, so that a deal read again is not solved again.
 inline constexpr size_t kRememberedDeals = size_t{1} << 14;
