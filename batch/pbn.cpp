@@ -173,7 +173,7 @@ std::optional<PbnGame> PbnGameReader::finish() {
         current_.fault = "a { comment starts here and is never closed";
         current_.faultLine = commentLine_;
     }
-    if (hasTag_ || !current_.fault.empty()) {
+    if (hasTag_ || !current_.fault.empty() || !current_.blocks.empty()) {
         // A value "#" stands for the previous game's value of the same tag.
         for (PbnBlock& block : current_.blocks) {
             if (block.name.empty()) continue;

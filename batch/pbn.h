@@ -27,7 +27,8 @@ std::string tagLine(const std::string& name, const std::string& value);
 inline constexpr size_t kMaxGameBytes = size_t{1} << 20;
 
 // Splits a PBN text into games, one line at a time. A game ends at a blank line outside a
-// comment, or at the end of the input, and counts only once it holds a tag or a fault. Every
+// comment, or at the end of the input, and counts only once it holds a tag or a fault (lines
+// before a game stay with it; those after the last game are a game without tags). Every
 // tag of a line is read. Lines starting with % and comments ({...}, which may span lines, and
 // ; to the end of the line) are kept in the game's lines but are never taken for tags, nor is
 // a line that starts inside a comment. A tag value "#" is read as the previous game's value of
@@ -38,7 +39,7 @@ class PbnGameReader {
   public:
     // Takes the next line (without its line end); returns the game this line ended, if any.
     std::optional<PbnGame> addLine(const std::string& line, int64_t lineNumber);
-    // The game still open at the end of the input, if it holds a tag or a fault.
+    // The game still open at the end of the input, if it holds any line.
     std::optional<PbnGame> finish();
 
   private:

@@ -193,6 +193,18 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
         }
     }
     if (kind_ == Kind::pbn)
-        if (auto game = games_.finish()) return pbnRecord(std::move(*game), file_, ++ordinal_);
+        if (auto game = games_.finish()) {
+            const bool tagged = std::any_of(game->blocks.begin(), game->blocks.end(),
+                                            [](const PbnBlock& block) { return !block.name.empty(); });
+            if (tagged || !game->fault.empty())
+                return pbnRecord(std::move(*game), file_, ++ordinal_);
+            BatchRecord text;
+            text.file = file_;
+            text.line = game->firstLine;
+            text.fromPbn = true;
+            text.textOnly = true;
+            text.game = std::move(*game);
+            return text;
+        }
     return std::nullopt;
 }

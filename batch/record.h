@@ -40,5 +40,8 @@ struct BatchRecord {
     bool fromPbn = false;
     PbnGame game;       // the game as read, for PBN input
     std::string lineEnd = "\n";  // the input's line end, for the PBN output
+    // Lines after a PBN file's last game that belong to no game (comments): no deal, no
+    // failure; the PBN output passes them on.
+    bool textOnly = false;
 };
 

@@ -222,7 +222,7 @@ class Pipeline {
                     slot.analysis.table = *table;
                     slot.keptAsRead = true;
                 }
-            if (slot.record.error.empty() && !slot.keptAsRead) {
+            if (slot.record.error.empty() && !slot.keptAsRead && !slot.record.textOnly) {
                 using Lookup = DealCache<Slot*>::Lookup;
                 const Lookup lookup = solved_.request(slot.record.deal, &slot, slot.analysis.table);
                 // A copy of a deal being solved is done when that solve ends.
@@ -307,7 +307,9 @@ class Pipeline {
     void writeRecord(Slot& slot) {
         const BatchRecord& record = slot.record;
         std::string text;
-        if (record.error.empty()) {
+        if (record.textOnly) {
+            if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
+        } else if (record.error.empty()) {
             findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
             text = slot.keptAsRead && settings_.format == OutputFormat::pbn
                        ? gameAsRead(record)

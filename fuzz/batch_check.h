@@ -40,6 +40,11 @@ inline DealAnalysis madeUpAnalysis(const BatchRecord& record) {
 // object. Returns what broke, empty when nothing did.
 inline std::string checkInput(std::string_view bytes) {
     for (const BatchRecord& record : readRecords(std::string(bytes))) {
+        if (record.textOnly) {
+            if (!record.error.empty() || gameAsRead(record).empty())
+                return "lines after the last game that are not passed on";
+            continue;
+        }
         if (!record.error.empty()) {
             const auto object = nlohmann::json::parse(formatFailure(OutputFormat::json, record));
             if (object.at("error") == "") return "an error object without its reason";

@@ -430,8 +430,9 @@ TEST(BatchPbn, RepeatedDealsAndKeptResults) {
                              "\"]\n[DoubleDummyTricks \"00000000000000000000\"]\n"
                              "[OptimumResultTable \"x\"]\n[OptimumScore \"NS 0\"]\n"
                              "[ParContract \"Passed Out\"]\n\n";
-    const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once);
-    EXPECT_EQ(kept.output, made + single.output);
+    const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once + "% end\n");
+    EXPECT_EQ(kept.output, made + single.output + "% end\n\n");
+    EXPECT_EQ(kept.status, 0);
     const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
     EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
     EXPECT_EQ(keptJson.output.find("\"par\""), std::string::npos) << keptJson.output;

@@ -298,6 +298,15 @@ TEST(PbnReader, EveryTagOfALineAndValuesOfThePreviousGame) {
 // a line past its bound ends the input with one bad record; a game past its bound is one bad
 // record at its first line, and the next game is read as usual.
 TEST(PbnReader, UnclosedCommentsAndBounds) {
+    // Comments after the last game are kept as lines of no game.
+    const std::vector<BatchRecord> trailing = readAll(game(1) + "\n% the end\n{ of the\nfile }\n");
+    ASSERT_EQ(trailing.size(), 2u);
+    EXPECT_TRUE(trailing[1].textOnly);
+    EXPECT_EQ(trailing[1].error, "");
+    EXPECT_EQ(trailing[1].line, 4);
+    EXPECT_EQ(trailing[1].game.blocks.at(0).lines,
+              (std::vector<std::string>{"% the end", "{ of the", "file }"}));
+
     const std::vector<BatchRecord> opening = readAll("{ notes\n" + game(1) + "\n" + game(2));
     ASSERT_EQ(opening.size(), 1u);
     EXPECT_EQ(opening[0].error, "a { comment starts here and is never closed");
