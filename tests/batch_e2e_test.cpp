@@ -399,8 +399,13 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
         EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
             << format;
     }
+#ifdef TENACE_SANITIZE
+    const std::string memoryLimit;  // AddressSanitizer reserves more address space than that
+#else
+    const std::string memoryLimit = "ulimit -v 4000000; ";
+#endif
     const BatchRun endless = batch_support::runCommand(
-        "ulimit -v 4000000; " +
+        memoryLimit +
             batch_support::batchCommand({"-q", "-j", "2", "-f", "json", "/dev/zero", in.path()}),
         "");
     EXPECT_EQ(endless.status, 1);
