@@ -190,8 +190,9 @@ std::optional<DdTable> readDoubleDummyTricks(const std::string& value) {
 
 }  // namespace
 
-std::string formatHeader(OutputFormat format, ResultParts parts) {
+std::string formatHeader(OutputFormat format, ResultParts parts, bool review) {
     if (format != OutputFormat::csv) return {};
+    if (review) return reviewCsvHeader();
     std::string header = "board,dealer,vulnerable,deal";
     if (writesTable(parts))
         forEachResult([&](Seat seat, Strain strain) {
@@ -204,12 +205,20 @@ std::string formatHeader(OutputFormat format, ResultParts parts) {
 std::string formatRecord(OutputFormat format, const BatchRecord& record,
                          const DealAnalysis& analysis, ResultParts parts) {
     switch (format) {
-        case OutputFormat::text:
-            return "Board " + std::to_string(record.board) + "\n" + textReport(analysis, parts);
-        case OutputFormat::json:
-            return jsonLine(jsonRecord(record, analysis, parts));
+        case OutputFormat::text: {
+            std::string text = "Board " + std::to_string(record.board) + "\n" +
+                               textReport(analysis, parts);
+            if (analysis.review) text += reviewText(*analysis.review);
+            return text;
+        }
+        case OutputFormat::json: {
+            nlohmann::ordered_json object = jsonRecord(record, analysis, parts);
+            if (analysis.review) object["review"] = recordReviewJson(*analysis.review);
+            return jsonLine(object);
+        }
         case OutputFormat::csv:
-            return csvRecord(record, analysis, parts);
+            return analysis.review ? reviewCsvRows(record, *analysis.review)
+                                   : csvRecord(record, analysis, parts);
         case OutputFormat::pbn:
             return pbnRecord(record, analysis, parts);
     }

@@ -6,6 +6,7 @@
 
 #include "analysis/par.h"
 #include "batch/record.h"
+#include "batch/record_review.h"
 #include "model/cards.h"
 
 enum class OutputFormat { text, json, csv, pbn };
@@ -16,10 +17,13 @@ enum class ResultParts { all, table, par };
 struct DealAnalysis {
     DdTable table{};
     ParResult par;
+    std::optional<RecordReview> review;  // with --review
 };
 
-// Written once before the first record: the csv header line; empty in the other formats.
-std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::all);
+// Written once before the first record: the csv header line (of the review's rows with
+// `review`); empty in the other formats.
+std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::all,
+                         bool review = false);
 
 // One analysed record, each line with its line end:
 // - text: "Board N", then the par analysis's five lines;
@@ -29,6 +33,8 @@ std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::a
 //   the result tags replaced where present and added after its lines otherwise, then a blank
 //   line; every line ends as the input's lines do.
 // `parts` leaves out the table or the par (the board line and the record's identity stay).
+// A review adds the object "review" in json, its lines after the text, and in csv takes the
+// table's place with one row a card.
 std::string formatRecord(OutputFormat format, const BatchRecord& record,
                          const DealAnalysis& analysis, ResultParts parts = ResultParts::all);
 

@@ -24,7 +24,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // The line without its comments: {...} (open at the start when `inBrace`, and left open at
 // the end by setting it) and ; to the end of the line, with each kept character's place in the
 // line. Quoted strings are kept whole, so braces and semicolons inside tag values stay.
-std::string withoutComments(const std::string& line, bool& inBrace, std::vector<size_t>& places) {
+std::string stripComments(const std::string& line, bool& inBrace, std::vector<size_t>& places) {
     std::string text;
     places.clear();
     const auto keep = [&](size_t i) {
@@ -93,6 +93,11 @@ std::optional<PbnTag> parseTag(std::string_view text) {
     return parseTagAt(text, i, start);
 }
 
+std::string withoutComments(const std::string& line, bool& inBrace) {
+    std::vector<size_t> places;
+    return stripComments(line, inBrace, places);
+}
+
 std::string tagLine(const std::string& name, const std::string& value) {
     return "[" + name + " \"" + value + "\"]";
 }
@@ -140,7 +145,7 @@ std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t l
     // A line that starts inside a comment holds no tag.
     const bool startsInComment = inBraceComment_;
     std::vector<size_t> places;
-    const std::string text = withoutComments(line, inBraceComment_, places);
+    const std::string text = stripComments(line, inBraceComment_, places);
     if (inBraceComment_ && !startsInComment) commentLine_ = lineNumber;
     // Every tag on the line, each from its '[' in the line.
     std::vector<std::pair<size_t, PbnTag>> tags;

@@ -1,6 +1,7 @@
 #include "batch/reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -151,6 +152,13 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
     return record;
 }
 
+RecordReader::RecordReader(std::istream& in, std::string file)
+    : lines_(in.rdbuf()), file_(std::move(file)) {
+    const bool linName = file_.size() > 4 && std::equal(file_.end() - 4, file_.end(), ".lin",
+                                                        [](unsigned char a, char b) { return std::tolower(a) == b; });
+    if (linName) kind_ = Kind::lin;
+}
+
 std::optional<BatchRecord> RecordReader::next() {
     std::optional<BatchRecord> record = nextRecord();
     if (record) record->lineEnd = lines_.lineEnd();
@@ -158,6 +166,8 @@ std::optional<BatchRecord> RecordReader::next() {
 }
 
 std::optional<BatchRecord> RecordReader::nextRecord() {
+    // One line of LIN may hold many deals.
+    if (auto record = lins_.next(file_, ordinal_)) return record;
     for (std::string line;;) {
         const LineReader::Status status = lines_.next(line);
         if (status == LineReader::Status::end) break;
@@ -170,7 +180,8 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             failed.file = file_;
             failed.line = lineNumber_;
             failed.board = ++ordinal_;
-            games_ = PbnGameReader{};  // the game under way is cut short
+            games_ = PbnGameReader{};  // the game or deal under way is cut short
+            lins_ = LinReader{};
             failed.error = status == LineReader::Status::tooLong
                                ? "the line is longer than 1 MiB (" +
                                      std::to_string(kMaxLineBytes) +
@@ -183,9 +194,13 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             if (start == std::string::npos || line[start] == '#') continue;
             kind_ = std::string_view("[%{;").find(line[start]) != std::string_view::npos
                         ? Kind::pbn
-                        : Kind::dealLines;
+                    : isLinText(std::string_view(line).substr(start)) ? Kind::lin
+                                                                      : Kind::dealLines;
         }
-        if (kind_ == Kind::pbn) {
+        if (kind_ == Kind::lin) {
+            lins_.addLine(line, lineNumber_);
+            if (auto record = lins_.next(file_, ordinal_)) return record;
+        } else if (kind_ == Kind::pbn) {
             if (auto game = games_.addLine(line, lineNumber_))
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
         } else if (start != std::string::npos && line[start] != '#' && line[start] != '%') {
@@ -206,5 +221,6 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             text.game = std::move(*game);
             return text;
         }
-    return std::nullopt;
+    lins_.finish();
+    return lins_.next(file_, ordinal_);
 }

@@ -32,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStandardInputName = "(standard input)";
 constexpr size_t kShownFileName = 1024;  // the longest file name a message shows
+constexpr const char* kOutOfMemory =
+    "out of memory (a smaller --table-memory or fewer --threads may help)";
 
 volatile std::sig_atomic_t interruptRequested = 0;
 
@@ -164,7 +166,9 @@ class ProgressLine {
 struct Slot {
     BatchRecord record;
     DealAnalysis analysis;
-    int strainsLeft = 5;
+    int tasksLeft = 0;    // its strains (or the solve of its deal it waits for), its review
+    int strainsLeft = 0;  // of the solve of its deal, when it makes that solve
+    bool tableFailed = false;
     bool done = false;
     bool keptAsRead = false;  // its own result tags stand: not solved, written as read
     size_t bytes = 0;         // what it holds, about
@@ -177,10 +181,12 @@ size_t recordBytes(const BatchRecord& record) {
     return bytes;
 }
 
+// One strain of a deal's table, or with kReviewTask the review of its play.
 struct StrainTask {
     Slot* slot;
     Strain strain;
 };
+constexpr Strain kReviewTask = 5;
 
 class Pipeline {
   public:
@@ -193,7 +199,7 @@ class Pipeline {
           solved_(kRememberedDeals) {}
 
     int run() {
-        write(formatHeader(settings_.format, settings_.parts));
+        write(formatHeader(settings_.format, settings_.parts, settings_.review));
         std::vector<std::jthread> threads;
         threads.emplace_back([this] { readRecords(); });
         for (int i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { solve(); });
@@ -217,26 +223,48 @@ class Pipeline {
             slot.record = std::move(*record);
             slot.bytes = recordBytes(slot.record);
             windowBytes_ += slot.bytes;
-            if (settings_.keepExisting && slot.record.error.empty())
+            if (!slot.record.error.empty() || slot.record.textOnly) {
+                slot.done = true;
+                slotDone_.notify_one();
+                continue;
+            }
+            if (settings_.keepExisting)
                 if (const auto table = existingTable(slot.record, settings_.parts)) {
                     slot.analysis.table = *table;
                     slot.keptAsRead = true;
                 }
-            if (slot.record.error.empty() && !slot.keptAsRead && !slot.record.textOnly) {
+            // The review is one task through the whole play: it goes first. In csv its rows
+            // take the table's place, and no table is solved. A deal solved before gives its
+            // table at once; a copy of a deal being solved counts that solve as one task.
+            const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv) &&
+                                    !slot.keptAsRead;
+            slot.tasksLeft = 0;
+            if (settings_.review) {
+                tasks_.push_back({&slot, kReviewTask});
+                ++slot.tasksLeft;
+            }
+            if (solveTable) {
                 using Lookup = DealCache<Slot*>::Lookup;
-                const Lookup lookup = solved_.request(slot.record.deal, &slot, slot.analysis.table);
-                // A copy of a deal being solved is done when that solve ends.
-                if (lookup == Lookup::solving) continue;
-                if (lookup == Lookup::unknown) {
-                    ++solving_;
-                    for (Strain strain = 0; strain < 5; ++strain)
-                        tasks_.push_back({&slot, strain});
-                    taskReady_.notify_all();
-                    continue;
+                switch (solved_.request(slot.record.deal, &slot, slot.analysis.table)) {
+                    case Lookup::solved:
+                        break;
+                    case Lookup::solving:
+                        ++slot.tasksLeft;
+                        break;
+                    case Lookup::unknown:
+                        ++solving_;
+                        slot.strainsLeft = 5;
+                        slot.tasksLeft += 5;
+                        for (Strain strain = 0; strain < 5; ++strain)
+                            tasks_.push_back({&slot, strain});
+                        break;
                 }
             }
-            slot.done = true;
-            slotDone_.notify_one();
+            if (slot.tasksLeft == 0) {
+                slot.done = true;
+                slotDone_.notify_one();
+            }
+            taskReady_.notify_all();
         }
         inputEnded_ = true;
         taskReady_.notify_all();
@@ -253,32 +281,42 @@ class Pipeline {
             tasks_.pop_front();
             lock.unlock();
             std::optional<StrainTricks> tricks;
+            std::optional<RecordReview> review;
             try {
-                tricks = solveDdStrain(task.slot->record.deal, task.strain, settings_.tableBytes);
+                if (task.strain == kReviewTask)
+                    review = reviewRecord(task.slot->record, settings_.tableBytes);
+                else
+                    tricks = solveDdStrain(task.slot->record.deal, task.strain, settings_.tableBytes);
             } catch (const std::bad_alloc&) {
             }
             lock.lock();
             Slot& slot = *task.slot;
-            if (tricks)
+            const bool strainTask = task.strain != kReviewTask;
+            if (review) {
+                slot.analysis.review = std::move(review);
+            } else if (tricks) {
                 for (Seat seat = 0; seat < 4; ++seat)
                     slot.analysis.table[seat * 5 + task.strain] = (*tricks)[seat];
-            else
-                slot.record.error = "out of memory (a smaller --table-memory or fewer --threads "
-                                    "may help)";
-            if (--slot.strainsLeft == 0) {
-                slot.done = true;
+            } else {
+                slot.record.error = kOutOfMemory;
+                slot.tableFailed = slot.tableFailed || strainTask;
+            }
+            if (strainTask && --slot.strainsLeft == 0) {
+                // The deal's solve has ended: the copies waiting for it take its table, or its
+                // failure.
                 --solving_;
                 slotFreed_.notify_one();
-                const bool solved = slot.record.error.empty();
+                const bool solved = !slot.tableFailed;
                 for (Slot* copy : solved_.finish(slot.record.deal,
                                                  solved ? std::optional(slot.analysis.table)
                                                         : std::nullopt)) {
                     copy->analysis.table = slot.analysis.table;
-                    copy->record.error = slot.record.error;
-                    copy->done = true;
+                    if (!solved) copy->record.error = kOutOfMemory;
+                    copy->done = --copy->tasksLeft == 0;
                 }
-                slotDone_.notify_one();
             }
+            slot.done = --slot.tasksLeft == 0;
+            slotDone_.notify_one();
         }
     }
 
@@ -307,6 +345,17 @@ class Pipeline {
     void writeRecord(Slot& slot) {
         const BatchRecord& record = slot.record;
         std::string text;
+        // A play that cannot be followed fails the record, which is still written.
+        const std::string playError =
+            slot.analysis.review ? messageText(slot.analysis.review->error) : std::string();
+        slot.record.error = messageText(slot.record.error);
+        if (!record.error.empty() || !playError.empty()) {
+            ++failures_;
+            progress_.clear();
+            std::cerr << "tenace-batch: " << excerpt(record.file, kShownFileName);
+            if (record.line > 0) std::cerr << ':' << record.line;
+            std::cerr << ": " << (record.error.empty() ? playError : record.error) << std::endl;
+        }
         if (record.textOnly) {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
@@ -315,11 +364,6 @@ class Pipeline {
                        ? gameAsRead(record)
                        : formatRecord(settings_.format, record, slot.analysis, settings_.parts);
         } else {
-            ++failures_;
-            progress_.clear();
-            std::cerr << "tenace-batch: " << excerpt(record.file, kShownFileName);
-            if (record.line > 0) std::cerr << ':' << record.line;
-            std::cerr << ": " << record.error << std::endl;
             text = formatFailure(settings_.format, record);
         }
         write(text);

@@ -14,6 +14,7 @@ struct BatchSettings {
     int threads = 1;
     uint64_t tableBytes = 0;  // the byte budget of each transposition table
     bool progress = false;    // a progress line on standard error
+    bool review = false;      // each record's play reviewed as well
     int outputFd = 1;         // where the records go: standard output
     ResultParts parts = ResultParts::all;
     // A PBN game that already holds the result tags written keeps them: it is written as read
