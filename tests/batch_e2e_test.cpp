@@ -414,6 +414,18 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
     EXPECT_EQ(linesOf(endless.output).size(), 1 + quickDeals().size());
 }
 
+// Whatever builds a message, input in it reaches standard error with its control bytes escaped:
+// here a contract the review cannot read.
+TEST(BatchRun, MessagesEscapeControlBytes) {
+    const std::string game = "[Board \"1\"]\n[Deal \"" + dealString(dealOf(quickDeals()[0].deal)) +
+                             "\"]\n[Contract \"4\x1b[2J\"]\n[Declarer \"S\"]\n";
+    const BatchRun run = runBatch({"-q", "-f", "json", "--review"}, game);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("[Contract \"4\\x1b[2J\"] is no contract"), std::string::npos)
+        << run.errors;
+}
+
 // A club's file: each deal once per table under its own board. Every game gets its deal's
 // results under its own conditions, in input order, as a file of one game per deal gives them;
 // a game that already holds its results keeps them with --keep-existing, unsolved.
