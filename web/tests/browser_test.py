@@ -3,8 +3,8 @@
 read the card values shown, play a card by click and by keyboard, check the next seat's values
 against the console, undo, show the table and par, refuse a bad deal; screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium or
-its driver is not installed.
+Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
+its driver or Selenium is not installed.
 """
 import os
 import re
@@ -19,7 +19,11 @@ if not CHROMIUM or not DRIVER:
     print("skipped: chromium and chromium-driver are not installed")
     sys.exit(77)
 
-from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
+try:
+    from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
+except ImportError:
+    print("skipped: python3-selenium is not installed")
+    sys.exit(77)
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
