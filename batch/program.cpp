@@ -65,6 +65,17 @@ int runBatchProgram(int argc, const char* const* argv) {
             },
             "")
         ->type_name("SIZE");
+    const std::map<std::string, ResultParts> partNames = {{"table", ResultParts::table},
+                                                          {"par", ResultParts::par}};
+    std::string only;
+    app.add_option("--only", only,
+                   "Write only the table of tricks (table) or only the par (par): those PBN tags, "
+                   "JSON fields, csv columns or text lines")
+        ->check(CLI::IsMember(partNames))
+        ->type_name("table|par");
+    app.add_flag("--keep-existing", settings.keepExisting,
+                 "Leave a PBN game that already holds the result tags to be written as it is, "
+                 "and do not solve it (the other formats take its own DoubleDummyTricks)");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.add_flag("--review", settings.review,
                  "Also review each record's play (PBN's play section, LIN's cards): the "
@@ -77,6 +88,7 @@ int runBatchProgram(int argc, const char* const* argv) {
         return app.exit(error) == 0 ? 0 : 2;
     }
     settings.format = formats.at(format);
+    if (!only.empty()) settings.parts = partNames.at(only);
     if (settings.review && settings.format == OutputFormat::pbn) {
         std::cerr << "tenace-batch: --review writes json, text or csv, not pbn\n"
                   << "Run with --help for more information.\n";
