@@ -622,8 +622,11 @@ async function solveShown(attempt) {
 
 // ---- Moves --------------------------------------------------------------------------------
 
+// A move through the play; what was said about the position before it is done with.
 function goTo(at) {
   state.at = Math.max(0, Math.min(at, state.line.length));
+  showNotice('');
+  $('link-box').hidden = true;
   changed();
 }
 

@@ -381,6 +381,7 @@ try:
         # Layout: the whole table, the values and the status without scrolling; tap targets 40 px.
         def layout(size, name, whole_table):
             browser.set_window_size(*size)
+            browser.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
             time.sleep(0.3)
             width, height = viewport()
             shown = [find(".hand.to-play")] + browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
@@ -411,16 +412,22 @@ try:
         browser.set_window_size(1400, 1000)
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
-        # contract, and its play stepped through card by card.
+        # contract, and its play stepped through card by card. The play section holds each trick
+        # in the columns from the opening leader, whoever led it.
         l_declarer, l_trumps, l_hands, _, _ = lead_line(2)
         pbn = os.path.join(profile, "session.pbn")
         leader = SEATS[(SEATS.index(p_declarer) + 1) % 4]
+        holder = {s + r: seat for seat, hand in zip(SEATS, p_hands) for s, ranks in zip("SHDC", hand.split(".")) for r in ranks}
+        tricks = [p_cards[i:i + 4] for i in (0, 4)]
+        check(holder[tricks[0][0]] != holder[tricks[1][0]], "the two tricks have different leaders")
+        rows = ["%s=1= %s! %s %s" % tuple(next(c for c in trick if holder[c] == SEATS[(SEATS.index(leader) + k) % 4])
+                                    for k in range(4)) for trick in tricks]
         with open(pbn, "w") as out:
             out.write('[Event "Club night"]\n[Board "1"]\n[Dealer "N"]\n[Vulnerable "None"]\n'
                       '[Deal "N:%s"]\n[Contract "Pass"]\n\n' % " ".join(l_hands))
             out.write('[Event "Club night"]\n[Board "2"]\n[Dealer "E"]\n[Vulnerable "NS"]\n'
                       '[Deal "N:%s"]\n[Declarer "%s"]\n[Contract "4%sX"]\n[Play "%s"]\n%s\n*\n'
-                      % (" ".join(p_hands), p_declarer, p_trumps, leader, " ".join(p_cards[:4])))
+                      % (" ".join(p_hands), p_declarer, p_trumps, leader, "\n".join(rows)))
         find("#file-input").send_keys(pbn)
         wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
         find("#boards button[data-board-index='1']").click()
@@ -430,11 +437,13 @@ try:
         check(find("#level").get_attribute("value") == "4" and find("#trumps").get_attribute("value") == p_trumps
               and find("#declarer").get_attribute("value") == p_declarer, "the board's contract is set")
         check(cards_played() == 0 and not find("#redo").get_attribute("disabled"), "the board's play waits to be stepped")
-        for step in range(4):
+        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+              == p_cards[:8], "the board's play in playing order")
+        for step in range(8):
             find("#redo").click()
             settled()
-            check(find("#trick .slot[data-seat=%s] .card" % SEATS[(SEATS.index(leader) + step) % 4])
-                  .get_attribute("data-card") == p_cards[step], "review step %d" % (step + 1))
+            check(find("#trick .slot[data-seat=%s] .card" % holder[p_cards[step]]).get_attribute("data-card")
+                  == p_cards[step], "review step %d" % (step + 1))
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
