@@ -43,11 +43,13 @@ const state = {
   deal: null, hands: null, trumps: 'S', declarer: 'S', level: '', line: [], at: 0,
   board: 1, dealer: null, vulnerable: null,
   values: null, overall: null, best: new Set(), settled: false, failed: '',
+  review: null,  // the server's review of a line: {deal, trumps, declarer, start, cards}
 };
 let running = null;  // the AbortController of the solve in flight
 let solveTimer = 0;
 let typed = '';      // keys typed outside the input fields, towards a card
 let loadedBoards = [];
+let reviewAvailable = false;  // whether the server reviews played deals
 let setAside = null;  // a line that did not stand with new trumps or declarer, with the old ones
 
 // ---- Messages -----------------------------------------------------------------------------
@@ -419,7 +421,11 @@ function statusText(pos) {
     `of the ${pos.tricksLeft} tricks left; declarer's side ${rangeText(tricks)} in all`;
   if (state.level && tricks[0] === tricks[1])
     text += `, ${state.level}${SYMBOLS[state.trumps]} ${resultWords(tricks[0])}`;
-  return text + (state.settled ? '.' : ' (solving)');
+  text += state.settled ? '.' : ' (solving)';
+  const last = reviewedCards()[state.at - 1];
+  if (last) text += ` ${SEAT_NAMES[last.seat]}'s ${cardWords(last.card)} ` +
+    (last.cost ? `cost ${tricksWord(last.cost)}.` : 'gave nothing away.');
+  return text;
 }
 
 function renderStatus(pos) {
@@ -446,6 +452,7 @@ function renderHistory() {
   const tricks = [...whole.tricks];
   if (whole.trick.length) tricks.push({ cards: whole.trick, winner: null });
   const list = $('history');
+  const reviewed = reviewedCards();
   const focused = document.activeElement && document.activeElement.dataset.trick;
   list.replaceChildren();
   tricks.forEach((trick, i) => {
@@ -466,9 +473,18 @@ function renderHistory() {
         (i * 4 + j >= state.at ? ' unplayed' : '') + (entry.seat === trick.winner ? ' winner' : '');
       card.dataset.card = entry.card;
       card.textContent = `${entry.seat} ${SYMBOLS[entry.card[0]]}${rankText(entry.card[1])}`;
+      const cost = costOf(reviewed[i * 4 + j]);
+      if (cost) {
+        card.classList.add('costly');
+        card.dataset.cost = cost;
+        const mark = document.createElement('sup');
+        mark.textContent = `−${cost}`;
+        card.append(mark);
+      }
       button.append(card);
     });
-    const cards = trick.cards.map((entry) => `${SEAT_NAMES[entry.seat]} ${cardWords(entry.card)}`).join(', ');
+    const cards = trick.cards.map((entry, j) => `${SEAT_NAMES[entry.seat]} ${cardWords(entry.card)}` +
+      (costOf(reviewed[i * 4 + j]) ? `, which cost ${tricksWord(costOf(reviewed[i * 4 + j]))}` : '')).join(', ');
     button.setAttribute('aria-label', `Trick ${i + 1}, led by ${SEAT_NAMES[trick.cards[0].seat]}: ${cards}` +
       (trick.winner ? `; won by ${SEAT_NAMES[trick.winner]}` : ''));
     button.addEventListener('click', () => goTo(end));
@@ -476,6 +492,97 @@ function renderHistory() {
     list.append(item);
     if (focused === String(i + 1)) button.focus();
   });
+}
+
+// ---- Review of a played line ---------------------------------------------------------------
+
+const costOf = (entry) => (entry ? entry.cost : 0);
+const tricksWord = (count) => `${count} trick${count === 1 ? '' : 's'}`;
+
+// The review's entry for each card of the line on the table, as far as the line still is the
+// one reviewed.
+function reviewedCards() {
+  const review = state.review;
+  if (!review || review.deal !== state.deal || review.trumps !== state.trumps || review.declarer !== state.declarer)
+    return [];
+  const cards = [];
+  for (let i = 0; i < review.cards.length && state.line[i] === review.cards[i].card; ++i) cards.push(review.cards[i]);
+  return cards;
+}
+
+// The cards that cost tricks, by side; a click goes to the position where each was played.
+function renderReview() {
+  const reviewed = reviewedCards();
+  $('review-button').hidden = !reviewAvailable || state.line.length === 0;
+  $('review').hidden = reviewed.length === 0;
+  if (!reviewed.length) return;
+  $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
+    ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.`;
+  const costly = $('costly');
+  costly.replaceChildren();
+  const declarerSide = sideOf(state.declarer);
+  for (const side of [declarerSide, otherSide(declarerSide)]) {
+    const heading = document.createElement('p');
+    heading.className = 'costly-side';
+    heading.textContent = `${side === declarerSide ? 'Declarer' : 'Defence'}, ${sideName(side)}:`;
+    costly.append(heading);
+    const list = document.createElement('ul');
+    list.className = 'costly-list';
+    reviewed.forEach((entry, index) => {
+      if (!entry.cost || sideOf(entry.seat) !== side) return;
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.reviewIndex = index;
+      button.textContent = `Trick ${Math.floor(index / 4) + 1}: ${entry.seat} ` +
+        `${SYMBOLS[entry.card[0]]}${rankText(entry.card[1])} cost ${tricksWord(entry.cost)}`;
+      button.addEventListener('click', () => goTo(index));
+      item.append(button);
+      list.append(item);
+    });
+    if (!list.children.length) heading.append(' no card cost a trick');
+    else costly.append(list);
+  }
+}
+
+// Whether this server reviews played deals: an empty request is refused by a server that does,
+// and not found by one that does not.
+async function probeReview() {
+  try {
+    const response = await fetch('/api/review', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                                                  body: '{}' });
+    reviewAvailable = response.status !== 404 && response.status !== 405;
+  } catch (ignored) {
+    reviewAvailable = false;
+  }
+  render();
+}
+
+// Asks the server for the double-dummy cost of every card of the line on the table.
+async function reviewLine() {
+  if (!reviewAvailable || !state.line.length) return;
+  const request = { deal: state.deal, trumps: state.trumps, declarer: state.declarer, played: state.line };
+  const button = $('review-button');
+  button.disabled = true;
+  try {
+    const response = await fetch('/api/review', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(request),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      showError('The review failed: ' + reply.error);
+      return;
+    }
+    state.review = { deal: request.deal, trumps: request.trumps, declarer: request.declarer,
+                     start: reply.review.start, cards: reply.review.cards };
+    render();
+  } catch (error) {
+    showError('The review failed: ' + error.message);
+  } finally {
+    button.disabled = false;
+  }
 }
 
 function updateButtons() {
@@ -503,6 +610,7 @@ function render() {
   renderTrick(pos);
   renderStatus(pos);
   renderHistory();
+  renderReview();
   updateButtons();
   if (focusedCard !== undefined) {
     const again = document.querySelector(`#felt button.card.playable[data-card="${focusedCard}"]`);
@@ -973,6 +1081,7 @@ function openBoard(index) {
     trumps: entry.trumps || state.trumps, declarer: entry.declarer || state.declarer, level: entry.level,
     board: entry.board || index + 1, dealer: entry.dealer, vulnerable: entry.vulnerable,
   }, entry.play, 0, 'The board\'s play');
+  reviewLine();
 }
 
 // ---- Table and par ------------------------------------------------------------------------
@@ -1102,6 +1211,7 @@ function start() {
     render();
     showTable();
   });
+  $('review-button').addEventListener('click', reviewLine);
   document.addEventListener('keydown', onKey);
   window.addEventListener('hashchange', () => {
     if (location.hash !== fragment()) openFragment();
@@ -1109,6 +1219,7 @@ function start() {
   if (!openFragment())
     setDeal(dealOfText(SAMPLE.deal), { trumps: SAMPLE.trumps, declarer: SAMPLE.declarer, level: '',
                                        board: 1, dealer: null, vulnerable: null });
+  probeReview();
 }
 
 start();

@@ -445,6 +445,40 @@ try:
             check(find("#trick .slot[data-seat=%s] .card" % holder[p_cards[step]]).get_attribute("data-card")
                   == p_cards[step], "review step %d" % (step + 1))
 
+        # The review of the board's play, in the review API's reply form. This server has no
+        # review, so the page offers none; a stand-in reply then gives each card's cost, and the
+        # page marks the costly card, lists it under its side and jumps to it on a click.
+        check(not find("#review-button").is_displayed() and not find("#review").is_displayed(),
+              "no review without the server's review")
+        costly = 5
+        reply = {"review": {"declarer": p_declarer, "strain": p_trumps, "start": 9, "cards": [
+            {"seat": holder[c], "card": c, "declarer_tricks": 9 - (i >= costly), "cost": int(i == costly)}
+            for i, c in enumerate(p_cards[:8])]}}
+        browser.execute_script(
+            "const real = window.fetch, reply = arguments[0];"
+            "window.fetch = (path, options) => path !== '/api/review' ? real(path, options) :"
+            "  Promise.resolve(new Response(options.body === '{}' ? '{\"error\": \"bad request\"}' :"
+            "    JSON.stringify(reply), {status: options.body === '{}' ? 400 : 200}));"
+            "probeReview();", reply)
+        wait.until(lambda b: b.find_element(By.ID, "review-button").is_displayed())
+        find("#review-button").click()
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        marked = [(e.get_attribute("data-card"), e.get_attribute("data-cost"))
+                  for e in browser.find_elements(By.CSS_SELECTOR, "#history .played.costly")]
+        check(marked == [(p_cards[costly], "1")], "the costly card is marked: %s" % marked)
+        jumps = browser.find_elements(By.CSS_SELECTOR, "#costly button[data-review-index]")
+        side = "Declarer" if holder[p_cards[costly]] in (p_declarer, SEATS[(SEATS.index(p_declarer) + 2) % 4]) else "Defence"
+        check(len(jumps) == 1 and side in find("#costly").text, "the costly card listed under its side")
+        jumps[0].click()
+        settled()
+        check(cards_played() == costly and seat_to_play() == holder[p_cards[costly]], "a costly card's click goes there")
+        find("#redo").click()
+        settled()
+        check("cost 1 trick" in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
+        browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
+        browser.execute_script("location.reload()")
+        settled()
+
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
             return "".join(s + ranks for s, ranks in zip("SHDC", hand.split(".")))
