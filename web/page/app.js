@@ -453,6 +453,10 @@ function renderHistory() {
   if (whole.trick.length) tricks.push({ cards: whole.trick, winner: null });
   const list = $('history');
   const reviewed = reviewedCards();
+  // Redrawn only when it changes, so that a click on it is never lost to a solver's step.
+  const drawn = JSON.stringify([state.deal, state.trumps, state.declarer, state.line, state.at, reviewed]);
+  if (list.dataset.drawn === drawn) return;
+  list.dataset.drawn = drawn;
   const focused = document.activeElement && document.activeElement.dataset.trick;
   list.replaceChildren();
   tricks.forEach((trick, i) => {

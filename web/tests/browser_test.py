@@ -229,6 +229,18 @@ try:
         find("body").send_keys(Keys.BACKSPACE)
         settled()
         check(raw_values() == lead_values, "after Backspace: %s" % raw_values())
+        # Tens as 10, in the Play field and typed on the table.
+        ten = min(c for c in lead_values if c[1] == "T")
+        play.clear()
+        play.send_keys(ten[0].lower() + "10" + Keys.ENTER)
+        settled()
+        check(cards_played() == 1 and find("#trick .card").get_attribute("data-card") == ten, "%s10 played" % ten[0])
+        find("#undo").click()
+        find("#felt").send_keys(ten[0] + "10")
+        settled()
+        check(cards_played() == 1 and find("#trick .card").get_attribute("data-card") == ten, "%s10 typed" % ten[0])
+        find("#undo").click()
+        settled()
         find("#felt").send_keys(Keys.TAB)
         focused = browser.switch_to.active_element
         check(focused.get_attribute("data-card") in lead_values, "Tab from the table reaches a playable card")
