@@ -144,15 +144,6 @@ function dealOfText(text) {
   return dealOfHands(texts);
 }
 
-// The hands of a deal string North first, each card by seat.
-function handsOfDeal(deal) {
-  const hands = {};
-  deal.slice(2).split(' ').forEach((hand, i) => {
-    hands[SEATS[i]] = hand.split('.').flatMap((ranks, s) => [...ranks].map((rank) => SUITS[s] + rank));
-  });
-  return hands;
-}
-
 // ---- The play -----------------------------------------------------------------------------
 
 function trickWinner(trick, trumps) {
@@ -677,7 +668,7 @@ async function solveShown(attempt) {
     if (running !== controller) return;
     running = null;
     state.failed = message;
-    showError(message);
+    showError(`No values: ${message}`);
     render();
     announce();
   };
@@ -767,8 +758,9 @@ function playTyped(text) {
 // stops standing. The line set aside comes back when its trumps and declarer do.
 function keepLine(change, before, what) {
   const aside = setAside;
-  if (aside && aside.deal === state.deal && aside.trumps === state.trumps && aside.declarer === state.declarer) {
-    setAside = null;
+  setAside = null;
+  const untouched = aside && aside.deal === state.deal && state.line.every((card, i) => aside.line[i] === card);
+  if (untouched && aside.trumps === state.trumps && aside.declarer === state.declarer) {
     Object.assign(state, { line: aside.line, at: aside.at });
     showNotice(`With ${change} again, the play set aside is back.`);
     return;

@@ -403,7 +403,7 @@ try:
                        if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
             check(not outside, "%s: outside the %dx%d view: %s" % (name, width, height, outside))
             small = [e.get_attribute("data-card") or e.get_attribute("id") or e.text for e in
-                     browser.find_elements(By.CSS_SELECTOR, "button.card.playable, .controls button, .deal-buttons button")
+                     browser.find_elements(By.CSS_SELECTOR, "button.card.playable, button:not(.card), select, summary, input")
                      if e.is_displayed() and min(e.size["width"], e.size["height"]) < 40]
             check(not small, "%s: tap targets under 40 px: %s" % (name, small))
             check(browser.execute_script("return document.documentElement.scrollWidth") <= width, "%s: no sideways scroll" % name)
