@@ -607,8 +607,10 @@ function render() {
   renderHistory();
   renderReview();
   updateButtons();
+  // Focus stays on the table: on the same card, or once it is played on the next seat's first.
   if (focusedCard !== undefined) {
-    const again = document.querySelector(`#felt button.card.playable[data-card="${focusedCard}"]`);
+    const again = document.querySelector(`#felt button.card.playable[data-card="${focusedCard}"]`) ||
+      document.querySelector('#felt button.card.playable');
     (again || $('felt')).focus({ preventScroll: true });
   }
   if (location.hash !== fragment()) history.replaceState(null, '', fragment());
@@ -1192,9 +1194,16 @@ function start() {
   $('deal-start').addEventListener('click', () => goTo(0));
   $('copy-link').addEventListener('click', copyLink);
   $('file-input').addEventListener('change', () => loadFile($('file-input').files[0]));
-  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (!event.relatedTarget) document.body.classList.remove('dropping');
+  });
   document.addEventListener('drop', (event) => {
     event.preventDefault();
+    document.body.classList.remove('dropping');
     loadFile(event.dataTransfer.files[0]);
   });
   $('play-form').addEventListener('submit', (event) => {

@@ -247,6 +247,8 @@ try:
         focused.send_keys(Keys.ENTER)
         settled()
         check(cards_played() == 1 and seat_to_play() == next_seat, "Enter on a card plays it")
+        check(browser.switch_to.active_element.get_attribute("data-card") in raw_values(),
+              "focus moves on to a card of the next seat")
         find("#undo").click()
         settled()
 
