@@ -355,7 +355,6 @@ function cardButton(card, seat, pos, span) {
     return button;
   }
   button.classList.add('playable');
-  button.addEventListener('click', () => play(card));
   const value = state.values ? state.values.get(card) : undefined;
   if (value === undefined) return button;
   const shown = describe(value, pos);
@@ -510,7 +509,9 @@ function renderReview() {
   const reviewed = reviewedCards();
   $('review-button').hidden = !reviewAvailable || state.line.length === 0;
   $('review').hidden = reviewed.length === 0;
-  if (!reviewed.length) return;
+  const drawn = JSON.stringify([state.declarer, reviewed]);
+  if (!reviewed.length || $('costly').dataset.drawn === drawn) return;
+  $('costly').dataset.drawn = drawn;
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
     ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.`;
   const costly = $('costly');
@@ -1215,6 +1216,24 @@ function start() {
     Object.assign(state, { board: boardNumber(), dealer: null, vulnerable: null });
     render();
     showTable();
+  });
+  // The solver's steps redraw the cards many times a second, and a browser drops a click whose
+  // press and release fall on different elements; so a card plays when the pointer is pressed
+  // and released on the same card, or when the keyboard presses it.
+  const playableCard = (target) => {
+    const button = target.closest && target.closest('button.card.playable');
+    return button ? button.dataset.card : null;
+  };
+  let pressed = null;
+  $('felt').addEventListener('pointerdown', (event) => { pressed = event.button === 0 ? playableCard(event.target) : null; });
+  $('felt').addEventListener('pointerup', (event) => {
+    const card = playableCard(event.target);
+    if (card && card === pressed) play(card);
+    pressed = null;
+  });
+  $('felt').addEventListener('click', (event) => {
+    const card = playableCard(event.target);
+    if (card && event.detail === 0) play(card);
   });
   $('review-button').addEventListener('click', reviewLine);
   document.addEventListener('keydown', onKey);

@@ -25,6 +25,7 @@ if not CHROMIUM or not DRIVER:
 
 from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
@@ -249,6 +250,14 @@ try:
         check(cards_played() == 1 and seat_to_play() == next_seat, "Enter on a card plays it")
         check(browser.switch_to.active_element.get_attribute("data-card") in raw_values(),
               "focus moves on to a card of the next seat")
+        find("#undo").click()
+        settled()
+        # A card redrawn by a solver's step between press and release still plays.
+        ActionChains(browser).move_to_element(find("button.card.playable[data-card=%s]" % lead)).click_and_hold().perform()
+        browser.execute_script("render()")
+        ActionChains(browser).release().perform()
+        settled()
+        check(cards_played() == 1 and raw_values() == console_values, "a card redrawn while pressed plays")
         find("#undo").click()
         settled()
 
