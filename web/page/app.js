@@ -390,8 +390,8 @@ function renderTrick(pos) {
   strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
   if (isRed(state.trumps)) strain.className = 'red';
   contract.append(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
-  const dealer = state.dealer || SEATS[(state.board - 1 + 4000) % 4];
-  const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1 + 16000) % 16];
+  const dealer = state.dealer || SEATS[(state.board - 1) % 4];
+  const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
   $('board-info').textContent = `Board ${state.board} · Dealer ${SEAT_NAMES[dealer]} · Vulnerable: ${vulnerable}`;
 }
 
