@@ -363,9 +363,9 @@ try:
         find("#set-deal").click()
         settled()
         find("#hands-entry summary").click()
-        for _ in range(5):
+        for _ in range(5):  # the page shows each position at once, before its values
             browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click()
-            settled()
+        settled()
         line = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
         find("#deal-text").clear()
         find("#deal-text").send_keys(deal)  # another deal typed, not played
@@ -464,9 +464,9 @@ try:
               == p_cards[:8], "the board's play in playing order")
         for step in range(8):
             find("#redo").click()
-            settled()
             check(find("#trick .slot[data-seat=%s] .card" % holder[p_cards[step]]).get_attribute("data-card")
                   == p_cards[step], "review step %d" % (step + 1))
+        settled()
 
         # The review of the board's play, in the review API's reply form. This server has no
         # review, so the page offers none; a stand-in reply then gives each card's cost, and the
