@@ -353,6 +353,17 @@ try:
         find("#retry").click()
         settled()
         check(cards_played() == 4 and not error_text(), "Try again solves the position")
+        # A busy server is asked again.
+        browser.execute_script("window.busy = 2; window.fetch = (path, options) => window.busy-- > 0 ?"
+                               "  Promise.resolve(new Response('{\"error\": \"busy\"}', {status: 503})) :"
+                               "  window.realFetch(path, options);")
+        find("#undo").click()
+        settled()
+        check(cards_played() == 3 and not error_text() and browser.execute_script("return window.busy") < 0,
+              "a busy server is asked again")
+        browser.execute_script("window.fetch = window.realFetch;")
+        find("#redo").click()
+        settled()
 
         # Trumps and declarer keep the deal and what of the play stands; the four hands entered.
         find("#hands-entry summary").click()
