@@ -32,7 +32,6 @@ from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 TENACE_WEB, TENACE, DATA_DIR, OUTDIR = sys.argv[1:5]
 SEATS = "NESW"
-SEAT_NAMES = {"N": "North", "E": "East", "S": "South", "W": "West"}
 failures = []
 
 
@@ -448,7 +447,7 @@ try:
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
         # contract, and its play stepped through card by card. The play section holds each trick
         # in the columns from the opening leader, whoever led it.
-        l_declarer, l_trumps, l_hands, _, _ = lead_line(2)
+        _, _, l_hands, _, _ = lead_line(2)
         pbn = os.path.join(profile, "session.pbn")
         leader = SEATS[(SEATS.index(p_declarer) + 1) % 4]
         holder = {s + r: seat for seat, hand in zip(SEATS, p_hands) for s, ranks in zip("SHDC", hand.split(".")) for r in ranks}
