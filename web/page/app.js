@@ -43,7 +43,8 @@ const state = {
   deal: null, hands: null, trumps: 'S', declarer: 'S', level: '', line: [], at: 0,
   board: 1, dealer: null, vulnerable: null,
   values: null, overall: null, best: new Set(), settled: false, failed: '',
-  review: null,  // the server's review of a line: {deal, trumps, declarer, start, cards}
+  review: null,  // the server's review of a line: {deal, trumps, declarer, start, cards, claim}
+  claim: null,   // a loaded board's claim: {deal, line, tricks}, the declarer's tricks in all
 };
 let running = null;  // the AbortController of the solve in flight
 let solveTimer = 0;
@@ -512,8 +513,10 @@ function renderReview() {
   const drawn = JSON.stringify([state.declarer, reviewed]);
   if (!reviewed.length || $('costly').dataset.drawn === drawn) return;
   $('costly').dataset.drawn = drawn;
+  const claim = state.review.claim && reviewed.length === state.review.cards.length ? state.review.claim : null;
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
-    ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.`;
+    ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
+    (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');
   const costly = $('costly');
   costly.replaceChildren();
   const declarerSide = sideOf(state.declarer);
@@ -558,21 +561,33 @@ async function probeReview() {
 async function reviewLine() {
   if (!reviewAvailable || !state.line.length) return;
   const request = { deal: state.deal, trumps: state.trumps, declarer: state.declarer, played: state.line };
+  const claim = state.claim;
+  if (claim && claim.deal === state.deal && JSON.stringify(claim.line) === JSON.stringify(state.line))
+    request.claim = claim.tricks;
   const button = $('review-button');
   button.disabled = true;
   try {
-    const response = await fetch('/api/review', {
+    const ask = () => fetch('/api/review', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify(request),
     });
-    const reply = await response.json();
+    let response = await ask();
+    let reply = await response.json();
+    if (!response.ok && 'claim' in request) {
+      // A claim the position cannot give leaves the review of the cards themselves.
+      showNotice(`The board's claim is not reviewed: ${reply.error}`);
+      delete request.claim;
+      response = await ask();
+      reply = await response.json();
+    }
     if (!response.ok) {
       showError('The review failed: ' + reply.error);
       return;
     }
+    const review = reply.review || reply;  // the batch tool's records wrap it; the API does not
     state.review = { deal: request.deal, trumps: request.trumps, declarer: request.declarer,
-                     start: reply.review.start, cards: reply.review.cards };
+                     start: review.start, cards: review.cards, claim: review.claim || null };
     render();
   } catch (error) {
     showError('The review failed: ' + error.message);
@@ -958,6 +973,8 @@ function boardOf(tags, play) {
   const leader = (tags.Play || '').trim().toUpperCase();
   if (play && !dealt.error && SEATS.includes(leader) && contract)
     entry.play = pbnPlay(play.filter((row) => row.length), leader, dealt.hands, contract.trumps);
+  const result = Number.parseInt(tags.Result, 10);
+  entry.claim = entry.play.length && entry.play.length < 52 && result >= 0 && result <= 13 ? result : null;
   return entry;
 }
 
@@ -979,7 +996,7 @@ function linBoards(text) {
     if (key === 'md') {
       finish();
       bids = [];
-      entry = { board: null, dealer: null, vulnerable: null, play: [], ...linDeal(value) };
+      entry = { board: null, dealer: null, vulnerable: null, play: [], claim: null, ...linDeal(value) };
     } else if (!entry) {
       continue;
     } else if (key === 'ah') {
@@ -992,6 +1009,9 @@ function linBoards(text) {
     } else if (key === 'pc') {
       const card = cardOfText(value);
       if (card) entry.play.push(card);
+    } else if (key === 'mc') {
+      const tricks = Number.parseInt(value, 10);
+      if (tricks >= 0 && tricks <= 13) entry.claim = tricks;
     }
   }
   finish();
@@ -1080,6 +1100,7 @@ function openBoard(index) {
     trumps: entry.trumps || state.trumps, declarer: entry.declarer || state.declarer, level: entry.level,
     board: entry.board || index + 1, dealer: entry.dealer, vulnerable: entry.vulnerable,
   }, entry.play, 0, 'The board\'s play');
+  state.claim = entry.claim === null ? null : { deal: state.deal, line: state.line, tricks: entry.claim };
   reviewLine();
 }
 

@@ -8,6 +8,7 @@ declarer, refusals, failed solves, hand-record files, the declarer's view, the l
 Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium or
 its driver is not installed; CHROMIUM and CHROMEDRIVER name them when they are not on PATH.
 """
+import json
 import os
 import re
 import shutil
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 from urllib.parse import quote
 
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
@@ -451,8 +453,8 @@ try:
         pbn = os.path.join(profile, "session.pbn")
         leader = SEATS[(SEATS.index(p_declarer) + 1) % 4]
         holder = {s + r: seat for seat, hand in zip(SEATS, p_hands) for s, ranks in zip("SHDC", hand.split(".")) for r in ranks}
-        tricks = [p_cards[i:i + 4] for i in (0, 4)]
-        check(holder[tricks[0][0]] != holder[tricks[1][0]], "the two tricks have different leaders")
+        tricks = [p_cards[i:i + 4] for i in range(0, len(p_cards) - 3, 4)]
+        check(len({holder[trick[0]] for trick in tricks}) > 1, "the tricks have different leaders")
         rows = ["%s=1= %s! %s %s" % tuple(next(c for c in trick if holder[c] == SEATS[(SEATS.index(leader) + k) % 4])
                                     for k in range(4)) for trick in tricks]
         with open(pbn, "w") as out:
@@ -471,46 +473,41 @@ try:
               and find("#declarer").get_attribute("value") == p_declarer, "the board's contract is set")
         check(cards_played() == 0 and not find("#redo").get_attribute("disabled"), "the board's play waits to be stepped")
         check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
-              == p_cards[:8], "the board's play in playing order")
+              == p_cards[:len(tricks) * 4], "the board's play in playing order")
         for step in range(8):
             find("#redo").click()
             check(find("#trick .slot[data-seat=%s] .card" % holder[p_cards[step]]).get_attribute("data-card")
                   == p_cards[step], "review step %d" % (step + 1))
         settled()
 
-        # The review of the board's play, in the review API's reply form. This server has no
-        # review, so the page offers none; a stand-in reply then gives each card's cost, and the
-        # page marks the costly card, lists it under its side and jumps to it on a click.
-        check(not find("#review-button").is_displayed() and not find("#review").is_displayed(),
-              "no review without the server's review")
-        costly = 5
-        reply = {"review": {"declarer": p_declarer, "strain": p_trumps, "start": 9, "cards": [
-            {"seat": holder[c], "card": c, "declarer_tricks": 9 - (i >= costly), "cost": int(i == costly)}
-            for i, c in enumerate(p_cards[:8])]}}
-        browser.execute_script(
-            "const real = window.fetch, reply = arguments[0];"
-            "window.fetch = (path, options) => path !== '/api/review' ? real(path, options) :"
-            "  Promise.resolve(new Response(options.body === '{}' ? '{\"error\": \"bad request\"}' :"
-            "    JSON.stringify(reply), {status: options.body === '{}' ? 400 : 200}));"
-            "probeReview();", reply)
-        wait.until(lambda b: b.find_element(By.ID, "review-button").is_displayed())
-        find("#review-button").click()
+        # The review of the board's play by the server: the page marks the cards that cost
+        # tricks as the review API gives them, lists them by side and goes to one on a click.
+        request = {"deal": p_deal, "trumps": p_trumps, "declarer": p_declarer, "played": p_cards[:len(tricks) * 4]}
+        answer = urllib.request.urlopen(urllib.request.Request(
+            url + "api/review", data=json.dumps(request).encode(), headers={"Content-Type": "application/json"}),
+            timeout=60)
+        expected = [(i, c) for i, c in enumerate(json.load(answer)["cards"]) if c["cost"]]
         wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
         marked = [(e.get_attribute("data-card"), e.get_attribute("data-cost"))
                   for e in browser.find_elements(By.CSS_SELECTOR, "#history .played.costly")]
-        check(marked == [(p_cards[costly], "1")], "the costly card is marked: %s" % marked)
+        check(expected and marked == [(c["card"], str(c["cost"])) for _, c in expected],
+              "the costly cards marked %s, the API's %s" % (marked, expected))
         jumps = browser.find_elements(By.CSS_SELECTOR, "#costly button[data-review-index]")
-        side = "Declarer" if holder[p_cards[costly]] in (p_declarer, SEATS[(SEATS.index(p_declarer) + 2) % 4]) else "Defence"
-        check(len(jumps) == 1 and side in find("#costly").text, "the costly card listed under its side")
-        jumps[0].click()
-        settled()
-        check(cards_played() == costly and seat_to_play() == holder[p_cards[costly]], "a costly card's click goes there")
-        find("#redo").click()
-        settled()
-        check("cost 1 trick" in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
+        check(len(jumps) == len(expected), "each costly card listed: %d" % len(jumps))
+        if expected and jumps:
+            index = int(jumps[0].get_attribute("data-review-index"))
+            entry = dict(expected)[index]
+            side = "Declarer" if entry["seat"] in (p_declarer, SEATS[(SEATS.index(p_declarer) + 2) % 4]) else "Defence"
+            listed = find("#costly").text
+            check(listed.index(side) < listed.index(jumps[0].text), "the costly card listed under its side")
+            jumps[0].click()
+            settled()
+            check(cards_played() == index and seat_to_play() == entry["seat"], "a costly card's click goes there")
+            find("#redo").click()
+            settled()
+            cost = "cost %d trick" % entry["cost"]
+            check(cost in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
-        browser.execute_script("location.reload()")
-        settled()
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
@@ -529,6 +526,19 @@ try:
               and find("#level").get_attribute("value") == "4", "LIN's auction gives 4H by West")
         check("Both" in find("#board-info").text, "LIN's vulnerability")
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-lin.png"))
+
+        # A server without the review: the page offers none.
+        browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
+            "const realFetch = window.fetch; window.fetch = (path, options) => path === '/api/review' ?"
+            "  Promise.resolve(new Response('{\"error\": \"not found\"}', {status: 404})) : realFetch(path, options);"})
+        browser.refresh()
+        settled()
+        find("#file-input").send_keys(pbn)
+        wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
+        find("#boards button[data-board-index='1']").click()
+        settled()
+        check(not find("#review-button").is_displayed() and not find("#review").is_displayed(),
+              "no review without the server's review")
     finally:
         browser.quit()
 finally:
