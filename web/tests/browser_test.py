@@ -507,6 +507,7 @@ try:
             settled()
             cost = "cost %d trick" % entry["cost"]
             check(cost in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
+        browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
