@@ -510,10 +510,11 @@ function renderReview() {
   const reviewed = reviewedCards();
   $('review-button').hidden = !reviewAvailable || state.line.length === 0;
   $('review').hidden = reviewed.length === 0;
-  const drawn = JSON.stringify([state.declarer, reviewed]);
-  if (!reviewed.length || $('costly').dataset.drawn === drawn) return;
-  $('costly').dataset.drawn = drawn;
+  if (!reviewed.length) return;
   const claim = state.review.claim && reviewed.length === state.review.cards.length ? state.review.claim : null;
+  const drawn = JSON.stringify([state.declarer, state.review.start, claim, reviewed]);
+  if ($('costly').dataset.drawn === drawn) return;
+  $('costly').dataset.drawn = drawn;
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
     ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
     (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');

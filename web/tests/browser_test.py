@@ -486,7 +486,8 @@ try:
         answer = urllib.request.urlopen(urllib.request.Request(
             url + "api/review", data=json.dumps(request).encode(), headers={"Content-Type": "application/json"}),
             timeout=60)
-        expected = [(i, c) for i, c in enumerate(json.load(answer)["cards"]) if c["cost"]]
+        reviewed = json.load(answer)["cards"]
+        expected = [(i, c) for i, c in enumerate(reviewed) if c["cost"]]
         wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
         marked = [(e.get_attribute("data-card"), e.get_attribute("data-cost"))
                   for e in browser.find_elements(By.CSS_SELECTOR, "#history .played.costly")]
@@ -519,6 +520,13 @@ try:
         with open(lin, "w") as out:
             out.write("md|1%s,%s,%s,|sv|b|ah|Board 7|mb|p|mb|1H|mb|p|mb|2H|mb|p|mb|4H|mb|d|mb|p|mb|p|mb|p|pg||\n"
                       % (lin_hand(s), lin_hand(w), lin_hand(n)))
+            # A second board: one trick played, then a claim of what double dummy gives.
+            dealer = {"S": 1, "W": 2, "N": 3, "E": 4}[p_declarer]
+            south, west, north = (p_hands[SEATS.index(seat)] for seat in "SWN")
+            claim = reviewed[3]["declarer_tricks"]
+            out.write("md|%d%s,%s,%s,|ah|Board 8|mb|1%s|mb|p|mb|p|mb|p|%smc|%d|pg||\n"
+                      % (dealer, lin_hand(south), lin_hand(west), lin_hand(north), p_trumps,
+                         "".join("pc|%s|" % c for c in p_cards[:4]), claim))
         find("#file-input").send_keys(lin)
         wait.until(lambda b: "Board 7" in b.find_element(By.ID, "board-info").text)
         settled()
@@ -527,6 +535,10 @@ try:
               and find("#level").get_attribute("value") == "4", "LIN's auction gives 4H by West")
         check("Both" in find("#board-info").text, "LIN's vulnerability")
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-lin.png"))
+        find("#boards button[data-board-index='1']").click()
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        check("The claim of %d tricks against %d double dummy" % (claim, claim) in find("#review-start").text,
+              "the LIN claim reviewed: %r" % find("#review-start").text)
 
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
