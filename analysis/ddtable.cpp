@@ -6,7 +6,7 @@
 #include "solver/driver.h"
 
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
-                           SearchMode mode) {
+                           SearchMode mode, const StopFlag* stop) {
     const PlayRecord noPlay{};
     TrickBounds bounds{};
     StrainTricks tricks{};
@@ -20,7 +20,8 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
         // themselves as the first declarer: the search's first target.
         const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
         solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
-                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0);
+                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0,
+                    stop);
         tricks[seat] = 13 - bounds.overall.lower;
     }
     if (stats) {

@@ -9,6 +9,7 @@
 #include "analysis/par.h"
 #include "model/cards.h"
 #include "solver/position.h"
+#include "solver/stop.h"
 #include "solver/transtable.h"
 
 // The search work of one table: nodes over all twenty solves, and the largest transposition
@@ -26,12 +27,13 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
-// on a thread of its own.
+// on a thread of its own. Once `stop` is set, the solve throws SolveStopped soon after.
 using StrainTricks = std::array<int32_t, 4>;
 StrainTricks solveDdStrain(Deal deal, Strain strain,
                            uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
                            DdSolveStats* stats = nullptr,
-                           SearchMode mode = SearchMode::accelerated);
+                           SearchMode mode = SearchMode::accelerated,
+                           const StopFlag* stop = nullptr);
 
 // Writes the table rows N, S, E, W of the deal and the par line under its board number.
 void runParAnalysis(Deal deal);

@@ -12,7 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
 constexpr const char* kHandFields[] = {"north", "east", "south", "west"};
 
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
@@ -109,8 +108,6 @@ std::string readPositionFields(const json& object, PositionRequest& request) {
 }
 
 }  // namespace
-
-std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
 
 std::string readPositionRequest(const std::string& body, PositionRequest& request) {
     json object;

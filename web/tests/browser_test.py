@@ -5,8 +5,9 @@ after a click, typed and keyed play, undo and redo, shared links, changes of tru
 declarer, refusals, failed solves, hand-record files, the declarer's view, the layout at
 1366x768, 1400x1000 and 390 px, accessibility hooks and dark mode. Screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium or
-its driver is not installed; CHROMIUM and CHROMEDRIVER name them when they are not on PATH.
+Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
+its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
+when they are not on PATH.
 """
 import json
 import os
@@ -25,7 +26,11 @@ if not CHROMIUM or not DRIVER:
     print("skipped: chromium and chromium-driver are not installed")
     sys.exit(77)
 
-from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
+try:
+    from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
+except ImportError:
+    print("skipped: python3-selenium is not installed")
+    sys.exit(77)
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
