@@ -287,7 +287,7 @@ function runsOf(cards, pos, values) {
   const runs = [];
   let previous = null;
   for (const card of cards) {
-    const value = values && values.get(card);
+    const value = values ? values.get(card) : undefined;
     const joins = previous && value !== undefined && previous.value !== undefined &&
       JSON.stringify(value) === JSON.stringify(previous.value) &&
       [...RANKS.slice(rankOrder(previous.card) + 1, rankOrder(card))].every((rank) => gone.has(card[0] + rank));
