@@ -100,6 +100,7 @@ void installRoutes(httplib::Server& server, WebService& service, const std::stri
         };
         server.Get(path, handler);
         if (path == "/index.html") server.Get("/", handler);
+        if (path == "/favicon.svg") server.Get("/favicon.ico", handler);
     }
     server.Post("/api/solve", [&service](const httplib::Request& request, httplib::Response& response) {
         send(response, service.solvePosition(request.body, currentConnectionSocket()));
