@@ -730,6 +730,11 @@ async function solveShown(attempt) {
       buffer = taken.rest;
       if (running !== controller) return;
       for (const event of taken.events) {
+        // The server ends a stream it had to stop (its time limit) with an error event.
+        if (event.name === 'error') {
+          fail(event.data.error);
+          return;
+        }
         settled = event.name === 'result';
         takeValues(event.data, settled);
       }

@@ -355,6 +355,13 @@ try:
         find("#undo").click()
         wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
         check("cut off" in error_text(), "a cut-off solve: %r" % error_text())
+        # Tried again, a stream the server stopped at its time limit ends with an error event,
+        # whose message is shown.
+        browser.execute_script("window.fetch = () => Promise.resolve(new Response("
+                               "'event: error\\ndata: {\"error\": \"stopped at the time limit\"}\\n\\n', {status: 200}));")
+        find("#retry").click()
+        wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
+        check("stopped at the time limit" in error_text(), "a stream ended by an error event: %r" % error_text())
         browser.execute_script("window.fetch = window.realFetch;")
         find("#retry").click()
         settled()
