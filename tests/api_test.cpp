@@ -190,11 +190,13 @@ TEST(Library, AReviewValuesEachCardAsThePositionBeforeItDoes) {
     }
     EXPECT_GT(costs, 0) << "the play gave nothing away, so the costs went untested";
 
-    const std::span<const tenace::Card> part(game.played().data(), 21);
+    // A claim of one trick more than best play gives, after 30 cards.
+    const std::span<const tenace::Card> part(game.played().data(), 30);
+    const int atClaim = review.cards[29].declarerTricks;
     const tenace::PlayReview claimed =
-        tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, part, review.cards[20].declarerTricks);
-    EXPECT_TRUE(std::equal(claimed.cards.begin(), claimed.cards.end(), review.cards.begin(), review.cards.begin() + 21));
-    EXPECT_EQ(claimed.claim, (tenace::ReviewedClaim{review.cards[20].declarerTricks, review.cards[20].declarerTricks}));
+        tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, part, atClaim + 1);
+    EXPECT_TRUE(std::equal(claimed.cards.begin(), claimed.cards.end(), review.cards.begin(), review.cards.begin() + 30));
+    EXPECT_EQ(claimed.claim, (tenace::ReviewedClaim{atClaim + 1, atClaim}));
 }
 
 // Each refusal and its message, as a program sees it.
