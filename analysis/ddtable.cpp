@@ -31,12 +31,13 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     return tricks;
 }
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes,
+                     const StopFlag* stop) {
     DdTable table{};
     // One strain at a time, so that only one table exists at once.
     for (Strain strain = 0; strain < 5; ++strain) {
         const StrainTricks tricks =
-            solveDdStrain(deal, strain, TranspositionTable::kDefaultBudgetBytes, stats, mode);
+            solveDdStrain(deal, strain, budgetBytes, stats, mode, stop);
         for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[seat];
     }
     return table;

@@ -21,9 +21,13 @@ struct DdSolveStats {
 };
 
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
-// are ignored): strain by strain, one table per strain shared by its four declarers.
+// are ignored): strain by strain, one table per strain shared by its four declarers; the
+// tables together hold at most `budgetBytes` at any time. Once `stop` is set, throws
+// SolveStopped soon after.
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
-                     SearchMode mode = SearchMode::accelerated);
+                     SearchMode mode = SearchMode::accelerated,
+                     uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
+                     const StopFlag* stop = nullptr);
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved

@@ -62,7 +62,7 @@ PositionValues Game::values(const CancelToken* cancel) {
     bounds.view = &state.view;
     try {
         solvePlayPosition(state.solverDeal, state.record, state.table, nullptr, bounds,
-                          cancel ? &cancel->flag() : nullptr);
+                          stopFlagOf(cancel));
     } catch (const SolveStopped&) {
         throw Cancelled();
     }

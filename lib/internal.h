@@ -2,6 +2,8 @@
 #pragma once
 
 #include "model/cards.h"
+#include "solver/stop.h"
+#include "tenace/solve.h"
 #include "tenace/types.h"
 
 namespace tenace {
@@ -27,5 +29,10 @@ struct DealAccess {
 
 // Refuses a table budget below the least the library takes.
 void checkTableBytes(uint64_t tableBytes);
+
+// The solver's stop flag of a call's token; none without a token.
+inline const StopFlag* stopFlagOf(const CancelToken* cancel) {
+    return cancel ? &cancel->flag() : nullptr;
+}
 
 }  // namespace tenace

@@ -14,10 +14,6 @@ namespace tenace {
 
 namespace {
 
-const StopFlag* stopFlagOf(const SolveOptions& options) {
-    return options.cancel ? &options.cancel->flag() : nullptr;
-}
-
 // The work of solveTables: the tasks (deal, strain) in input order, taken by the threads in
 // turn; the first failure stops the threads at their next task.
 class TableRun {
@@ -38,7 +34,7 @@ class TableRun {
                 const StrainTricks tricks =
                     solveDdStrain(DealAccess::solverDeal(deals_[index]), strain,
                                   options_.tableBytes, nullptr, SearchMode::accelerated,
-                                  stopFlagOf(options_));
+                                  stopFlagOf(options_.cancel));
                 for (int seat = 0; seat < 4; ++seat)
                     tables_[index].cells[seat * 5 + strain] = static_cast<int8_t>(tricks[seat]);
                 if (strainsLeft_[index].fetch_sub(1) == 1) dealDone();

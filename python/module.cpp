@@ -72,6 +72,19 @@ Position positionOf(const tenace::PositionValues& values) {
     return position;
 }
 
+// A review in the shape of tenace-batch --review's JSON: the claim only when there is one.
+py::dict reviewDict(const tenace::PlayReview& review) {
+    py::list cards;
+    for (const tenace::ReviewedCard& card : review.cards)
+        cards.append(py::dict("seat"_a = tenace::toString(card.seat), "card"_a = cardText(card.card),
+                              "declarer_tricks"_a = card.declarerTricks, "cost"_a = card.cost));
+    py::dict object("declarer"_a = tenace::toString(review.declarer), "strain"_a = tenace::toString(review.strain),
+                    "start"_a = review.start, "cards"_a = cards);
+    if (review.claim)
+        object["claim"] = py::dict("tricks"_a = review.claim->tricks, "declarer_tricks"_a = review.claim->declarerTricks);
+    return object;
+}
+
 tenace::Deal dealOf(const py::handle& item) {
     if (py::isinstance<py::str>(item)) return tenace::Deal::parse(item.cast<std::string>());
     return item.cast<tenace::Deal>();
@@ -117,7 +130,7 @@ class PythonGame {
 }  // namespace
 
 PYBIND11_MODULE(_tenace, m) {
-    m.doc() = "Double-dummy bridge analysis: tables, par, and the values of positions.";
+    m.doc() = "Double-dummy bridge analysis: tables, par, the values of positions, and reviews of played deals.";
     m.attr("__version__") = tenace::version();
 
     py::class_<tenace::Deal>(m, "Deal", "All four hands of a deal, each of 13 cards.")
@@ -227,6 +240,61 @@ PYBIND11_MODULE(_tenace, m) {
           "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{},
           "The values of the position the cards played (from the opening lead) lead to. A card "
           "that cannot be played raises ValueError naming it.");
+
+    py::class_<tenace::ReviewedCard>(m, "ReviewedCard", "A card of a reviewed play.")
+        .def_property_readonly("seat", [](const tenace::ReviewedCard& card) { return tenace::toString(card.seat); },
+                               "The seat that played the card.")
+        .def_property_readonly("card", [](const tenace::ReviewedCard& card) { return cardText(card.card); }, "The card, as 'SK'.")
+        .def_readonly("declarer_tricks", &tenace::ReviewedCard::declarerTricks,
+                      "The declarer's tricks in the whole deal after the card: those won plus best play on.")
+        .def_readonly("cost", &tenace::ReviewedCard::cost, "The tricks the card gave away for its side; 0 for a best card.")
+        .def(py::self == py::self)
+        .def("__repr__", [](const tenace::ReviewedCard& card) {
+            return "<tenace.ReviewedCard " + tenace::toString(card.seat) + " " + cardText(card.card) +
+                   " declarer_tricks=" + std::to_string(card.declarerTricks) + " cost=" + std::to_string(card.cost) + ">";
+        });
+
+    py::class_<tenace::ReviewedClaim>(m, "ReviewedClaim", "The claim a reviewed play ends in.")
+        .def_readonly("tricks", &tenace::ReviewedClaim::tricks, "The tricks claimed for the declarer, in the whole deal.")
+        .def_readonly("declarer_tricks", &tenace::ReviewedClaim::declarerTricks,
+                      "The declarer's tricks with best play where the claim was made.")
+        .def(py::self == py::self)
+        .def("__repr__", [](const tenace::ReviewedClaim& claim) {
+            return "<tenace.ReviewedClaim tricks=" + std::to_string(claim.tricks) +
+                   " declarer_tricks=" + std::to_string(claim.declarerTricks) + ">";
+        });
+
+    py::class_<tenace::PlayReview>(m, "Review", "The double-dummy review of a played deal; every value counts the declarer's tricks in the whole deal.")
+        .def_property_readonly("declarer", [](const tenace::PlayReview& review) { return tenace::toString(review.declarer); }, "The declarer.")
+        .def_property_readonly("strain", [](const tenace::PlayReview& review) { return tenace::toString(review.strain); }, "The trumps, or 'NT'.")
+        .def_readonly("start", &tenace::PlayReview::start, "The declarer's tricks with best play before the opening lead.")
+        .def_readonly("cards", &tenace::PlayReview::cards, "A ReviewedCard for each card played, in order.")
+        .def_readonly("claim", &tenace::PlayReview::claim, "The ReviewedClaim the play ends in, or None.")
+        .def("to_dict", &reviewDict,
+             "The review as tenace-batch --review writes it in JSON: {'declarer': 'S', 'strain': 'NT', 'start': 9, "
+             "'cards': [{'seat': 'W', 'card': 'SK', 'declarer_tricks': 9, 'cost': 0}, ...], "
+             "'claim': {'tricks': 10, 'declarer_tricks': 10}}, the claim only when there is one.")
+        .def(py::self == py::self)
+        .def("__repr__", [](const tenace::PlayReview& review) {
+            return "<tenace.Review " + tenace::toString(review.declarer) + " " + tenace::toString(review.strain) +
+                   " start=" + std::to_string(review.start) + " cards=" + std::to_string(review.cards.size()) + ">";
+        });
+
+    m.def("review",
+          [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,
+             const std::vector<std::string>& played, std::optional<int> claim) {
+              const tenace::Strain strain = tenace::parseStrain(trumps);
+              const tenace::Seat seat = tenace::parseSeat(declarer);
+              const std::vector<tenace::Card> cards = parseCards(played);
+              return runInterruptibly([&](const tenace::CancelToken& token) {
+                  return tenace::review(deal, strain, seat, cards, claim, {&token});
+              });
+          },
+          "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{}, "claim"_a = py::none(),
+          "The double-dummy review of the cards played (from the opening lead), followed by a claim "
+          "of `claim` tricks for the declarer when given: the declarer's tricks with best play before "
+          "the lead and after each card, and what each card cost its side. A card that cannot be "
+          "played raises ValueError naming the trick and the card.");
 
     py::class_<PythonGame>(m, "Game", "A deal played card by card, its table kept warm for every position.")
         .def(py::init<const tenace::Deal&, const std::string&, const std::string&>(), "deal"_a, "trumps"_a, "declarer"_a)

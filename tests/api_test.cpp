@@ -2,6 +2,7 @@
 // results in tests/data, the errors' messages, threads and cancellation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -153,6 +154,51 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
     EXPECT_TRUE(values.cards.empty());
 }
 
+// A whole play of the sample deal in hearts by North, each card picked in turn from the legal
+// ones, so that some cost tricks: the review starts at the table's value, each card costs what
+// the game's values of the position before it value the card below the best, and each value
+// moves from the one before by that cost, against the card's side. A review of part of the play ends
+// in a claim, compared with the value there.
+TEST(Library, AReviewValuesEachCardAsThePositionBeforeItDoes) {
+    tenace::Game game(kSample, tenace::Strain::Hearts, tenace::Seat::North);
+    std::vector<tenace::PositionValues> before;
+    while (game.played().size() < 52) {
+        before.push_back(game.values());
+        const auto& cards = before.back().cards;
+        game.play(cards[(game.played().size() * 7) % cards.size()].card);
+    }
+    const tenace::PlayReview review = tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, game.played());
+    EXPECT_EQ(review.declarer, tenace::Seat::North);
+    EXPECT_EQ(review.strain, tenace::Strain::Hearts);
+    EXPECT_EQ(review.start, tenace::solveTable(kSample).tricks(tenace::Seat::North, tenace::Strain::Hearts));
+    EXPECT_FALSE(review.claim);
+    ASSERT_EQ(review.cards.size(), 52u);
+    int value = review.start, costs = 0;
+    for (size_t i = 0; i < 52; ++i) {
+        SCOPED_TRACE("card " + std::to_string(i + 1));
+        const tenace::ReviewedCard& card = review.cards[i];
+        EXPECT_EQ(card.card, game.played()[i]);
+        EXPECT_EQ(card.seat, before[i].seat);
+        const auto valued = std::find_if(before[i].cards.begin(), before[i].cards.end(),
+                                         [&](const tenace::CardValue& legal) { return legal.card == card.card; });
+        ASSERT_NE(valued, before[i].cards.end());
+        EXPECT_EQ(card.cost, before[i].tricks - valued->tricks);
+        const bool declaring = (static_cast<int>(card.seat) & 1) == (static_cast<int>(review.declarer) & 1);
+        value += declaring ? -card.cost : card.cost;
+        EXPECT_EQ(card.declarerTricks, value);
+        costs += card.cost;
+    }
+    EXPECT_GT(costs, 0) << "the play gave nothing away, so the costs went untested";
+
+    // A claim of one trick more than best play gives, after 30 cards.
+    const std::span<const tenace::Card> part(game.played().data(), 30);
+    const int atClaim = review.cards[29].declarerTricks;
+    const tenace::PlayReview claimed =
+        tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, part, atClaim + 1);
+    EXPECT_TRUE(std::equal(claimed.cards.begin(), claimed.cards.end(), review.cards.begin(), review.cards.begin() + 30));
+    EXPECT_EQ(claimed.claim, (tenace::ReviewedClaim{atClaim + 1, atClaim}));
+}
+
 // Each refusal and its message, as a program sees it.
 TEST(Library, RefusalsSayWhatIsWrong) {
     const std::string northHand = "KQ76.642.T86.764", eastHand = "T.J95.A952.AKJT5";
@@ -185,6 +231,16 @@ TEST(Library, RefusalsSayWhatIsWrong) {
              tenace::solvePosition(kSample, tenace::Strain::Spades, tenace::Seat::North, played);
          },
          "played card 3, D2 cannot be played: D2 has been played already"},
+        {[] {
+             const tenace::Card played[] = {tenace::Card::parse("D2"), tenace::Card::parse("S4")};
+             tenace::review(kSample, tenace::Strain::Spades, tenace::Seat::North, played);
+         },
+         "trick 1, card S4: South must follow suit"},
+        {[] {
+             const tenace::Card played[] = {tenace::Card::parse("D2")};
+             tenace::review(kSample, tenace::Strain::Spades, tenace::Seat::North, played, 14);
+         },
+         "a claim of 14 tricks: the declarer has won 0 and 13 are still to play"},
         {[] { tenace::solveTables(std::span(&kSample, 1), -1); },
          "the number of threads must be 0 (one per core) or more, not -1"},
         {[] { tenace::solveTable(kSample, {nullptr, 1000}); }, "the table memory must be at least 1 MiB, not 1000 bytes"},
@@ -235,6 +291,8 @@ TEST(Library, ACancelledCallEndsSoon) {
     EXPECT_THROW(tenace::solveTable(kSample, {&token}), tenace::Cancelled);
     tenace::Game game(hard, tenace::Strain::NoTrumps, tenace::Seat::South);
     EXPECT_THROW(game.values(&token), tenace::Cancelled);
+    EXPECT_THROW(tenace::review(hard, tenace::Strain::NoTrumps, tenace::Seat::South, {}, {}, {&token}),
+                 tenace::Cancelled);
     token.reset();
     tenace::Game sample(kSample, tenace::Strain::Hearts, tenace::Seat::North);
     EXPECT_EQ(sample.values(&token).tricks, 3);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tenace/game.h"
+#include "tenace/review.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 

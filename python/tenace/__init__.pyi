@@ -1,4 +1,4 @@
-from typing import Callable, Iterable, Literal, Optional, Union
+from typing import Any, Callable, Iterable, Literal, Optional, Union
 
 SeatName = Literal["N", "E", "S", "W"]
 StrainName = Literal["C", "D", "H", "S", "NT"]
@@ -68,6 +68,62 @@ def par(table: Table, board: Optional[int] = None, *, dealer: Optional[SeatName]
 def solve_position(deal: Deal, trumps: StrainName, declarer: SeatName,
                    played: list[str] = ...) -> Position:
     """The values of the position the cards played lead to; ValueError names an illegal card."""
+
+class ReviewedCard:
+    """A card of a reviewed play."""
+    @property
+    def seat(self) -> SeatName:
+        """The seat that played the card."""
+    @property
+    def card(self) -> str:
+        """The card, as 'SK'."""
+    @property
+    def declarer_tricks(self) -> int:
+        """The declarer's tricks in the whole deal after the card: those won plus best play on."""
+    @property
+    def cost(self) -> int:
+        """The tricks the card gave away for its side; 0 for a best card."""
+    def __eq__(self, other: object) -> bool: ...
+
+class ReviewedClaim:
+    """The claim a reviewed play ends in."""
+    @property
+    def tricks(self) -> int:
+        """The tricks claimed for the declarer, in the whole deal."""
+    @property
+    def declarer_tricks(self) -> int:
+        """The declarer's tricks with best play where the claim was made."""
+    def __eq__(self, other: object) -> bool: ...
+
+class Review:
+    """The double-dummy review of a played deal; every value counts the declarer's tricks in
+    the whole deal."""
+    @property
+    def declarer(self) -> SeatName:
+        """The declarer."""
+    @property
+    def strain(self) -> StrainName:
+        """The trumps, or 'NT'."""
+    @property
+    def start(self) -> int:
+        """The declarer's tricks with best play before the opening lead."""
+    @property
+    def cards(self) -> list[ReviewedCard]:
+        """A ReviewedCard for each card played, in order."""
+    @property
+    def claim(self) -> Optional[ReviewedClaim]:
+        """The ReviewedClaim the play ends in, or None."""
+    def to_dict(self) -> dict[str, Any]:
+        """The review as tenace-batch --review writes it in JSON: {'declarer': 'S', 'strain':
+        'NT', 'start': 9, 'cards': [{'seat': 'W', 'card': 'SK', 'declarer_tricks': 9, 'cost': 0},
+        ...], 'claim': {'tricks': 10, 'declarer_tricks': 10}}, the claim only when there is one."""
+    def __eq__(self, other: object) -> bool: ...
+
+def review(deal: Deal, trumps: StrainName, declarer: SeatName, played: list[str] = ...,
+           claim: Optional[int] = None) -> Review:
+    """The review of the cards played from the opening lead, then of a claim of `claim` tricks
+    for the declarer when given. Releases the GIL; Ctrl-C interrupts it. ValueError names the
+    trick and the card that cannot be played."""
 
 class Game:
     """A deal played card by card, its table kept warm for every position."""

@@ -1,4 +1,5 @@
 """The Python module against the trusted results in tests/data and the console tool."""
+import json
 import os
 import signal
 import subprocess
@@ -90,6 +91,42 @@ def test_positions_equal_the_test_data():
         assert position.best == [card for card, tricks in expected.items() if tricks == position.tricks]
 
 
+def lin_hand(hand):
+    """A hand as LIN's md| gives it: each suit's letter, then its ranks."""
+    return "".join(suit + ranks for suit, ranks in zip("SHDC", hand.split(".")))
+
+
+@pytest.mark.skipif("TENACE_BATCH_EXECUTABLE" not in os.environ,
+                    reason="tenace-batch is not built: it needs libcli11-dev and nlohmann-json3-dev")
+def test_a_review_equals_the_review_of_tenace_batch(tmp_path):
+    """30 cards of 4H by North, each picked in turn from the legal ones so that some cost
+    tricks, then a claim of one trick more than best play gives: to_dict() is what
+    tenace-batch --review writes for the same deal as a LIN file."""
+    deal = tenace.Deal(SAMPLE)
+    game = tenace.Game(deal, "H", "N")
+    while len(game.played) < 30:
+        legal = list(game.values().cards)
+        game.play(legal[len(game.played) * 7 % len(legal)])
+    unclaimed = tenace.review(deal, "H", "N", game.played)
+    claim = unclaimed.cards[-1].declarer_tricks + 1
+    review = tenace.review(deal, trumps="H", declarer="N", played=game.played, claim=claim)
+    assert review.cards == unclaimed.cards and unclaimed.claim is None
+    assert (review.claim.tricks, review.claim.declarer_tricks) == (claim, claim - 1)
+    assert (review.declarer, review.strain) == ("N", "H")
+    assert [card.card for card in review.cards] == game.played
+    assert any(card.cost > 0 for card in review.cards)
+
+    hands = ",".join(lin_hand(deal.hand(seat)) for seat in "SWNE")
+    lin = (f"md|3{hands}|ah|Board 1|mb|4H|mb|p|mb|p|mb|p|"
+           + "".join(f"pc|{card}|" for card in game.played) + f"mc|{claim}|\n")
+    path = tmp_path / "played.lin"
+    path.write_text(lin)
+    batch = subprocess.run([os.environ["TENACE_BATCH_EXECUTABLE"], "--review", "--quiet", "-f", "json", str(path)],
+                           capture_output=True, text=True, timeout=60)
+    assert batch.returncode == 0, batch.stderr
+    assert review.to_dict() == json.loads(batch.stdout)["review"]
+
+
 @pytest.mark.parametrize("call, message", [
     (lambda: tenace.Deal(SAMPLE[:-1]), "bad deal: West holds 12 cards, not 13"),
     (lambda: tenace.Deal("KQ76.642.T86.764"), "bad deal: a deal string starts with N:, E:, S: or W:"),
@@ -99,6 +136,10 @@ def test_positions_equal_the_test_data():
      "played card 2, S4 cannot be played: South must follow suit"),
     (lambda: tenace.solve_position(tenace.Deal(SAMPLE), trumps="S", declarer="N", played=["DX"]),
      "\"DX\" is no card: a suit letter then a rank letter, as S5 or hk"),
+    (lambda: tenace.review(tenace.Deal(SAMPLE), trumps="S", declarer="N", played=["D2", "S4", "SA"]),
+     "trick 1, card S4: South must follow suit"),
+    (lambda: tenace.review(tenace.Deal(SAMPLE), "S", "N", ["D2"], claim=14),
+     "a claim of 14 tricks: the declarer has won 0 and 13 are still to play"),
     (lambda: tenace.solve_position(tenace.Deal(SAMPLE), trumps="Z", declarer="N"),
      "\"Z\" names no strain: C, D, H, S or NT"),
     (lambda: tenace.Game(tenace.Deal(SAMPLE), "S", "X"), "\"X\" names no seat: N, E, S or W"),
@@ -142,13 +183,17 @@ def test_a_game_played_through_by_best_cards_keeps_its_value():
     assert game.values().cards == tenace.solve_position(deal, "H", "N", game.played).cards
 
 
-def test_ctrl_c_interrupts_a_long_call_soon():
+@pytest.mark.parametrize("call", [
+    lambda hard: tenace.solve_tables([hard] * 4, threads=2),
+    lambda hard: tenace.review(hard, "NT", "S"),
+], ids=["solve_tables", "review"])
+def test_ctrl_c_interrupts_a_long_call_soon(call):
     hard = known_tables("hard.txt", 25)[-1][0]
     timer = threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT))
     timer.start()
     started = time.monotonic()
     with pytest.raises(KeyboardInterrupt):
-        tenace.solve_tables([hard] * 4, threads=2)
+        call(hard)
     assert time.monotonic() - started < 2
     timer.join()
 
