@@ -242,7 +242,8 @@ bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
     // partner's in each: it keeps the cards it plays in the transfer suit and in its own suits,
     // and follows to the leader's rounds with the others, of the leader's suits where it holds
     // them, discarding where it does not; it holds a card for every trick, so it never has to
-    // part with one it keeps. Under the leader's run of the transfer suit partner keeps its own.
+    // part with one it keeps. Under the leader's run of the transfer suit partner plays its lowest
+    // cards of the suit, and those it has left take the tricks counted for it there.
     const Seat partner = partnerOf(leader);
     const std::array<int, 4>& unruffed = own.unruffed;
     std::array<SuitCash, 4> kept{};
@@ -264,14 +265,18 @@ bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
     };
     for (Suit suit = 0; suit < 4; ++suit) {
         // The leader cashes its run, then leads a spare card to partner's run just below it.
+        // Partner follows to the leader's rounds with its lowest cards, those of its run once
+        // out of the others: then every card it has left belongs to its run.
         const int before = own.suits[suit].run;
         const int partnerLength = position.length(partner, suit);
         if (position.length(leader, suit) > before && partnerLength > before) {
             const int run = runOf(position, suit, partner, before);
-            if (run > 0 && partnerLength >= before + run) {
+            if (run > 0) {
                 const int others = std::max(position.length(leader, suit),
                                             longestOther(position, partner, suit));
-                const int partnerRounds = before + run >= others ? partnerLength - before : run;
+                const int partnerRounds = before + run >= others
+                                              ? partnerLength - before
+                                              : std::min(run, partnerLength - before);
                 consider(suit, before + partnerRounds, before + run);
             }
         }

@@ -372,6 +372,11 @@ TEST(SureTricks, CashingAtTheLead) {
         {{"AK.2..", "Q.K.3.", ".A.2.2", "J.Q.4."}, 4, 3, true, {"SA", "SK", "HA"}},
         // North's bare heart queen, overtaken by South's ace; South's jack and five follow.
         {{".Q.A2.", ".T.K3.", ".AJ5..", ".98.4."}, 4, 3, true, {"HA", "HK", "HQ", "HJ"}},
+        // North's king, South following with its seven (it holds no lower spade), then the
+        // six to South's jack: two tricks.
+        {{"K6.2..", "5.AK..", "J7.3..", "43.Q.."}, 4, 2, true,
+         {"SA", "SK", "SQ", "SJ", "ST", "S9", "S8", "S7"}},
+        {{"K6.2..", "5.AK..", "J7.3..", "43.Q.."}, 4, 3, false, {}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
