@@ -163,6 +163,24 @@ LowLeadTransfer lowLeadTransfer(const Position& position, Seat leader, Suit suit
     return {rounds, __builtin_ctz(partnerHigh) / 2 + 1};
 }
 
+// A leader holding low cards under its high ones in the suit, whose partner holds a single card
+// of the side's run of highest cards and a lower one, leads low to partner's high card;
+// partner, after cashing its own winners, returns its lower card to the leader's high cards,
+// which then win a round each: partner's other cards of the suit all lie below the run. The
+// count rests on the run and the opponent's card that ends it.
+LowLeadTransfer roundTripTransfer(const Position& position, Seat leader, Suit suit) {
+    const Seat partner = partnerOf(leader);
+    const uint32_t seats = position.rankSeats[suit];
+    const uint32_t sidePlaces = runPlaces(position, suit, leader);
+    const int leaderHigh = __builtin_popcount(placesOf(seats, leader, sidePlaces));
+    if (leaderHigh == 0 || position.length(leader, suit) == leaderHigh ||
+        __builtin_popcount(placesOf(seats, partner, sidePlaces)) != 1 ||
+        position.length(partner, suit) < 2)
+        return {};
+    const int count = __builtin_popcountll(position.remaining & suitMask(suit));
+    return {1 + leaderHigh, std::min(count, __builtin_popcount(sidePlaces) + 1)};
+}
+
 // ORs into `cards` the fewest runs of `suits` whose tricks reach `needed`, the suits adding
 // up in any order: when one suit gives every trick still needed, the one fixing the fewest
 // cards does, fixing only the rounds cashed; otherwise the suit giving the most tricks for
@@ -285,6 +303,9 @@ bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
         // leader follows low, or discards once out of the suit.
         const LowLeadTransfer low = lowLeadTransfer(position, leader, suit);
         consider(suit, low.tricks, low.places);
+        // Or partner, once it has cashed its own winners, returns the suit to the leader's.
+        const LowLeadTransfer roundTrip = roundTripTransfer(position, leader, suit);
+        consider(suit, roundTrip.tricks, roundTrip.places);
     }
     if (transfer < 0 || best < target) return false;
     kept[transfer] = {};

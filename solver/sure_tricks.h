@@ -72,6 +72,7 @@ bool cashesOwnWinners(const Position& position, Strain trumps, Seat leader,
 
 // Whether it cashes them when the leader's own winners are not enough: the leader cashes
 // them, then one suit led low passes the lead to partner's winners, and partner cashes its
-// own. Costs more to count than the leader's own. ORs into `cards` the runs the count uses.
+// own, and may then return that suit to the leader's winners in it. Costs more to count than
+// the leader's own. ORs into `cards` the runs the count uses.
 bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
                           const OwnCashing& own, int32_t target, CardSet& cards);

@@ -377,6 +377,9 @@ TEST(SureTricks, CashingAtTheLead) {
         {{"K6.2..", "5.AK..", "J7.3..", "43.Q.."}, 4, 2, true,
          {"SA", "SK", "SQ", "SJ", "ST", "S9", "S8", "S7"}},
         {{"K6.2..", "5.AK..", "J7.3..", "43.Q.."}, 4, 3, false, {}},
+        // A low diamond to South's ace, and South's seven back to North's ten and nine.
+        {{"..T94.", ".AK.8.", ".2.A7.", ".QJ3.."}, 4, 3, true,
+         {"DA", "DK", "DQ", "DJ", "DT", "D9", "D8"}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
