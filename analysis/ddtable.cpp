@@ -1,7 +1,9 @@
 #include "analysis/ddtable.h"
 
 #include <algorithm>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 #include "solver/driver.h"
 
@@ -30,19 +32,67 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     return tricks;
 }
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode) {
-    DdTable table{};
-    // One strain at a time, so that only one table exists at once.
-    for (Strain strain = 0; strain < 5; ++strain) {
-        const StrainTricks tricks =
-            solveDdStrain(deal, strain, TranspositionTable::kDefaultBudgetBytes, stats, mode);
-        for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[seat];
+namespace {
+
+// The five strains at once, strain 0 on the calling thread and each other one on a thread of
+// its own, or on the calling thread too when its thread cannot be started.
+std::array<StrainTricks, 5> solveStrainsAtOnce(const Deal& deal, DdSolveStats* stats,
+                                               SearchMode mode) {
+    // The five tables together keep to one table's budget.
+    constexpr uint64_t kStrainBudget = TranspositionTable::kDefaultBudgetBytes / 5;
+    std::array<StrainTricks, 5> tricks{};
+    std::array<DdSolveStats, 5> work{};
+    std::array<std::exception_ptr, 5> failures{};
+    const auto solveStrain = [&](Strain strain) {
+        try {
+            tricks[strain] = solveDdStrain(deal, strain, kStrainBudget, &work[strain], mode);
+        } catch (...) {
+            failures[strain] = std::current_exception();
+        }
+    };
+    std::array<std::thread, 5> helpers;
+    for (Strain strain = 1; strain < 5; ++strain) {
+        try {
+            helpers[strain] = std::thread(solveStrain, strain);
+        } catch (const std::exception&) {
+        }
     }
+    for (Strain strain = 0; strain < 5; ++strain)
+        if (!helpers[strain].joinable()) solveStrain(strain);
+    for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (stats)
+        for (const DdSolveStats& strain : work) {
+            stats->work += strain.work;
+            stats->peakEntries = std::max(stats->peakEntries, strain.peakEntries);
+            stats->peakBytes = std::max(stats->peakBytes, strain.peakBytes);
+        }
+    return tricks;
+}
+
+}  // namespace
+
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, StrainThreads threads) {
+    std::array<StrainTricks, 5> tricks{};
+    if (threads == StrainThreads::perStrain) {
+        tricks = solveStrainsAtOnce(deal, stats, mode);
+    } else {
+        // One strain at a time, so that only one table exists at once.
+        for (Strain strain = 0; strain < 5; ++strain)
+            tricks[strain] =
+                solveDdStrain(deal, strain, TranspositionTable::kDefaultBudgetBytes, stats, mode);
+    }
+    DdTable table{};
+    for (Strain strain = 0; strain < 5; ++strain)
+        for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[strain][seat];
     return table;
 }
 
 void runParAnalysis(Deal deal) {
-    const DdTable table = solveDdTable(deal);
+    const DdTable table =
+        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::perStrain);
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     printParReport(std::cout, table, par);

@@ -19,10 +19,20 @@ struct DdSolveStats {
     uint64_t peakBytes = 0;
 };
 
+// How the five strains of a table are solved. Each strain has a table of its own either way, so
+// the answers and the search work are the same; only the threads and the memory differ.
+enum class StrainThreads {
+    one,        // one strain after another on the calling thread: one table at a time
+    perStrain,  // all five at once, each on a thread of its own with a fifth of the budget
+};
+
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
-// are ignored): strain by strain, one table per strain shared by its four declarers.
+// are ignored): strain by strain, one table per strain shared by its four declarers. With
+// `perStrain`, a strain whose thread cannot be started is solved on the calling thread, and a
+// failure of any strain (out of memory) is thrown here once every strain has ended.
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
-                     SearchMode mode = SearchMode::accelerated);
+                     SearchMode mode = SearchMode::accelerated,
+                     StrainThreads threads = StrainThreads::one);
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
@@ -33,7 +43,8 @@ StrainTricks solveDdStrain(Deal deal, Strain strain,
                            DdSolveStats* stats = nullptr,
                            SearchMode mode = SearchMode::accelerated);
 
-// Writes the table rows N, S, E, W of the deal and the par line under its board number.
+// Writes the table rows N, S, E, W of the deal and the par line under its board number; the
+// strains are solved at once, as nothing printed depends on their order.
 void runParAnalysis(Deal deal);
 // The par analysis's five lines, each with its line end: the table rows, then "Par: " and the
 // par result.

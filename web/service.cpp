@@ -148,7 +148,8 @@ Reply WebService::solveTable(const std::string& body) {
         return errorReply(400, why);
     const auto slot = slots_.tryTake();
     if (!slot) return busyReply();
-    const DdTable table = solveDdTable(deal);
+    const DdTable table =
+        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::perStrain);
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     json tricks = json::object(), rows = json::object();
