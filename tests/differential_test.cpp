@@ -60,6 +60,10 @@ struct EndingSize {
     int rounds;
 };
 
+void PrintTo(const EndingSize& size, std::ostream* out) {
+    *out << size.rounds << " endings of " << size.perHand << " cards a hand";
+}
+
 class AcceleratedAgainstReference : public testing::TestWithParam<EndingSize> {};
 
 TEST_P(AcceleratedAgainstReference, RandomEndings) {
