@@ -39,3 +39,17 @@ void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
         for (Card card = 0; card < kNumCards; ++card)
             if (holdsInHand(card)) view.status[card] = Playable;
 }
+
+std::string playRefusal(const Deal& deal, const PlayView& view, Card card) {
+    static constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
+    const std::string name{cardSuitChar(card), cardRankChar(card)};
+    const std::string seat = kSeatNames[view.seatToPlay];
+    switch (view.status[card]) {
+        case Playable: return {};
+        case InPastTrick:
+        case InCurrentTrick: return name + " has been played already";
+        default: break;
+    }
+    if (deal.holder[card] != view.seatToPlay) return name + " is not in " + seat + "'s hand";
+    return seat + " must follow suit";
+}

@@ -130,8 +130,9 @@ std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis) {
 
 }  // namespace
 
-std::string formatHeader(OutputFormat format) {
+std::string formatHeader(OutputFormat format, bool review) {
     if (format != OutputFormat::csv) return {};
+    if (review) return reviewCsvHeader();
     std::string header = "board,dealer,vulnerable,deal";
     forEachResult([&](Seat seat, Strain strain) {
         header += std::string(",") + seatChar(seat) + "_" + kStrainNames[strain];
@@ -146,12 +147,17 @@ std::string formatRecord(OutputFormat format, const BatchRecord& record,
             std::ostringstream text;
             text << "Board " << record.board << '\n';
             printParReport(text, analysis.table, analysis.par);
+            if (analysis.review) text << reviewText(*analysis.review);
             return text.str();
         }
-        case OutputFormat::json:
-            return jsonLine(jsonRecord(record, analysis));
+        case OutputFormat::json: {
+            nlohmann::ordered_json object = jsonRecord(record, analysis);
+            if (analysis.review) object["review"] = recordReviewJson(*analysis.review);
+            return jsonLine(object);
+        }
         case OutputFormat::csv:
-            return csvRecord(record, analysis);
+            return analysis.review ? reviewCsvRows(record, *analysis.review)
+                                   : csvRecord(record, analysis);
         case OutputFormat::pbn:
             return pbnRecord(record, analysis);
     }

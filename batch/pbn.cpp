@@ -19,6 +19,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+}  // namespace
+
 // The line without its comments: {...} (open at the start when `inBrace`, and left open at
 // the end by setting it) and ; to the end of the line. Quoted strings are kept whole, so braces
 // and semicolons inside tag values stay.
@@ -46,8 +48,6 @@ std::string withoutComments(const std::string& line, bool& inBrace) {
     }
     return text;
 }
-
-}  // namespace
 
 std::optional<PbnTag> parseTag(std::string_view text) {
     size_t i = 0;

@@ -18,6 +18,10 @@ struct PbnTag {
 };
 std::optional<PbnTag> parseTag(std::string_view text);
 
+// The line without its comments: {...} (open at the start when `inBrace`, and left open at
+// the end by setting it) and ; to the end of the line. Quoted strings are kept whole.
+std::string withoutComments(const std::string& line, bool& inBrace);
+
 // The line `[Name "Value"]`; the value is written as it is.
 std::string tagLine(const std::string& name, const std::string& value);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <iostream>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -43,8 +44,8 @@ uint64_t defaultTableBytes(int threads) {
 
 int runBatchProgram(int argc, const char* const* argv) {
     CLI::App app{
-        "Double-dummy tables and par contracts for many deals, read from PBN files or from deal "
-        "lines (a PBN deal string, or the hands of North, East, South and West; either may be "
+        "Double-dummy tables and par contracts for many deals, read from PBN or LIN files or from "
+        "deal lines (a PBN deal string, or the hands of North, East, South and West; either may be "
         "followed by a board number).",
         "tenace-batch"};
     std::vector<std::string> inputs;
@@ -57,7 +58,8 @@ int runBatchProgram(int argc, const char* const* argv) {
                                                          {"csv", OutputFormat::csv},
                                                          {"pbn", OutputFormat::pbn}};
     app.add_option("FILE", inputs,
-                   "PBN files or files of deal lines; standard input when none is given, or for -");
+                   "PBN or LIN files, or files of deal lines; standard input when none is given, or "
+                   "for -");
     std::string format = "text";
     app.add_option("-f,--format", format, "Output format: text (the default), json, csv or pbn")
         ->check(CLI::IsMember(formats))
@@ -80,6 +82,10 @@ int runBatchProgram(int argc, const char* const* argv) {
             "")
         ->type_name("SIZE");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
+    app.add_flag("--review", settings.review,
+                 "Also review each record's play (PBN's play section, LIN's cards): the "
+                 "declarer's double-dummy tricks after every card and what each card cost; "
+                 "with json, text or csv");
     app.set_version_flag("--version", "tenace-batch " TENACE_VERSION);
     try {
         app.parse(argc, argv);
@@ -87,6 +93,11 @@ int runBatchProgram(int argc, const char* const* argv) {
         return app.exit(error) == 0 ? 0 : 2;
     }
     settings.format = formats.at(format);
+    if (settings.review && settings.format == OutputFormat::pbn) {
+        std::cerr << "tenace-batch: --review writes json, text or csv, not pbn\n"
+                  << "Run with --help for more information.\n";
+        return 2;
+    }
     settings.tableBytes = tableMemory.empty() ? defaultTableBytes(settings.threads)
                                               : *readByteCount(tableMemory);
     settings.progress = !quiet && isatty(STDERR_FILENO);

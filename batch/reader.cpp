@@ -1,5 +1,7 @@
 #include "batch/reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -107,7 +109,15 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
     return record;
 }
 
+RecordReader::RecordReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {
+    const bool linName = file_.size() > 4 && std::equal(file_.end() - 4, file_.end(), ".lin",
+                                                        [](unsigned char a, char b) { return std::tolower(a) == b; });
+    if (linName) kind_ = Kind::lin;
+}
+
 std::optional<BatchRecord> RecordReader::next() {
+    // One line of LIN may hold many deals.
+    if (auto record = lins_.next(file_, ordinal_)) return record;
     for (std::string line; std::getline(in_, line);) {
         ++lineNumber_;
         while (!line.empty() && line.back() == '\r') line.pop_back();
@@ -116,9 +126,13 @@ std::optional<BatchRecord> RecordReader::next() {
             if (start == std::string::npos || line[start] == '#') continue;
             kind_ = std::string_view("[%{;").find(line[start]) != std::string_view::npos
                         ? Kind::pbn
-                        : Kind::dealLines;
+                    : isLinText(std::string_view(line).substr(start)) ? Kind::lin
+                                                                      : Kind::dealLines;
         }
-        if (kind_ == Kind::pbn) {
+        if (kind_ == Kind::lin) {
+            lins_.addLine(line, lineNumber_);
+            if (auto record = lins_.next(file_, ordinal_)) return record;
+        } else if (kind_ == Kind::pbn) {
             if (auto game = games_.addLine(line, lineNumber_))
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
         } else if (start != std::string::npos && line[start] != '#' && line[start] != '%') {
@@ -127,5 +141,6 @@ std::optional<BatchRecord> RecordReader::next() {
     }
     if (kind_ == Kind::pbn)
         if (auto game = games_.finish()) return pbnRecord(std::move(*game), file_, ++ordinal_);
-    return std::nullopt;
+    lins_.finish();
+    return lins_.next(file_, ordinal_);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/lin.h"
 #include "batch/pbn.h"
 #include "batch/record.h"
 
@@ -22,17 +23,18 @@ BatchRecord dealLineRecord(const std::string& line, const std::string& file, int
 BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal);
 
 // Reads records one at a time. The input is PBN when its first line that is neither blank nor
-// a # comment starts with [, %, { or ;, and deal lines otherwise; there, blank lines and lines
-// starting with # or % are skipped. Carriage returns at a line's end are dropped. Records are
+// a # comment starts with [, %, { or ;, LIN when the file's name ends in .lin or that line
+// starts as LIN does, and deal lines otherwise; there, blank lines and lines starting with #
+// or % are skipped. Carriage returns at a line's end are dropped. Records are
 // numbered from 1 in the order read.
 class RecordReader {
   public:
-    RecordReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}
+    RecordReader(std::istream& in, std::string file);
     // The next record, or empty at the end of the input.
     std::optional<BatchRecord> next();
 
   private:
-    enum class Kind { unknown, dealLines, pbn };
+    enum class Kind { unknown, dealLines, pbn, lin };
 
     std::istream& in_;
     std::string file_;
@@ -40,4 +42,5 @@ class RecordReader {
     int64_t lineNumber_ = 0;
     int32_t ordinal_ = 0;
     PbnGameReader games_;
+    LinReader lins_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/par.h"
+#include "batch/recorded_play.h"
 #include "model/cards.h"
 
 // A tag of a PBN game with the lines that follow it up to the next tag (its section); the
@@ -35,5 +36,6 @@ struct BatchRecord {
     std::string error;  // why the record is no full, legal deal; empty when it is one
     bool fromPbn = false;
     PbnGame game;       // the game as read, for PBN input
+    RecordedPlay play;  // the contract and play, for LIN input (PBN's are read on review)
 };
 

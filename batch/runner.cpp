@@ -147,14 +147,16 @@ class ProgressLine {
 struct Slot {
     BatchRecord record;
     DealAnalysis analysis;
-    int strainsLeft = 5;
+    int tasksLeft = 5;  // its strains, and its review when there is one
     bool done = false;
 };
 
+// One strain of a deal's table, or with kReviewTask the review of its play.
 struct StrainTask {
     Slot* slot;
     Strain strain;
 };
+constexpr Strain kReviewTask = 5;
 
 class Pipeline {
   public:
@@ -166,7 +168,8 @@ class Pipeline {
           capacity_(static_cast<size_t>(dealWindow(settings.threads))) {}
 
     int run() {
-        if (!writeWhole(settings_.outputFd, formatHeader(settings_.format))) endQuietly();
+        if (!writeWhole(settings_.outputFd, formatHeader(settings_.format, settings_.review)))
+            endQuietly();
         std::vector<std::jthread> threads;
         threads.emplace_back([this] { readRecords(); });
         for (int i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { solve(); });
@@ -190,7 +193,13 @@ class Pipeline {
                 slotDone_.notify_one();
                 continue;
             }
-            for (Strain strain = 0; strain < 5; ++strain) tasks_.push_back({&slot, strain});
+            // The review is one task through the whole play: it goes first. In csv its rows
+            // take the table's place, and no table is solved.
+            const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv);
+            slot.tasksLeft = (solveTable ? 5 : 0) + (settings_.review ? 1 : 0);
+            if (settings_.review) tasks_.push_back({&slot, kReviewTask});
+            if (solveTable)
+                for (Strain strain = 0; strain < 5; ++strain) tasks_.push_back({&slot, strain});
             taskReady_.notify_all();
         }
         inputEnded_ = true;
@@ -208,19 +217,25 @@ class Pipeline {
             tasks_.pop_front();
             lock.unlock();
             std::optional<StrainTricks> tricks;
+            std::optional<RecordReview> review;
             try {
-                tricks = solveDdStrain(task.slot->record.deal, task.strain, settings_.tableBytes);
+                if (task.strain == kReviewTask)
+                    review = reviewRecord(task.slot->record, settings_.tableBytes);
+                else
+                    tricks = solveDdStrain(task.slot->record.deal, task.strain, settings_.tableBytes);
             } catch (const std::bad_alloc&) {
             }
             lock.lock();
             Slot& slot = *task.slot;
-            if (tricks)
+            if (review)
+                slot.analysis.review = std::move(review);
+            else if (tricks)
                 for (Seat seat = 0; seat < 4; ++seat)
                     slot.analysis.table[seat * 5 + task.strain] = (*tricks)[seat];
             else
                 slot.record.error = "out of memory (a smaller --table-memory or fewer --threads "
                                     "may help)";
-            if (--slot.strainsLeft == 0) {
+            if (--slot.tasksLeft == 0) {
                 slot.done = true;
                 slotDone_.notify_one();
             }
@@ -251,15 +266,20 @@ class Pipeline {
     void writeRecord(Slot& slot) {
         const BatchRecord& record = slot.record;
         std::string text;
-        if (record.error.empty()) {
-            findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
-            text = formatRecord(settings_.format, record, slot.analysis);
-        } else {
+        // A play that cannot be followed fails the record, which is still written.
+        const std::string playError =
+            slot.analysis.review ? slot.analysis.review->error : std::string();
+        if (!record.error.empty() || !playError.empty()) {
             ++failures_;
             progress_.clear();
             std::cerr << "tenace-batch: " << record.file;
             if (record.line > 0) std::cerr << ':' << record.line;
-            std::cerr << ": " << record.error << std::endl;
+            std::cerr << ": " << (record.error.empty() ? playError : record.error) << std::endl;
+        }
+        if (record.error.empty()) {
+            findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
+            text = formatRecord(settings_.format, record, slot.analysis);
+        } else {
             text = formatFailure(settings_.format, record);
         }
         if (!writeWhole(settings_.outputFd, text)) endQuietly();

@@ -13,6 +13,7 @@ struct BatchSettings {
     int threads = 1;
     uint64_t tableBytes = 0;  // the byte budget of each transposition table
     bool progress = false;    // a progress line on standard error
+    bool review = false;      // each record's play reviewed as well
     int outputFd = 1;         // where the records go: standard output
 };
 

@@ -1,4 +1,4 @@
-// One input of tenace-batch read in process and checked against what the reader and the output
+// One input of tenace-batch (PBN, LIN or deal lines) read in process and checked against what the reader and the output
 // formats promise: shared by the fuzz target of the reader and the test that replays its inputs.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/formats.h"
+#include "batch/play_section.h"
 #include "batch/reader.h"
 #include "model/notation.h"
 
@@ -55,6 +56,14 @@ inline std::string checkInput(std::string_view bytes) {
         if (!splitDealString(dealString(record.deal), hands).empty() ||
             !enterHands(hands, readBack).empty() || readBack.holder != record.deal.holder)
             return "a deal string that does not read back: " + dealString(record.deal);
+
+        // The play as the review would take it: cards and a contract of this deal's kinds.
+        const RecordedPlay play = record.fromPbn ? readPbnPlay(record.game) : record.play;
+        for (const Card card : play.cards)
+            if (card < 0 || card >= kNumCards) return "a played card that is no card";
+        if (play.hasContract && (play.trumps < 0 || play.trumps > 4 || play.declarer < 0 ||
+                                 play.declarer > 3))
+            return "a contract without a strain or declarer";
 
         const DealAnalysis analysis = madeUpAnalysis(record);
         const auto object = nlohmann::json::parse(formatRecord(OutputFormat::json, record, analysis));

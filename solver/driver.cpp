@@ -32,9 +32,11 @@ void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks
 
 void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
                  BoundsCallback callback, TrickBounds& bounds, bool refineEach,
-                 SearchCounters* work, int32_t guess) {
+                 SearchCounters* work, int32_t guess, const StopFlag* stop) {
     Solver solver;
     solver.setUp(deal, record, &table);
+    solver.stop = stop;
+    solver.checkStop();
     MoveList moves;
     Seat seat;
     const int count = solver.rootMoves(moves, seat);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/cards.h"
+#include "solver/stop.h"
 #include "solver/transtable.h"
 
 // Half-open trick bounds: the side reaches `lower` and does not reach `upper`.
@@ -31,10 +32,12 @@ constexpr bool isSettled(const BoundPair& pair) { return pair.upper == pair.lowe
 // be null. When `work` is given, the search work done is added to it. Without a callback, a
 // `guess` of the result (0 for none) makes the targets step by one from it instead of halving
 // the range: no one sees the order of the steps then, and the costly searches are those next
-// to the result, which both orders make.
+// to the result, which both orders make. Once `stop` is set (by another thread), the solve
+// throws SolveStopped soon after, leaving `bounds` as far as they were narrowed.
 void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
                  BoundsCallback callback, TrickBounds& bounds, bool refineEach,
-                 SearchCounters* work = nullptr, int32_t guess = 0);
+                 SearchCounters* work = nullptr, int32_t guess = 0,
+                 const StopFlag* stop = nullptr);
 
 void markReached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);
 void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/cards.h"
+#include "solver/stop.h"
 
 // Sixteen 4-bit counters: bits 16*seat + 4*suit hold how many cards of the suit the seat holds.
 using ShapeKey = uint64_t;
@@ -183,6 +184,12 @@ struct Solver {
     Seat seatToPlay;
     TrickState trick;
     SearchCounters counters;
+    const StopFlag* stop = nullptr;  // when set, the search ends with SolveStopped
+
+    // Throws SolveStopped when the stop flag is set.
+    void checkStop() const {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw SolveStopped{};
+    }
 
     void setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table);
 

@@ -144,6 +144,7 @@ int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant,
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
+    if (counters.leaderNodes % kStopCheckNodes == 0) checkStop();
 #ifdef TENACE_SEARCH_NODE_LIMIT
     if (counters.leaderNodes + counters.followerNodes > TENACE_SEARCH_NODE_LIMIT)
         throw SearchLimitReached{};

@@ -73,15 +73,6 @@ std::string readLetterField(const json& object, const char* field, const char* l
     return {};
 }
 
-// Why the seat to play may not play `card` now, a card of the deal that is not playable.
-std::string refusalOf(const Deal& deal, const PlayView& view, Card card) {
-    const std::string seat = kSeatNames[view.seatToPlay];
-    if (view.status[card] == InPastTrick || view.status[card] == InCurrentTrick)
-        return cardName(card) + " has been played already";
-    if (deal.holder[card] != view.seatToPlay) return cardName(card) + " is not in " + seat + "'s hand";
-    return seat + " must follow suit";
-}
-
 std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record) {
     record = PlayRecord{};
     if (!object.contains("played")) return {};
@@ -97,11 +88,24 @@ std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record)
         if (card < 0)
             return place + text + ", is no card: a suit letter then a rank letter, as S5 or hk";
         if (view.status[card] != Playable)
-            return place + cardName(card) + ", cannot be played: " + refusalOf(deal, view, card);
+            return place + cardName(card) + ", cannot be played: " + playRefusal(deal, view, card);
         record.played[record.numPlayed++] = card;
         replayPlay(deal, record, view);
     }
     return {};
+}
+
+// The fields of a position request from an object read with readObject.
+std::string readPositionFields(const json& object, PositionRequest& request) {
+    std::string why = readDeal(object, request.deal);
+    if (why.empty())
+        why = readLetterField(object, "trumps", kStrainLetters, "C, D, H, S or N (no trumps)",
+                              request.deal.trumps);
+    if (why.empty())
+        why = readLetterField(object, "declarer", kSeatLetters, "N, E, S or W",
+                              request.deal.declarer);
+    if (why.empty()) why = readPlayed(object, request.deal, request.record);
+    return why;
 }
 
 }  // namespace
@@ -111,15 +115,26 @@ std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)
 std::string readPositionRequest(const std::string& body, PositionRequest& request) {
     json object;
     std::string why = readObject(body, {"deal", "hands", "trumps", "declarer", "played"}, object);
-    if (why.empty()) why = readDeal(object, request.deal);
-    if (why.empty())
-        why = readLetterField(object, "trumps", kStrainLetters, "C, D, H, S or N (no trumps)",
-                              request.deal.trumps);
-    if (why.empty())
-        why = readLetterField(object, "declarer", kSeatLetters, "N, E, S or W",
-                              request.deal.declarer);
-    if (why.empty()) why = readPlayed(object, request.deal, request.record);
-    return why;
+    return why.empty() ? readPositionFields(object, request) : why;
+}
+
+std::string readReviewRequest(const std::string& body, ReviewRequest& request) {
+    json object;
+    std::string why =
+        readObject(body, {"deal", "hands", "trumps", "declarer", "played", "claim"}, object);
+    if (why.empty()) why = readPositionFields(object, request.position);
+    if (!why.empty() || !object.contains("claim")) return why;
+    const json& claim = object["claim"];
+    const PositionRequest& position = request.position;
+    PlayView view;
+    replayPlay(position.deal, position.record, view);
+    const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
+    const int64_t most = won + 13 - position.record.numPlayed / 4;
+    if (!claim.is_number_integer() || claim.get<int64_t>() < won || claim.get<int64_t>() > most)
+        return "\"claim\" must be the declarer's tricks in the whole deal, from " +
+               std::to_string(won) + " to " + std::to_string(most) + " after these cards";
+    request.claim = static_cast<int32_t>(claim.get<int64_t>());
+    return {};
 }
 
 std::string readTableRequest(const std::string& body, Deal& deal) {

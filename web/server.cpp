@@ -80,6 +80,9 @@ void installRoutes(httplib::Server& server, WebService& service) {
     server.Post("/api/table", [&service](const httplib::Request& request, httplib::Response& response) {
         send(response, service.solveTable(request.body));
     });
+    server.Post("/api/review", [&service](const httplib::Request& request, httplib::Response& response) {
+        send(response, service.solveReview(request.body));
+    });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) send(response, errorReply(response.status, errorMessage(response.status)));
     });

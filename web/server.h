@@ -9,7 +9,7 @@
 inline constexpr size_t kMaxBodyBytes = 64 * 1024;
 
 // Serves the page's files and the API of `service`, which must outlive the server:
-// POST /api/solve, /api/stream (Server-Sent Events) and /api/table.
+// POST /api/solve, /api/stream (Server-Sent Events), /api/table and /api/review.
 void installRoutes(httplib::Server& server, WebService& service);
 
 // The program: options, then serving until killed. Returns the exit status.

@@ -9,6 +9,7 @@
 #include "analysis/interactive.h"
 #include "analysis/par.h"
 #include "analysis/replay.h"
+#include "analysis/review_json.h"
 #include "model/notation.h"
 #include "web/requests.h"
 
@@ -170,4 +171,21 @@ Reply WebService::solveTable(const std::string& body) {
                       {"rows", rows},
                       {"par", parLine.str()}}
                      .dump()};
+}
+
+Reply WebService::solveReview(const std::string& body) {
+    ReviewRequest request;
+    if (const std::string why = readReviewRequest(body, request); !why.empty())
+        return errorReply(400, why);
+    const auto slot = slots_.tryTake();
+    if (!slot) return busyReply();
+    const PositionRequest& position = request.position;
+    const std::vector<Card> played(position.record.played.begin(),
+                                   position.record.played.begin() + position.record.numPlayed);
+    TableCache::Lease lease = cache_.acquire(TableCache::keyOf(position.deal));
+    const PlayReview review = reviewPlay(position.deal, position.deal.trumps,
+                                         position.deal.declarer, played, request.claim,
+                                         lease.table());
+    if (!review.error.empty()) return errorReply(400, review.error);
+    return {200, reviewJson<json>(review).dump()};
 }

@@ -55,6 +55,8 @@ class WebService {
     Reply solvePosition(const std::string& body);
     // The double-dummy table and par line of a deal under a board's dealer and vulnerability.
     Reply solveTable(const std::string& body);
+    // The review of a play: the declarer's tricks after every card and what each card cost.
+    Reply solveReview(const std::string& body);
 
     SolveSlots& slots() { return slots_; }
     TableCache& cache() { return cache_; }

@@ -1,0 +1,130 @@
+#include "batch/play_section.h"
+
+#include <array>
+#include <cctype>
+#include <sstream>
+
+#include "batch/pbn.h"
+#include "batch/reader.h"
+#include "solver/position.h"
+
+namespace {
+
+// The tag's block when its value is given: not empty and not "?".
+const PbnBlock* givenTag(const PbnGame& game, std::string_view name) {
+    const PbnBlock* block = findTag(game, name);
+    return block && !block->value.empty() && block->value != "?" ? block : nullptr;
+}
+
+std::string upperCased(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Reads a contract such as 4HX or 3NT into the play's trumps; false when it is none. "Pass"
+// reads as no contract.
+bool readContract(const std::string& value, RecordedPlay& play) {
+    const std::string text = upperCased(value);
+    if (text == "PASS") return true;
+    if (text.size() < 2 || text[0] < '1' || text[0] > '7') return false;
+    const size_t doubles = text.find('X');
+    const std::string_view rest = std::string_view(text).substr(doubles == std::string::npos ? text.size() : doubles);
+    if (rest != "" && rest != "X" && rest != "XX") return false;
+    const Strain strain = readStrainName(std::string_view(text).substr(1, text.size() - 1 - rest.size()));
+    if (strain < 0) return false;
+    play.trumps = strain;
+    play.hasContract = true;
+    return true;
+}
+
+// The play section's tokens as written, up to "*": comments, notes, annotations and the
+// suffixes ! and ? taken away.
+std::vector<std::string> playTokens(const PbnBlock& block) {
+    std::vector<std::string> tokens;
+    bool inBrace = false;
+    for (size_t i = 1; i < block.lines.size(); ++i) {
+        const std::string& line = block.lines[i];
+        if (!inBrace && !line.empty() && line[0] == '%') continue;
+        std::istringstream words(withoutComments(line, inBrace));
+        for (std::string word; words >> word;) {
+            if (word == "*") return tokens;
+            word = word.substr(0, word.find_first_of("!?=$^"));
+            if (!word.empty()) tokens.push_back(word);
+        }
+    }
+    return tokens;
+}
+
+std::string trickPlace(size_t trick) { return "trick " + std::to_string(trick + 1) + ", "; }
+
+// The columns' cards turned into the order of play: each trick led by the last one's winner.
+void followTricks(const std::vector<std::string>& tokens, Seat firstColumn, RecordedPlay& play) {
+    Seat leader = firstColumn;
+    bool ended = false;
+    for (size_t trick = 0; trick * 4 < tokens.size(); ++trick) {
+        TrickState state{};
+        for (int k = 0; k < 4; ++k) {
+            const Seat seat = (leader + k) & 3;
+            const size_t column = trick * 4 + ((seat - firstColumn) & 3);
+            const std::string token = column < tokens.size() ? tokens[column] : "-";
+            if (token == "-") {
+                ended = true;
+                continue;
+            }
+            const Card card = readPlayedCard(token);
+            if (card < 0) {
+                play.error = trickPlace(trick) + "\"" + token + "\" is no card";
+                return;
+            }
+            if (ended) {
+                play.error = trickPlace(trick) + "card " + token + " follows a card not played (\"-\")";
+                return;
+            }
+            if (k == 0)
+                state.openTrick(seat, card);
+            else
+                state.addToTrick(seat, card, play.trumps);
+            play.cards.push_back(card);
+        }
+        leader = state.winner;
+    }
+}
+
+}  // namespace
+
+RecordedPlay readPbnPlay(const PbnGame& game) {
+    RecordedPlay play;
+    const PbnBlock* contract = givenTag(game, "Contract");
+    if (!contract) return play;
+    if (!readContract(contract->value, play)) {
+        play.error = "[Contract \"" + contract->value + "\"] is no contract such as 4HX, 3NT or Pass";
+        return play;
+    }
+    if (!play.hasContract) return play;
+    // A ^ before the seat marks an irregular declarer.
+    const PbnBlock* declarer = givenTag(game, "Declarer");
+    const std::string declarerText =
+        declarer ? declarer->value.substr(declarer->value[0] == '^' ? 1 : 0) : "";
+    const Seat declarerSeat = readDealer(declarerText);
+    if (declarerSeat < 0) {
+        play.hasContract = false;
+        play.error = declarer ? "[Declarer \"" + declarer->value + "\"] names no seat N, E, S or W"
+                              : "the game has a [Contract] but no [Declarer]";
+        return play;
+    }
+    play.declarer = declarerSeat;
+
+    const PbnBlock* section = givenTag(game, "Play");
+    if (!section || section->value == "-") return play;
+    const Seat leader = readDealer(section->value);
+    if (leader != nextSeat(declarerSeat)) {
+        play.error = "[Play \"" + section->value + "\"] does not name the opening leader, " +
+                     seatChar(nextSeat(declarerSeat));
+        return play;
+    }
+    followTricks(playTokens(*section), leader, play);
+    if (play.error.empty() && play.cards.size() < kNumCards)
+        if (const PbnBlock* result = givenTag(game, "Result"))
+            if (const auto tricks = readBoardWord(result->value)) play.claim = *tricks;
+    return play;
+}

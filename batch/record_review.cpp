@@ -1,0 +1,107 @@
+#include "batch/record_review.h"
+
+#include <cstdio>
+
+#include "analysis/review_json.h"
+#include "batch/play_section.h"
+
+namespace {
+
+std::string cardText(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
+
+// The side's name in the closing line.
+const char* sideName(int32_t side) { return side == 0 ? "N/S" : "E/W"; }
+
+// The declarer's tricks before card `i` of the review.
+int32_t valueBefore(const PlayReview& review, size_t i) {
+    return i == 0 ? review.start : review.cards[i - 1].declarerTricks;
+}
+
+}  // namespace
+
+RecordReview reviewRecord(const BatchRecord& record, uint64_t tableBytes) {
+    const RecordedPlay play = record.fromPbn ? readPbnPlay(record.game) : record.play;
+    RecordReview result;
+    result.error = play.error;
+    if (!play.hasContract) return result;
+    TranspositionTable table(SearchMode::accelerated, tableBytes);
+    result.review = reviewPlay(record.deal, play.trumps, play.declarer, play.cards,
+                               play.error.empty() ? play.claim : std::nullopt, table);
+    // A card the play cannot follow comes before any the file could not give.
+    if (result.review->error.empty())
+        result.review->error = play.error;
+    result.error = result.review->error;
+    return result;
+}
+
+nlohmann::ordered_json recordReviewJson(const RecordReview& review) {
+    if (review.review) return reviewJson<nlohmann::ordered_json>(*review.review);
+    nlohmann::ordered_json object = {{"declarer", nullptr}, {"strain", nullptr},
+                                     {"start", nullptr}, {"cards", nlohmann::ordered_json::array()}};
+    if (!review.error.empty()) object["error"] = review.error;
+    return object;
+}
+
+std::string reviewText(const RecordReview& result) {
+    if (!result.review)
+        return "Review: no contract" + (result.error.empty() ? "" : ": " + result.error) + "\n";
+    const PlayReview& review = *result.review;
+    std::string text = "Review: declarer " + std::string(1, seatChar(review.declarer)) + " in " +
+                       strainName(review.trumps) + ", " + std::to_string(review.start) +
+                       " tricks with best play from the start\n";
+    std::string costly[2];
+    for (size_t i = 0; i < review.cards.size(); ++i) {
+        const ReviewedCard& card = review.cards[i];
+        const int trick = static_cast<int>(i / 4) + 1;
+        if (i % 4 == 0) {
+            char head[16];
+            std::snprintf(head, sizeof head, "%2d ", trick);
+            text += head;
+        }
+        char cell[16];
+        const std::string mark = card.cost > 0 ? " -" + std::to_string(card.cost) : "";
+        std::snprintf(cell, sizeof cell, " %c %s%-4s", seatChar(card.seat), cardText(card.card).c_str(),
+                      mark.c_str());
+        text += cell;
+        if (card.cost > 0)
+            costly[sideOf(card.seat)] += std::string(costly[sideOf(card.seat)].empty() ? "" : ", ") +
+                                         seatChar(card.seat) + " " + cardText(card.card) + " -" +
+                                         std::to_string(card.cost) + " in trick " +
+                                         std::to_string(trick);
+        if (i % 4 == 3 || i + 1 == review.cards.size()) {
+            for (size_t rest = i % 4; rest < 3; ++rest) text += std::string(9, ' ');
+            text += "  " + std::to_string(card.declarerTricks) + "\n";
+        }
+    }
+    if (review.claim)
+        text += "Claim: " + std::to_string(review.claim->tricks) + " tricks, " +
+                std::to_string(review.claim->declarerTricks) + " with best play\n";
+    if (!review.error.empty()) text += "Play not followed further: " + review.error + "\n";
+    const int32_t declaring = sideOf(review.declarer);
+    text += std::string("Costly cards: ") + sideName(declaring) + " (declarer) " +
+            (costly[declaring].empty() ? "none" : costly[declaring]) + "; " +
+            sideName(declaring ^ 1) + " (defenders) " +
+            (costly[declaring ^ 1].empty() ? "none" : costly[declaring ^ 1]) + "\n";
+    return text;
+}
+
+std::string reviewCsvHeader() {
+    return "board,declarer,strain,trick,seat,card,before,declarer_tricks,cost,claim\n";
+}
+
+std::string reviewCsvRows(const BatchRecord& record, const RecordReview& result) {
+    if (!result.review) return {};
+    const PlayReview& review = *result.review;
+    const std::string head = std::to_string(record.board) + "," + seatChar(review.declarer) + "," +
+                             strainName(review.trumps) + ",";
+    const std::string claim = review.claim ? std::to_string(review.claim->tricks) : "";
+    std::string rows;
+    for (size_t i = 0; i < review.cards.size(); ++i) {
+        const ReviewedCard& card = review.cards[i];
+        rows += head + std::to_string(i / 4 + 1) + "," + seatChar(card.seat) + "," +
+                cardText(card.card) + "," + std::to_string(valueBefore(review, i)) + "," +
+                std::to_string(card.declarerTricks) + "," + std::to_string(card.cost) + "," +
+                claim + "\n";
+    }
+    return rows;
+}

@@ -1,0 +1,28 @@
+// The contract and the play of a record as its file gives them, before the review follows them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/cards.h"
+
+struct RecordedPlay {
+    bool hasContract = false;  // false for no contract or a passed-out deal
+    Strain trumps = 0;
+    Seat declarer = 0;
+    std::vector<Card> cards;       // in order of play
+    std::optional<int32_t> claim;  // the declarer's tricks in the whole deal, when claimed
+    // Why the contract or the play could not be read (further), naming the trick and the card
+    // where there is one; the cards before it stand.
+    std::string error;
+};
+
+// The card a play token names: a suit letter, then a rank letter or 10, either case; -1 when
+// it names none.
+Card readPlayedCard(std::string_view token);
+// The strain a contract or bid names by its letter (C, D, H, S, N or NT, either case); -1
+// when it names none.
+Strain readStrainName(std::string_view text);
