@@ -122,7 +122,7 @@ std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis) {
     std::string row = std::to_string(record.board) + "," + dealerName(record.conditions.dealer) +
                       "," + vulnerabilityName(record.conditions) + "," + dealString(record.deal);
     forEachResult([&](Seat seat, Strain strain) {
-        row.append(",").append(std::to_string(analysis.table[seat * 5 + strain]));
+        row += "," + std::to_string(analysis.table[seat * 5 + strain]);
     });
     return row + "," + parContract(analysis.par) + "," +
            std::to_string(northSouthScore(analysis.par)) + "\n";

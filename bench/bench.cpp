@@ -103,8 +103,7 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
         printSpread("peak table entries", f.entries, 1e-6, "M");
         printSpread("peak table bytes", f.bytes, 1.0 / 1048576, "MiB");
         if (!f.peerRatio.empty()) {
-            std::string deals = "(";
-            deals.append(std::to_string(f.peerRatio.size())).append(" deals)");
+            const std::string deals = "(" + std::to_string(f.peerRatio.size()) + " deals)";
             printSpread("node ratio to peer", f.peerRatio, 1, deals.c_str());
         }
     }

@@ -55,7 +55,7 @@ struct BatchRun {
 // The shell command that runs tenace-batch with `args`, each passed as one argument.
 inline std::string batchCommand(const std::vector<std::string>& args) {
     std::string command = testing_support::shellQuote(TENACE_BATCH_EXECUTABLE);
-    for (const auto& arg : args) command.append(" ").append(testing_support::shellQuote(arg));
+    for (const auto& arg : args) command += " " + testing_support::shellQuote(arg);
     return command;
 }
 

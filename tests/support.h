@@ -50,7 +50,7 @@ inline std::string shellQuote(const std::string& text) {
 // The shell command that runs tenace with `args`, each passed as one argument.
 inline std::string tenaceCommand(const std::vector<std::string>& args) {
     std::string command = shellQuote(TENACE_EXECUTABLE);
-    for (const auto& arg : args) command.append(" ").append(shellQuote(arg));
+    for (const auto& arg : args) command += " " + shellQuote(arg);
     return command;
 }
 
