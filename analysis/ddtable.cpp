@@ -1,6 +1,7 @@
 #include "analysis/ddtable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -34,31 +35,35 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
 
 namespace {
 
-// The five strains at once, strain 0 on the calling thread and each other one on a thread of
-// its own, or on the calling thread too when its thread cannot be started.
-std::array<StrainTricks, 5> solveStrainsAtOnce(const Deal& deal, DdSolveStats* stats,
+// The strains shared out among kStrainPoolThreads threads, the calling thread one of them: each
+// takes the next strain not yet taken until none is left, and a helper that cannot be started
+// leaves its share to the others.
+std::array<StrainTricks, 5> solveStrainsInPool(const Deal& deal, DdSolveStats* stats,
                                                SearchMode mode) {
-    // The five tables together keep to one table's budget.
-    constexpr uint64_t kStrainBudget = TranspositionTable::kDefaultBudgetBytes / 5;
+    // The tables that exist at once together keep to one table's budget.
+    constexpr uint64_t kStrainBudget =
+        TranspositionTable::kDefaultBudgetBytes / kStrainPoolThreads;
     std::array<StrainTricks, 5> tricks{};
     std::array<DdSolveStats, 5> work{};
     std::array<std::exception_ptr, 5> failures{};
-    const auto solveStrain = [&](Strain strain) {
-        try {
-            tricks[strain] = solveDdStrain(deal, strain, kStrainBudget, &work[strain], mode);
-        } catch (...) {
-            failures[strain] = std::current_exception();
+    std::atomic<Strain> nextStrain = 0;
+    const auto solveStrains = [&] {
+        for (Strain strain; (strain = nextStrain.fetch_add(1)) < 5;) {
+            try {
+                tricks[strain] = solveDdStrain(deal, strain, kStrainBudget, &work[strain], mode);
+            } catch (...) {
+                failures[strain] = std::current_exception();
+            }
         }
     };
-    std::array<std::thread, 5> helpers;
-    for (Strain strain = 1; strain < 5; ++strain) {
+    std::array<std::thread, kStrainPoolThreads - 1> helpers;
+    for (std::thread& helper : helpers) {
         try {
-            helpers[strain] = std::thread(solveStrain, strain);
+            helper = std::thread(solveStrains);
         } catch (const std::exception&) {
         }
     }
-    for (Strain strain = 0; strain < 5; ++strain)
-        if (!helpers[strain].joinable()) solveStrain(strain);
+    solveStrains();
     for (std::thread& helper : helpers)
         if (helper.joinable()) helper.join();
     for (const std::exception_ptr& failure : failures)
@@ -76,8 +81,8 @@ std::array<StrainTricks, 5> solveStrainsAtOnce(const Deal& deal, DdSolveStats* s
 
 DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, StrainThreads threads) {
     std::array<StrainTricks, 5> tricks{};
-    if (threads == StrainThreads::perStrain) {
-        tricks = solveStrainsAtOnce(deal, stats, mode);
+    if (threads == StrainThreads::pool) {
+        tricks = solveStrainsInPool(deal, stats, mode);
     } else {
         // One strain at a time, so that only one table exists at once.
         for (Strain strain = 0; strain < 5; ++strain)
@@ -92,7 +97,7 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, StrainThre
 
 void runParAnalysis(Deal deal) {
     const DdTable table =
-        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::perStrain);
+        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::pool);
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     printParReport(std::cout, table, par);

@@ -22,14 +22,18 @@ struct DdSolveStats {
 // How the five strains of a table are solved. Each strain has a table of its own either way, so
 // the answers and the search work are the same; only the threads and the memory differ.
 enum class StrainThreads {
-    one,        // one strain after another on the calling thread: one table at a time
-    perStrain,  // all five at once, each on a thread of its own with a fifth of the budget
+    one,   // one strain after another on the calling thread: one table at a time
+    pool,  // shared out among kStrainPoolThreads threads, each table with its share of the budget
 };
+
+// Three threads: five would take the wall time down a little further, but five tables crowd
+// each other out of the processor's shared cache, and on a large deal the processor time then
+// grows by a tenth or more; with three it stays as it was.
+inline constexpr int kStrainPoolThreads = 3;
 
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
 // are ignored): strain by strain, one table per strain shared by its four declarers. With
-// `perStrain`, a strain whose thread cannot be started is solved on the calling thread, and a
-// failure of any strain (out of memory) is thrown here once every strain has ended.
+// `pool`, a failure of any strain (out of memory) is thrown here once every thread has ended.
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
                      SearchMode mode = SearchMode::accelerated,
                      StrainThreads threads = StrainThreads::one);
@@ -44,7 +48,7 @@ StrainTricks solveDdStrain(Deal deal, Strain strain,
                            SearchMode mode = SearchMode::accelerated);
 
 // Writes the table rows N, S, E, W of the deal and the par line under its board number; the
-// strains are solved at once, as nothing printed depends on their order.
+// strains are solved in the pool, as nothing printed depends on their order.
 void runParAnalysis(Deal deal);
 // The par analysis's five lines, each with its line end: the table rows, then "Par: " and the
 // par result.

@@ -22,9 +22,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, DoubleDummyTable,
 
 namespace {
 
-// Each strain has a table of its own either way: solved at once, the five strains give the same
-// cells and do the same search work as one after another.
-TEST(DoubleDummyTableThreads, StrainsAtOnceSolveAsInTurn) {
+// Each strain has a table of its own either way: shared out among threads, the five strains
+// give the same cells and do the same search work as one after another.
+TEST(DoubleDummyTableThreads, StrainsInThePoolSolveAsInTurn) {
     const std::vector<std::string> lines = testing_support::dataLines("tables.txt");
     for (const size_t index : {30, 60}) {
         SCOPED_TRACE("deal " + std::to_string(index + 1));
@@ -33,7 +33,7 @@ TEST(DoubleDummyTableThreads, StrainsAtOnceSolveAsInTurn) {
                                                          given.hands[2], given.hands[3]);
         DdSolveStats inTurn, atOnce;
         const DdTable expected = solveDdTable(deal, &inTurn);
-        EXPECT_EQ(solveDdTable(deal, &atOnce, SearchMode::accelerated, StrainThreads::perStrain),
+        EXPECT_EQ(solveDdTable(deal, &atOnce, SearchMode::accelerated, StrainThreads::pool),
                   expected);
         EXPECT_EQ(expected, given.tricks);
         EXPECT_EQ(atOnce.work.leaderNodes, inTurn.work.leaderNodes);

@@ -150,7 +150,7 @@ Reply WebService::solveTable(const std::string& body) {
     const auto slot = slots_.tryTake();
     if (!slot) return busyReply();
     const DdTable table =
-        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::perStrain);
+        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::pool);
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     json tricks = json::object(), rows = json::object();
