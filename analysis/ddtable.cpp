@@ -9,7 +9,7 @@
 #include "solver/driver.h"
 
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
-                           SearchMode mode) {
+                           SearchMode mode, const StopFlag* stop) {
     const PlayRecord noPlay{};
     TrickBounds bounds{};
     StrainTricks tricks{};
@@ -23,7 +23,8 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
         // themselves as the first declarer: the search's first target.
         const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
         solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
-                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0);
+                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0,
+                    stop);
         tricks[seat] = 13 - bounds.overall.lower;
     }
     if (stats) {
@@ -36,23 +37,26 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
 namespace {
 
 // The strains shared out among kStrainPoolThreads threads, the calling thread one of them: each
-// takes the next strain not yet taken until none is left, and a helper that cannot be started
-// leaves its share to the others.
+// takes the next strain not yet taken until none is left or one has failed, and a helper that
+// cannot be started leaves its share to the others.
 std::array<StrainTricks, 5> solveStrainsInPool(const Deal& deal, DdSolveStats* stats,
-                                               SearchMode mode) {
-    // The tables that exist at once together keep to one table's budget.
-    constexpr uint64_t kStrainBudget =
-        TranspositionTable::kDefaultBudgetBytes / kStrainPoolThreads;
+                                               SearchMode mode, uint64_t budgetBytes,
+                                               const StopFlag* stop) {
+    // The tables that exist at once together keep to the budget.
+    const uint64_t strainBudget = budgetBytes / kStrainPoolThreads;
     std::array<StrainTricks, 5> tricks{};
     std::array<DdSolveStats, 5> work{};
     std::array<std::exception_ptr, 5> failures{};
     std::atomic<Strain> nextStrain = 0;
+    std::atomic<bool> failed = false;
     const auto solveStrains = [&] {
-        for (Strain strain; (strain = nextStrain.fetch_add(1)) < 5;) {
+        for (Strain strain; !failed && (strain = nextStrain.fetch_add(1)) < 5;) {
             try {
-                tricks[strain] = solveDdStrain(deal, strain, kStrainBudget, &work[strain], mode);
+                tricks[strain] =
+                    solveDdStrain(deal, strain, strainBudget, &work[strain], mode, stop);
             } catch (...) {
                 failures[strain] = std::current_exception();
+                failed = true;
             }
         }
     };
@@ -79,15 +83,15 @@ std::array<StrainTricks, 5> solveStrainsInPool(const Deal& deal, DdSolveStats* s
 
 }  // namespace
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, StrainThreads threads) {
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes,
+                     const StopFlag* stop, StrainThreads threads) {
     std::array<StrainTricks, 5> tricks{};
     if (threads == StrainThreads::pool) {
-        tricks = solveStrainsInPool(deal, stats, mode);
+        tricks = solveStrainsInPool(deal, stats, mode, budgetBytes, stop);
     } else {
         // One strain at a time, so that only one table exists at once.
         for (Strain strain = 0; strain < 5; ++strain)
-            tricks[strain] =
-                solveDdStrain(deal, strain, TranspositionTable::kDefaultBudgetBytes, stats, mode);
+            tricks[strain] = solveDdStrain(deal, strain, budgetBytes, stats, mode, stop);
     }
     DdTable table{};
     for (Strain strain = 0; strain < 5; ++strain)
@@ -96,8 +100,9 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, StrainThre
 }
 
 void runParAnalysis(Deal deal) {
-    const DdTable table =
-        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::pool);
+    const DdTable table = solveDdTable(deal, nullptr, SearchMode::accelerated,
+                                       TranspositionTable::kDefaultBudgetBytes, nullptr,
+                                       StrainThreads::pool);
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     printParReport(std::cout, table, par);

@@ -9,6 +9,7 @@
 #include "analysis/par.h"
 #include "model/cards.h"
 #include "solver/position.h"
+#include "solver/stop.h"
 #include "solver/transtable.h"
 
 // The search work of one table: nodes over all twenty solves, and the largest transposition
@@ -32,20 +33,24 @@ enum class StrainThreads {
 inline constexpr int kStrainPoolThreads = 3;
 
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
-// are ignored): strain by strain, one table per strain shared by its four declarers. With
-// `pool`, a failure of any strain (out of memory) is thrown here once every thread has ended.
+// are ignored): strain by strain, one table per strain shared by its four declarers; the
+// tables together hold at most `budgetBytes` at any time. Once `stop` is set, throws
+// SolveStopped soon after. With `pool`, a failure of any strain (stopped, out of memory) is
+// thrown here once every thread has ended.
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
                      SearchMode mode = SearchMode::accelerated,
-                     StrainThreads threads = StrainThreads::one);
+                     uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
+                     const StopFlag* stop = nullptr, StrainThreads threads = StrainThreads::one);
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
-// on a thread of its own.
+// on a thread of its own. Once `stop` is set, the solve throws SolveStopped soon after.
 using StrainTricks = std::array<int32_t, 4>;
 StrainTricks solveDdStrain(Deal deal, Strain strain,
                            uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
                            DdSolveStats* stats = nullptr,
-                           SearchMode mode = SearchMode::accelerated);
+                           SearchMode mode = SearchMode::accelerated,
+                           const StopFlag* stop = nullptr);
 
 // Writes the table rows N, S, E, W of the deal and the par line under its board number; the
 // strains are solved in the pool, as nothing printed depends on their order.

@@ -26,9 +26,9 @@ int32_t showPlayBounds(TrickBounds* bounds) {
 }
 
 void solvePlayPosition(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
-                       BoundsCallback callback, TrickBounds& bounds) {
+                       BoundsCallback callback, TrickBounds& bounds, const StopFlag* stop) {
     bounds.overall = {14 - record.numPlayed / 4, 0};
-    solveBounds(deal, record, table, callback, bounds, true);
+    solveBounds(deal, record, table, callback, bounds, true, nullptr, 0, stop);
 }
 
 void runInteractivePlay(const Deal& deal, SearchMode mode) {

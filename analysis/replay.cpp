@@ -1,5 +1,6 @@
 #include "analysis/replay.h"
 
+#include "model/notation.h"
 #include "solver/position.h"
 
 void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
@@ -41,9 +42,8 @@ void replayPlay(const Deal& deal, const PlayRecord& record, PlayView& view) {
 }
 
 std::string playRefusal(const Deal& deal, const PlayView& view, Card card) {
-    static constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
-    const std::string name{cardSuitChar(card), cardRankChar(card)};
-    const std::string seat = kSeatNames[view.seatToPlay];
+    const std::string name = cardName(card);
+    const std::string seat = fullSeatName(view.seatToPlay);
     switch (view.status[card]) {
         case Playable: return {};
         case InPastTrick:

@@ -1,7 +1,9 @@
 #include "batch/formats.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <sstream>
 #include <vector>
 
@@ -69,15 +71,44 @@ std::vector<PbnBlock> dealLineGame(const BatchRecord& record) {
             tagBlock("Deal", dealString(record.deal))};
 }
 
-std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis) {
+bool writesTable(ResultParts parts) { return parts != ResultParts::par; }
+bool writesPar(ResultParts parts) { return parts != ResultParts::table; }
+
+// The names of the result tags that `parts` writes.
+std::vector<std::string> resultTagNames(ResultParts parts) {
+    std::vector<std::string> names;
+    if (writesTable(parts)) names.insert(names.end(), {"DoubleDummyTricks", "OptimumResultTable"});
+    if (writesPar(parts)) names.insert(names.end(), {"OptimumScore", "ParContract"});
+    return names;
+}
+
+// The blocks' lines, each with `lineEnd` unless the next tag shares its line, then a blank line.
+std::string writeBlocks(const std::vector<PbnBlock>& blocks, const std::string& lineEnd) {
+    std::string text;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t k = 0; k < blocks[i].lines.size(); ++k) {
+            text += blocks[i].lines[k];
+            const bool joined = blocks[i].sharesLine && k + 1 == blocks[i].lines.size() &&
+                                i + 1 < blocks.size();
+            if (!joined) text += lineEnd;
+        }
+    return text + lineEnd;
+}
+
+std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis,
+                      ResultParts parts) {
     std::vector<PbnBlock> blocks = record.fromPbn ? record.game.blocks : dealLineGame(record);
-    const PbnBlock results[] = {
-        tagBlock("DoubleDummyTricks", doubleDummyTricks(analysis.table)),
-        tagBlock("OptimumResultTable", "Declarer;Denomination\\2R;Result\\2R",
-                 optimumResultLines(analysis.table)),
-        tagBlock("OptimumScore", optimumScore(analysis.par)),
-        tagBlock("ParContract", parContract(analysis.par)),
-    };
+    std::vector<PbnBlock> results;
+    if (writesTable(parts)) {
+        results.push_back(tagBlock("DoubleDummyTricks", doubleDummyTricks(analysis.table)));
+        results.push_back(tagBlock("OptimumResultTable", "Declarer;Denomination\\2R;Result\\2R",
+                                   optimumResultLines(analysis.table)));
+    }
+    if (writesPar(parts)) {
+        results.push_back(tagBlock("OptimumScore", optimumScore(analysis.par)));
+        results.push_back(tagBlock(
+            "ParContract", parContracts(record.conditions, analysis.table, analysis.par)));
+    }
     for (const PbnBlock& result : results) {
         // The first block of the tag takes the new value; any later ones go.
         bool replaced = false;
@@ -90,10 +121,7 @@ std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis) {
         });
         if (!replaced) blocks.push_back(result);
     }
-    std::string text;
-    for (const PbnBlock& block : blocks)
-        for (const std::string& line : block.lines) text += line + "\n";
-    return text + "\n";
+    return writeBlocks(blocks, record.lineEnd);
 }
 
 // One JSON Lines record; text that is not UTF-8 (a hand or file name as read) is replaced.
@@ -101,7 +129,8 @@ std::string jsonLine(const nlohmann::ordered_json& object) {
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis& analysis) {
+nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis& analysis,
+                                  ResultParts parts) {
     nlohmann::ordered_json tricks = nlohmann::ordered_json::object();
     forEachResult([&](Seat seat, Strain strain) {
         tricks[std::string(1, seatChar(seat))][kStrainNames[strain]] =
@@ -112,59 +141,92 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
     object["dealer"] = dealerName(record.conditions.dealer);
     object["vulnerable"] = vulnerabilityName(record.conditions);
     object["deal"] = dealString(record.deal);
-    object["tricks"] = std::move(tricks);
-    object["par"] = {{"contract", parContract(analysis.par)},
-                     {"score", northSouthScore(analysis.par)}};
+    if (writesTable(parts)) object["tricks"] = std::move(tricks);
+    if (writesPar(parts))
+        object["par"] = {{"contract", parContract(analysis.par)},
+                         {"score", northSouthScore(analysis.par)}};
     return object;
 }
 
-std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis) {
+std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis,
+                      ResultParts parts) {
     std::string row = std::to_string(record.board) + "," + dealerName(record.conditions.dealer) +
                       "," + vulnerabilityName(record.conditions) + "," + dealString(record.deal);
+    if (writesTable(parts))
+        forEachResult([&](Seat seat, Strain strain) {
+            row += "," + std::to_string(analysis.table[seat * 5 + strain]);
+        });
+    if (writesPar(parts))
+        row += "," + parContract(analysis.par) + "," + std::to_string(northSouthScore(analysis.par));
+    return row + "\n";
+}
+
+// The par analysis's lines: the four table rows, then the par line; `parts` picks among them.
+std::string textReport(const DealAnalysis& analysis, ResultParts parts) {
+    std::ostringstream report;
+    printParReport(report, analysis.table, analysis.par);
+    const std::string lines = report.str();
+    const size_t parLine = lines.rfind("Par: ");
+    if (parts == ResultParts::table) return lines.substr(0, parLine);
+    if (parts == ResultParts::par) return lines.substr(parLine);
+    return lines;
+}
+
+// Reads a [DoubleDummyTricks] value: 20 hexadecimal digits in the order written, each at most 13.
+std::optional<DdTable> readDoubleDummyTricks(const std::string& value) {
+    if (value.size() != 20) return std::nullopt;
+    DdTable table{};
+    size_t i = 0;
+    bool valid = true;
     forEachResult([&](Seat seat, Strain strain) {
-        row += "," + std::to_string(analysis.table[seat * 5 + strain]);
+        const auto digit = std::string_view("0123456789abcd").find(
+            static_cast<char>(std::tolower(static_cast<unsigned char>(value[i++]))));
+        valid = valid && digit != std::string_view::npos;
+        table[seat * 5 + strain] = static_cast<int32_t>(digit);
     });
-    return row + "," + parContract(analysis.par) + "," +
-           std::to_string(northSouthScore(analysis.par)) + "\n";
+    if (!valid) return std::nullopt;
+    return table;
 }
 
 }  // namespace
 
-std::string formatHeader(OutputFormat format, bool review) {
+std::string formatHeader(OutputFormat format, ResultParts parts, bool review) {
     if (format != OutputFormat::csv) return {};
     if (review) return reviewCsvHeader();
     std::string header = "board,dealer,vulnerable,deal";
-    forEachResult([&](Seat seat, Strain strain) {
-        header += std::string(",") + seatChar(seat) + "_" + kStrainNames[strain];
-    });
-    return header + ",par_contract,par_score\n";
+    if (writesTable(parts))
+        forEachResult([&](Seat seat, Strain strain) {
+            header += std::string(",") + seatChar(seat) + "_" + kStrainNames[strain];
+        });
+    if (writesPar(parts)) header += ",par_contract,par_score";
+    return header + "\n";
 }
 
 std::string formatRecord(OutputFormat format, const BatchRecord& record,
-                         const DealAnalysis& analysis) {
+                         const DealAnalysis& analysis, ResultParts parts) {
     switch (format) {
         case OutputFormat::text: {
-            std::ostringstream text;
-            text << "Board " << record.board << '\n';
-            printParReport(text, analysis.table, analysis.par);
-            if (analysis.review) text << reviewText(*analysis.review);
-            return text.str();
+            std::string text = "Board " + std::to_string(record.board) + "\n" +
+                               textReport(analysis, parts);
+            if (analysis.review) text += reviewText(*analysis.review);
+            return text;
         }
         case OutputFormat::json: {
-            nlohmann::ordered_json object = jsonRecord(record, analysis);
+            nlohmann::ordered_json object = jsonRecord(record, analysis, parts);
             if (analysis.review) object["review"] = recordReviewJson(*analysis.review);
             return jsonLine(object);
         }
         case OutputFormat::csv:
             return analysis.review ? reviewCsvRows(record, *analysis.review)
-                                   : csvRecord(record, analysis);
+                                   : csvRecord(record, analysis, parts);
         case OutputFormat::pbn:
-            return pbnRecord(record, analysis);
+            return pbnRecord(record, analysis, parts);
     }
     return {};
 }
 
 std::string formatFailure(OutputFormat format, const BatchRecord& record) {
+    if (format == OutputFormat::pbn) return gameAsRead(record);
     if (format != OutputFormat::json) return {};
     nlohmann::ordered_json object;
     object["board"] = record.board;
@@ -172,4 +234,52 @@ std::string formatFailure(OutputFormat format, const BatchRecord& record) {
     object["line"] = record.line;
     object["error"] = record.error;
     return jsonLine(object);
+}
+
+std::string gameAsRead(const BatchRecord& record) {
+    if (!record.fromPbn || record.game.blocks.empty()) return {};
+    return writeBlocks(record.game.blocks, record.lineEnd);
+}
+
+std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts parts) {
+    if (!record.fromPbn) return std::nullopt;
+    for (const std::string& name : resultTagNames(parts))
+        if (!findTag(record.game, name)) return std::nullopt;
+    const PbnBlock* tricks = findTag(record.game, "DoubleDummyTricks");
+    return tricks ? readDoubleDummyTricks(tricks->value) : std::nullopt;
+}
+
+std::string parContracts(const BoardConditions& conditions, const DdTable& table,
+                         const ParResult& par) {
+    if (par.score == 0) return parContract(par);
+    const int32_t target = northSouthScore(par);
+    const SideContractTable contracts = sideContracts(conditions, table);
+    const auto northSouthValue = [&](int32_t side, int32_t index) {
+        return side == 0 ? contracts[0][index].score : -contracts[1][index].score;
+    };
+    std::array<std::array<bool, 5>, 2> listed{};
+    std::string text;
+    for (int32_t index = 1; index <= kNumContracts; ++index) {
+        const Strain strain = (index - 1) % 5;
+        for (int32_t side = 0; side < 2; ++side) {
+            if (listed[side][strain] || northSouthValue(side, index) != target) continue;
+            bool outbid = false;
+            for (int32_t above = index + 1; above <= kNumContracts && !outbid; ++above)
+                outbid = northSouthValue(0, above) > target || northSouthValue(1, above) < target;
+            // The other side takes the same contract when it serves it better and its declarer
+            // bids first.
+            const SideContract& own = contracts[side][index];
+            const SideContract& rival = contracts[1 - side][index];
+            if (outbid || (rival.score > -own.score &&
+                           seatDistance(conditions.dealer, rival.declarer) <
+                               seatDistance(conditions.dealer, own.declarer)))
+                continue;
+            listed[side][strain] = true;
+            const ParResult one{(index - 1) / 5 + 1, strain, own.declarer,
+                                table[own.declarer * 5 + strain], own.score};
+            text += (text.empty() ? "" : "; ") + parContract(one);
+        }
+    }
+    // The par found is among these; should the search above ever miss it, it stands alone.
+    return text.empty() ? parContract(par) : text;
 }

@@ -11,6 +11,9 @@
 
 enum class OutputFormat { text, json, csv, pbn };
 
+// Which results are written: the table of tricks, the par, or both.
+enum class ResultParts { all, table, par };
+
 struct DealAnalysis {
     DdTable table{};
     ParResult par;
@@ -19,7 +22,8 @@ struct DealAnalysis {
 
 // Written once before the first record: the csv header line (of the review's rows with
 // `review`); empty in the other formats.
-std::string formatHeader(OutputFormat format, bool review = false);
+std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::all,
+                         bool review = false);
 
 // One analysed record, each line with its line end:
 // - text: "Board N", then the par analysis's five lines;
@@ -27,12 +31,27 @@ std::string formatHeader(OutputFormat format, bool review = false);
 // - csv: one row;
 // - pbn: the game as read (for a deal line, its Board, Dealer, Vulnerable and Deal tags) with
 //   the result tags replaced where present and added after its lines otherwise, then a blank
-//   line.
+//   line; every line ends as the input's lines do.
+// `parts` leaves out the table or the par (the board line and the record's identity stay).
 // A review adds the object "review" in json, its lines after the text, and in csv takes the
 // table's place with one row a card.
 std::string formatRecord(OutputFormat format, const BatchRecord& record,
-                         const DealAnalysis& analysis);
+                         const DealAnalysis& analysis, ResultParts parts = ResultParts::all);
 
 // What stands in the output for a record that is no deal: in json an error object with the
-// file, line and reason; nothing in the other formats.
+// file, line and reason; in pbn the game as read, unchanged; nothing in the other formats.
 std::string formatFailure(OutputFormat format, const BatchRecord& record);
+
+// A PBN game as read, each line with the input's line end, then a blank line; empty for a
+// record that is no PBN game or whose lines were not kept.
+std::string gameAsRead(const BatchRecord& record);
+
+// The table of a game's own [DoubleDummyTricks] (20 hexadecimal digits, each at most 13), when
+// the game also holds the other tags that `parts` writes; empty otherwise.
+std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts parts);
+
+// Every par contract under the conditions, in auction order, as printParContract writes one,
+// separated by "; ": each contract of the par score that neither side would outbid, at the
+// lowest such level of its side and strain. "Passed Out" when nobody can make a contract.
+std::string parContracts(const BoardConditions& conditions, const DdTable& table,
+                         const ParResult& par);

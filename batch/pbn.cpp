@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "model/notation.h"
 
@@ -19,22 +21,25 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-}  // namespace
-
 // The line without its comments: {...} (open at the start when `inBrace`, and left open at
-// the end by setting it) and ; to the end of the line. Quoted strings are kept whole, so braces
-// and semicolons inside tag values stay.
-std::string withoutComments(const std::string& line, bool& inBrace) {
+// the end by setting it) and ; to the end of the line, with each kept character's place in the
+// line. Quoted strings are kept whole, so braces and semicolons inside tag values stay.
+std::string stripComments(const std::string& line, bool& inBrace, std::vector<size_t>& places) {
     std::string text;
+    places.clear();
+    const auto keep = [&](size_t i) {
+        text += line[i];
+        places.push_back(i);
+    };
     bool inString = false;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (inBrace) {
             inBrace = c != '}';
         } else if (inString) {
-            text += c;
+            keep(i);
             if (c == '\\' && i + 1 < line.size())
-                text += line[++i];
+                keep(++i);
             else if (c == '"')
                 inString = false;
         } else if (c == '{') {
@@ -43,20 +48,21 @@ std::string withoutComments(const std::string& line, bool& inBrace) {
             break;
         } else {
             inString = c == '"';
-            text += c;
+            keep(i);
         }
     }
     return text;
 }
 
-std::optional<PbnTag> parseTag(std::string_view text) {
-    size_t i = 0;
+// The tag at `i` of `text` (blanks before it allowed); `i` then points past its ']' and
+// `start` at its '['.
+std::optional<PbnTag> parseTagAt(std::string_view text, size_t& i, size_t& start) {
     const auto skipBlanks = [&] {
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     };
     skipBlanks();
     if (i == text.size() || text[i] != '[') return std::nullopt;
-    ++i;
+    start = i++;
     skipBlanks();
     PbnTag tag;
     while (i < text.size() &&
@@ -75,7 +81,21 @@ std::optional<PbnTag> parseTag(std::string_view text) {
     ++i;
     skipBlanks();
     if (i == text.size() || text[i] != ']') return std::nullopt;
+    ++i;
     return tag;
+}
+
+}  // namespace
+
+std::optional<PbnTag> parseTag(std::string_view text) {
+    size_t i = 0;
+    size_t start = 0;
+    return parseTagAt(text, i, start);
+}
+
+std::string withoutComments(const std::string& line, bool& inBrace) {
+    std::vector<size_t> places;
+    return stripComments(line, inBrace, places);
 }
 
 std::string tagLine(const std::string& name, const std::string& value) {
@@ -83,47 +103,98 @@ std::string tagLine(const std::string& name, const std::string& value) {
 }
 
 void PbnGameReader::keepLine(const std::string& line, int64_t lineNumber) {
+    if (current_.firstLine == 0) current_.firstLine = lineNumber;
+    if (oversized_) return;
     if (current_.blocks.empty()) {
-        current_.firstLine = lineNumber;
         current_.blocks.push_back({});
         current_.blockLines.push_back(lineNumber);
     }
     current_.blocks.back().lines.push_back(line);
 }
 
+bool PbnGameReader::countBytes(const std::string& line, int64_t lineNumber) {
+    if (oversized_) return false;
+    gameBytes_ += line.size() + 1;
+    if (gameBytes_ <= kMaxGameBytes) return true;
+    // The game's lines go, so that memory stays bounded; its end is still looked for.
+    oversized_ = true;
+    if (current_.firstLine == 0) current_.firstLine = lineNumber;
+    current_.fault = "the game is longer than 1 MiB (" + std::to_string(kMaxGameBytes) +
+                     " bytes) and is not read";
+    if (inBraceComment_)
+        current_.fault += ": a { comment from line " + std::to_string(commentLine_) +
+                          " is still open there";
+    current_.faultLine = current_.firstLine;
+    current_.blocks.clear();
+    current_.blockLines.clear();
+    return false;
+}
+
 std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t lineNumber) {
     if (!inBraceComment_ && isBlank(line)) {
-        if (hasTag_) return finish();
+        if (hasTag_ || oversized_) return finish();
         // Blank lines between the comments before a game stay with them.
-        if (!current_.blocks.empty()) keepLine(line, lineNumber);
+        if (!current_.blocks.empty() && countBytes(line, lineNumber)) keepLine(line, lineNumber);
         return std::nullopt;
     }
+    const bool stored = countBytes(line, lineNumber);
     if (!inBraceComment_ && line[0] == '%') {
         keepLine(line, lineNumber);
         return std::nullopt;
     }
     // A line that starts inside a comment holds no tag.
     const bool startsInComment = inBraceComment_;
-    const std::string text = withoutComments(line, inBraceComment_);
-    const std::optional<PbnTag> tag = startsInComment ? std::nullopt : parseTag(text);
-    if (!tag) {
+    std::vector<size_t> places;
+    const std::string text = stripComments(line, inBraceComment_, places);
+    if (inBraceComment_ && !startsInComment) commentLine_ = lineNumber;
+    // Every tag on the line, each from its '[' in the line.
+    std::vector<std::pair<size_t, PbnTag>> tags;
+    for (size_t i = 0, start = 0; !startsInComment;) {
+        std::optional<PbnTag> tag = parseTagAt(text, i, start);
+        if (!tag) break;
+        tags.emplace_back(tags.empty() ? 0 : places[start], std::move(*tag));
+    }
+    if (tags.empty()) {
         keepLine(line, lineNumber);
         return std::nullopt;
     }
-    if (current_.blocks.empty()) current_.firstLine = lineNumber;
-    current_.blocks.push_back({tag->name, tag->value, {line}});
-    current_.blockLines.push_back(lineNumber);
     hasTag_ = true;
+    if (current_.firstLine == 0) current_.firstLine = lineNumber;
+    if (!stored) return std::nullopt;
+    for (size_t k = 0; k < tags.size(); ++k) {
+        const size_t end = k + 1 < tags.size() ? tags[k + 1].first : line.size();
+        current_.blocks.push_back({std::move(tags[k].second.name),
+                                   std::move(tags[k].second.value),
+                                   {line.substr(tags[k].first, end - tags[k].first)},
+                                   k + 1 < tags.size()});
+        current_.blockLines.push_back(lineNumber);
+    }
     return std::nullopt;
 }
 
 std::optional<PbnGame> PbnGameReader::finish() {
     std::optional<PbnGame> game;
-    current_.endsInComment = inBraceComment_;
-    if (hasTag_) game = std::move(current_);
+    if (inBraceComment_ && current_.fault.empty()) {
+        current_.fault = "a { comment starts here and is never closed";
+        current_.faultLine = commentLine_;
+    }
+    if (hasTag_ || !current_.fault.empty() || !current_.blocks.empty()) {
+        // A value "#" stands for the previous game's value of the same tag.
+        for (PbnBlock& block : current_.blocks) {
+            if (block.name.empty()) continue;
+            if (block.value == "#")
+                if (const auto found = previousValues_.find(block.name);
+                    found != previousValues_.end())
+                    block.value = found->second;
+            previousValues_[block.name] = block.value;
+        }
+        game = std::move(current_);
+    }
     current_ = PbnGame{};
     hasTag_ = false;
     inBraceComment_ = false;
+    oversized_ = false;
+    gameBytes_ = 0;
     return game;
 }
 

@@ -1,8 +1,6 @@
 #include "batch/program.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <map>
 #include <iostream>
 #include <thread>
@@ -18,20 +16,6 @@ namespace {
 constexpr uint64_t kMinTableBytes = uint64_t{1} << 20;
 
 }  // namespace
-
-std::optional<uint64_t> readByteCount(const std::string& text) {
-    uint64_t count = 0;
-    const char* const end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, count);
-    if (error != std::errc{} || rest == text.data()) return std::nullopt;
-    if (rest == end) return count;
-    if (rest + 1 != end) return std::nullopt;
-    const auto unit = std::string_view("KMG").find(static_cast<char>(std::toupper(*rest)));
-    if (unit == std::string_view::npos) return std::nullopt;
-    const int shift = 10 * static_cast<int>(unit + 1);
-    if (count > (UINT64_MAX >> shift)) return std::nullopt;
-    return count << shift;
-}
 
 uint64_t defaultTableBytes(int threads) {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -81,6 +65,17 @@ int runBatchProgram(int argc, const char* const* argv) {
             },
             "")
         ->type_name("SIZE");
+    const std::map<std::string, ResultParts> partNames = {{"table", ResultParts::table},
+                                                          {"par", ResultParts::par}};
+    std::string only;
+    app.add_option("--only", only,
+                   "Write only the table of tricks (table) or only the par (par): those PBN tags, "
+                   "JSON fields, csv columns or text lines")
+        ->check(CLI::IsMember(partNames))
+        ->type_name("table|par");
+    app.add_flag("--keep-existing", settings.keepExisting,
+                 "Leave a PBN game that already holds the result tags to be written as it is, "
+                 "and do not solve it (the other formats take its own DoubleDummyTricks)");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.add_flag("--review", settings.review,
                  "Also review each record's play (PBN's play section, LIN's cards): the "
@@ -93,6 +88,7 @@ int runBatchProgram(int argc, const char* const* argv) {
         return app.exit(error) == 0 ? 0 : 2;
     }
     settings.format = formats.at(format);
+    if (!only.empty()) settings.parts = partNames.at(only);
     if (settings.review && settings.format == OutputFormat::pbn) {
         std::cerr << "tenace-batch: --review writes json, text or csv, not pbn\n"
                   << "Run with --help for more information.\n";

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "batch/excerpt.h"
 #include "model/notation.h"
 
 namespace {
@@ -19,21 +20,61 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
-// Why the four hand texts make no deal, empty when they make one (then `deal` holds it).
-std::string judgeHands(const HandTexts& hands, Deal& deal) {
+// Why the four hand texts make no deal, empty when they make one (then `deal` holds it). A hand
+// given as "-" is the 13 cards the other three lack, when it is the only one. The given hands
+// are judged first, each on its own, so that a fault is named in the hand that has it and not in
+// the one filled in from the rest.
+std::string judgeHands(HandTexts hands, Deal& deal) {
+    std::vector<Seat> missing;
     for (Seat seat = 0; seat < 4; ++seat)
-        if (hands[seat] == "-")
-            return std::string("the deal leaves out ") + kSeatNames[seat] + "'s hand (\"-\")";
+        if (hands[seat] == "-") missing.push_back(seat);
+    if (missing.size() > 1) {
+        std::string names;
+        for (size_t i = 0; i < missing.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") +
+                     std::string(kSeatNames[missing[i]]);
+        return "the deal leaves out the hands of " + names + " (\"-\"); only one can be filled in";
+    }
+    CardSet held = 0;
+    for (Seat seat = 0; seat < 4; ++seat) {
+        if (hands[seat] == "-") continue;
+        const CardList cards = parseHand(hands[seat]);
+        const std::string who = kSeatNames[seat];
+        if (std::find(cards.begin(), cards.end(), -1) != cards.end())
+            return who + "'s hand \"" + excerpt(hands[seat]) +
+                   "\" is not spades.hearts.diamonds.clubs in rank letters";
+        if (cards.size() != 13)
+            return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
+        for (const Card card : cards) {
+            if (held & cardBit(card))
+                return std::string{cardSuitChar(card), cardRankChar(card)} + " is held twice";
+            held |= cardBit(card);
+        }
+    }
+    if (!missing.empty()) {
+        Deal rest;
+        rest.holder.fill(0);
+        for (Card card = 0; card < kNumCards; ++card)
+            if (held & cardBit(card)) rest.holder[card] = 1;
+        // The deal string of `rest` holds the cards left over as North's hand.
+        HandTexts split;
+        splitDealString(dealString(rest), split);
+        hands[missing[0]] = split[0];
+    }
     return enterHands(hands, deal);
 }
 
+// A deal string of three hands leaves out the fourth, the one before its first seat.
 std::string judgeDealString(const std::string& text, Deal& deal) {
     HandTexts hands;
-    const std::string refusal = splitDealString(text, hands);
+    std::istringstream words(text.size() > 2 ? text.substr(2) : "");
+    int count = 0;
+    for (std::string word; words >> word;) ++count;
+    const std::string refusal = splitDealString(count == 3 ? text + " -" : text, hands);
     return refusal.empty() ? judgeHands(hands, deal) : refusal;
 }
 
-size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\r\f\v"); }
+size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\n\r\f\v"); }
 
 }  // namespace
 
@@ -88,39 +129,66 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         const PbnBlock* block = findTag(game, name);
         return block && !block->value.empty() && block->value != "?" ? block : nullptr;
     };
-    if (game.endsInComment)
-        record.error = "a { comment is still open at the end of the input";
-    else if (const PbnBlock* deal = findTag(game, "Deal"))
+    if (!game.fault.empty()) {
+        record.error = game.fault;
+        record.line = game.faultLine;
+    } else if (const PbnBlock* deal = findTag(game, "Deal")) {
         record.error = judgeDealString(deal->value, record.deal);
-    else
+    } else {
         record.error = "the game has no [Deal] tag";
+    }
     if (const PbnBlock* dealer = given("Dealer"); dealer && record.error.empty()) {
         const Seat seat = readDealer(dealer->value);
         if (seat < 0)
-            record.error = "[Dealer \"" + dealer->value + "\"] names no seat N, E, S or W";
+            record.error = "[Dealer \"" + excerpt(dealer->value) + "\"] names no seat N, E, S or W";
         else
             record.conditions.dealer = seat;
     }
     if (const PbnBlock* vulnerable = given("Vulnerable"); vulnerable && record.error.empty())
         if (!readVulnerability(vulnerable->value, record.conditions))
-            record.error = "[Vulnerable \"" + vulnerable->value +
+            record.error = "[Vulnerable \"" + excerpt(vulnerable->value) +
                            "\"] is none of None, NS, EW and All";
     record.game = std::move(game);
     return record;
 }
 
-RecordReader::RecordReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {
+RecordReader::RecordReader(std::istream& in, std::string file)
+    : lines_(in.rdbuf()), file_(std::move(file)) {
     const bool linName = file_.size() > 4 && std::equal(file_.end() - 4, file_.end(), ".lin",
                                                         [](unsigned char a, char b) { return std::tolower(a) == b; });
     if (linName) kind_ = Kind::lin;
 }
 
 std::optional<BatchRecord> RecordReader::next() {
+    std::optional<BatchRecord> record = nextRecord();
+    if (record) record->lineEnd = lines_.lineEnd();
+    return record;
+}
+
+std::optional<BatchRecord> RecordReader::nextRecord() {
     // One line of LIN may hold many deals.
     if (auto record = lins_.next(file_, ordinal_)) return record;
-    for (std::string line; std::getline(in_, line);) {
+    for (std::string line;;) {
+        const LineReader::Status status = lines_.next(line);
+        if (status == LineReader::Status::end) break;
         ++lineNumber_;
-        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (status != LineReader::Status::line) {
+            // The rest of the input is not read: a line past the bound is no line of a deal
+            // file (endless, as from /dev/zero, or binary), and after a read error nothing more
+            // can be.
+            BatchRecord failed;
+            failed.file = file_;
+            failed.line = lineNumber_;
+            failed.board = ++ordinal_;
+            games_ = PbnGameReader{};  // the game or deal under way is cut short
+            lins_ = LinReader{};
+            failed.error = status == LineReader::Status::tooLong
+                               ? "the line is longer than 1 MiB (" +
+                                     std::to_string(kMaxLineBytes) +
+                                     " bytes); the rest of the input is not read"
+                               : "cannot be read: " + lines_.error();
+            return failed;
+        }
         const size_t start = firstNonBlank(line);
         if (kind_ == Kind::unknown) {
             if (start == std::string::npos || line[start] == '#') continue;
@@ -140,7 +208,19 @@ std::optional<BatchRecord> RecordReader::next() {
         }
     }
     if (kind_ == Kind::pbn)
-        if (auto game = games_.finish()) return pbnRecord(std::move(*game), file_, ++ordinal_);
+        if (auto game = games_.finish()) {
+            const bool tagged = std::any_of(game->blocks.begin(), game->blocks.end(),
+                                            [](const PbnBlock& block) { return !block.name.empty(); });
+            if (tagged || !game->fault.empty())
+                return pbnRecord(std::move(*game), file_, ++ordinal_);
+            BatchRecord text;
+            text.file = file_;
+            text.line = game->firstLine;
+            text.fromPbn = true;
+            text.textOnly = true;
+            text.game = std::move(*game);
+            return text;
+        }
     lins_.finish();
     return lins_.next(file_, ordinal_);
 }

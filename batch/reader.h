@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/lin.h"
+#include "batch/lines.h"
 #include "batch/pbn.h"
 #include "batch/record.h"
 
@@ -25,8 +26,9 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal);
 // Reads records one at a time. The input is PBN when its first line that is neither blank nor
 // a # comment starts with [, %, { or ;, LIN when the file's name ends in .lin or that line
 // starts as LIN does, and deal lines otherwise; there, blank lines and lines starting with #
-// or % are skipped. Carriage returns at a line's end are dropped. Records are
-// numbered from 1 in the order read.
+// or % are skipped. Lines are read as LineReader reads them; a line past its bound or a read
+// error is one failed record, and ends the input. Records are numbered from 1 in the order
+// read, and carry the input's line end.
 class RecordReader {
   public:
     RecordReader(std::istream& in, std::string file);
@@ -36,7 +38,9 @@ class RecordReader {
   private:
     enum class Kind { unknown, dealLines, pbn, lin };
 
-    std::istream& in_;
+    std::optional<BatchRecord> nextRecord();
+
+    LineReader lines_;
     std::string file_;
     Kind kind_ = Kind::unknown;
     int64_t lineNumber_ = 0;

@@ -16,6 +16,9 @@ struct PbnBlock {
     std::string name;
     std::string value;
     std::vector<std::string> lines;  // as read, the tag line first
+    // Another tag follows on the same line: the block's one line is that line up to the next
+    // tag, and no line end follows it.
+    bool sharesLine = false;
 };
 
 // A PBN game as read: its blocks in order, and the line numbers of its first line and of each
@@ -24,7 +27,8 @@ struct PbnGame {
     std::vector<PbnBlock> blocks;
     std::vector<int64_t> blockLines;
     int64_t firstLine = 0;
-    bool endsInComment = false;  // the input ended inside a { comment
+    std::string fault;      // why the game cannot be read (a comment never closed, its size)
+    int64_t faultLine = 0;  // where that fault starts
 };
 
 struct BatchRecord {
@@ -37,5 +41,9 @@ struct BatchRecord {
     bool fromPbn = false;
     PbnGame game;       // the game as read, for PBN input
     RecordedPlay play;  // the contract and play, for LIN input (PBN's are read on review)
+    std::string lineEnd = "\n";  // the input's line end, for the PBN output
+    // Lines after a PBN file's last game that belong to no game (comments): no deal, no
+    // failure; the PBN output passes them on.
+    bool textOnly = false;
 };
 

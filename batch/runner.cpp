@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -18,10 +16,14 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/ddtable.h"
+#include "batch/dealcache.h"
+#include "batch/excerpt.h"
+#include "batch/lines.h"
 #include "batch/reader.h"
 
 namespace {
@@ -29,6 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStandardInputName = "(standard input)";
+constexpr size_t kShownFileName = 1024;  // the longest file name a message shows
+constexpr const char* kOutOfMemory =
+    "out of memory (a smaller --table-memory or fewer --threads may help)";
 
 volatile std::sig_atomic_t interruptRequested = 0;
 
@@ -39,37 +44,50 @@ extern "C" void onInterrupt(int) { interruptRequested = 1; }
 class InputSequence {
   public:
     explicit InputSequence(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
+    ~InputSequence() { closeInput(); }
+    InputSequence(const InputSequence&) = delete;
+    InputSequence& operator=(const InputSequence&) = delete;
 
     std::optional<BatchRecord> next() {
         for (;;) {
             if (reader_)
                 if (auto record = reader_->next()) return record;
-            reader_.reset();
-            file_.reset();
+            closeInput();
             if (index_ == inputs_.size()) return std::nullopt;
             const std::string& input = inputs_[index_++];
-            if (input == "-") {
-                reader_.emplace(std::cin, kStandardInputName);
-                continue;
-            }
-            file_ = std::make_unique<std::ifstream>(input);
-            // A folder opens as a file that holds nothing.
-            const bool isFolder = std::filesystem::is_directory(input);
-            if (!*file_ || isFolder) {
+            const bool standardInput = input == "-";
+            const int fd = standardInput ? STDIN_FILENO : ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info {};
+            const bool opened = fd >= 0 && fstat(fd, &info) == 0;
+            if (!opened || S_ISDIR(info.st_mode)) {
                 BatchRecord failed;
                 failed.file = input;
                 failed.error = std::string("cannot be read: ") +
-                               (isFolder ? "it is a folder" : std::strerror(errno));
+                               (opened ? "it is a folder" : std::strerror(errno));
+                if (fd >= 0 && !standardInput) ::close(fd);
                 return failed;
             }
-            reader_.emplace(*file_, input);
+            fd_ = standardInput ? -1 : fd;
+            buffer_ = std::make_unique<FdReadBuffer>(fd);
+            stream_ = std::make_unique<std::istream>(buffer_.get());
+            reader_.emplace(*stream_, standardInput ? kStandardInputName : input);
         }
     }
 
   private:
+    void closeInput() {
+        reader_.reset();
+        stream_.reset();
+        buffer_.reset();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
     std::vector<std::string> inputs_;
     size_t index_ = 0;
-    std::unique_ptr<std::ifstream> file_;
+    int fd_ = -1;  // the open input file, not standard input
+    std::unique_ptr<FdReadBuffer> buffer_;
+    std::unique_ptr<std::istream> stream_;
     std::optional<RecordReader> reader_;
 };
 
@@ -85,15 +103,16 @@ std::optional<uint64_t> countRecords(const std::vector<std::string>& inputs) {
     return count;
 }
 
-// Writes all of `text` to `fd`; false when the output is closed or fails.
-bool writeWhole(int fd, const std::string& text) {
+// Writes all of `text` to `fd`; returns 0, or the errno of the write that failed.
+int writeWhole(int fd, const std::string& text) {
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return 0;
 }
 
 // The progress line on standard error, redrawn in place.
@@ -147,9 +166,20 @@ class ProgressLine {
 struct Slot {
     BatchRecord record;
     DealAnalysis analysis;
-    int tasksLeft = 5;  // its strains, and its review when there is one
+    int tasksLeft = 0;    // its strains (or the solve of its deal it waits for), its review
+    int strainsLeft = 0;  // of the solve of its deal, when it makes that solve
+    bool tableFailed = false;
     bool done = false;
+    bool keptAsRead = false;  // its own result tags stand: not solved, written as read
+    size_t bytes = 0;         // what it holds, about
 };
+
+size_t recordBytes(const BatchRecord& record) {
+    size_t bytes = sizeof(Slot) + record.file.size() + record.error.size();
+    for (const PbnBlock& block : record.game.blocks)
+        for (const std::string& line : block.lines) bytes += sizeof(line) + line.size();
+    return bytes;
+}
 
 // One strain of a deal's table, or with kReviewTask the review of its play.
 struct StrainTask {
@@ -165,11 +195,11 @@ class Pipeline {
           inputs_(inputs),
           progress_(settings.progress,
                     settings.progress ? countRecords(inputs) : std::nullopt),
-          capacity_(static_cast<size_t>(dealWindow(settings.threads))) {}
+          capacity_(static_cast<size_t>(dealWindow(settings.threads))),
+          solved_(kRememberedDeals) {}
 
     int run() {
-        if (!writeWhole(settings_.outputFd, formatHeader(settings_.format, settings_.review)))
-            endQuietly();
+        write(formatHeader(settings_.format, settings_.parts, settings_.review));
         std::vector<std::jthread> threads;
         threads.emplace_back([this] { readRecords(); });
         for (int i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { solve(); });
@@ -185,21 +215,55 @@ class Pipeline {
             std::optional<BatchRecord> record = sequence.next();
             std::unique_lock lock(mutex_);
             if (!record) break;
-            slotFreed_.wait(lock, [this] { return window_.size() < capacity_; });
+            slotFreed_.wait(lock, [this] {
+                return solving_ < capacity_ && window_.size() < kRecordsPerDeal * capacity_ &&
+                       windowBytes_ < kWindowBytes;
+            });
             Slot& slot = window_.emplace_back();
             slot.record = std::move(*record);
-            if (!slot.record.error.empty()) {
+            slot.bytes = recordBytes(slot.record);
+            windowBytes_ += slot.bytes;
+            if (!slot.record.error.empty() || slot.record.textOnly) {
                 slot.done = true;
                 slotDone_.notify_one();
                 continue;
             }
+            if (settings_.keepExisting)
+                if (const auto table = existingTable(slot.record, settings_.parts)) {
+                    slot.analysis.table = *table;
+                    slot.keptAsRead = true;
+                }
             // The review is one task through the whole play: it goes first. In csv its rows
-            // take the table's place, and no table is solved.
-            const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv);
-            slot.tasksLeft = (solveTable ? 5 : 0) + (settings_.review ? 1 : 0);
-            if (settings_.review) tasks_.push_back({&slot, kReviewTask});
-            if (solveTable)
-                for (Strain strain = 0; strain < 5; ++strain) tasks_.push_back({&slot, strain});
+            // take the table's place, and no table is solved. A deal solved before gives its
+            // table at once; a copy of a deal being solved counts that solve as one task.
+            const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv) &&
+                                    !slot.keptAsRead;
+            slot.tasksLeft = 0;
+            if (settings_.review) {
+                tasks_.push_back({&slot, kReviewTask});
+                ++slot.tasksLeft;
+            }
+            if (solveTable) {
+                using Lookup = DealCache<Slot*>::Lookup;
+                switch (solved_.request(slot.record.deal, &slot, slot.analysis.table)) {
+                    case Lookup::solved:
+                        break;
+                    case Lookup::solving:
+                        ++slot.tasksLeft;
+                        break;
+                    case Lookup::unknown:
+                        ++solving_;
+                        slot.strainsLeft = 5;
+                        slot.tasksLeft += 5;
+                        for (Strain strain = 0; strain < 5; ++strain)
+                            tasks_.push_back({&slot, strain});
+                        break;
+                }
+            }
+            if (slot.tasksLeft == 0) {
+                slot.done = true;
+                slotDone_.notify_one();
+            }
             taskReady_.notify_all();
         }
         inputEnded_ = true;
@@ -227,18 +291,32 @@ class Pipeline {
             }
             lock.lock();
             Slot& slot = *task.slot;
-            if (review)
+            const bool strainTask = task.strain != kReviewTask;
+            if (review) {
                 slot.analysis.review = std::move(review);
-            else if (tricks)
+            } else if (tricks) {
                 for (Seat seat = 0; seat < 4; ++seat)
                     slot.analysis.table[seat * 5 + task.strain] = (*tricks)[seat];
-            else
-                slot.record.error = "out of memory (a smaller --table-memory or fewer --threads "
-                                    "may help)";
-            if (--slot.tasksLeft == 0) {
-                slot.done = true;
-                slotDone_.notify_one();
+            } else {
+                slot.record.error = kOutOfMemory;
+                slot.tableFailed = slot.tableFailed || strainTask;
             }
+            if (strainTask && --slot.strainsLeft == 0) {
+                // The deal's solve has ended: the copies waiting for it take its table, or its
+                // failure.
+                --solving_;
+                slotFreed_.notify_one();
+                const bool solved = !slot.tableFailed;
+                for (Slot* copy : solved_.finish(slot.record.deal,
+                                                 solved ? std::optional(slot.analysis.table)
+                                                        : std::nullopt)) {
+                    copy->analysis.table = slot.analysis.table;
+                    if (!solved) copy->record.error = kOutOfMemory;
+                    copy->done = --copy->tasksLeft == 0;
+                }
+            }
+            slot.done = --slot.tasksLeft == 0;
+            slotDone_.notify_one();
         }
     }
 
@@ -249,6 +327,7 @@ class Pipeline {
             while (!window_.empty() && window_.front().done) {
                 Slot slot = std::move(window_.front());
                 window_.pop_front();
+                windowBytes_ -= slot.bytes;
                 slotFreed_.notify_one();
                 lock.unlock();
                 writeRecord(slot);
@@ -268,27 +347,41 @@ class Pipeline {
         std::string text;
         // A play that cannot be followed fails the record, which is still written.
         const std::string playError =
-            slot.analysis.review ? slot.analysis.review->error : std::string();
+            slot.analysis.review ? messageText(slot.analysis.review->error) : std::string();
+        slot.record.error = messageText(slot.record.error);
         if (!record.error.empty() || !playError.empty()) {
             ++failures_;
             progress_.clear();
-            std::cerr << "tenace-batch: " << record.file;
+            std::cerr << "tenace-batch: " << excerpt(record.file, kShownFileName);
             if (record.line > 0) std::cerr << ':' << record.line;
             std::cerr << ": " << (record.error.empty() ? playError : record.error) << std::endl;
         }
-        if (record.error.empty()) {
+        if (record.textOnly) {
+            if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
+        } else if (record.error.empty()) {
             findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
-            text = formatRecord(settings_.format, record, slot.analysis);
+            text = slot.keptAsRead && settings_.format == OutputFormat::pbn
+                       ? gameAsRead(record)
+                       : formatRecord(settings_.format, record, slot.analysis, settings_.parts);
         } else {
             text = formatFailure(settings_.format, record);
         }
-        if (!writeWhole(settings_.outputFd, text)) endQuietly();
+        write(text);
         ++written_;
     }
 
-    // The output is closed: nothing more can be written, so the run ends at once.
-    [[noreturn]] void endQuietly() {
+    // Writes the text whole. When the reader of the output has gone, nothing more can be
+    // written and the run ends at once, quietly; any other failure (a full disk) is reported,
+    // as the output is no longer whole.
+    void write(const std::string& text) {
+        const int error = writeWhole(settings_.outputFd, text);
+        if (error == 0) return;
         progress_.clear();
+        if (error != EPIPE) {
+            std::cerr << "tenace-batch: cannot write the output: " << std::strerror(error)
+                      << std::endl;
+            std::_Exit(1);
+        }
         std::_Exit(failures_ > 0 ? 1 : 0);
     }
 
@@ -310,6 +403,9 @@ class Pipeline {
     std::deque<Slot> window_;  // read and not yet written, in input order
     std::deque<StrainTask> tasks_;
     bool inputEnded_ = false;
+    DealCache<Slot*> solved_;  // the reader's and the workers'; copies wait in it
+    size_t solving_ = 0;       // deals of the window being solved
+    size_t windowBytes_ = 0;
 
     // The writer's own.
     uint64_t written_ = 0;

@@ -1,12 +1,15 @@
 #include "cli/program.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
 
 #include "analysis/ddtable.h"
 #include "analysis/interactive.h"
 #include "analysis/leads.h"
+#include "cli/input.h"
 #include "cli/options.h"
 #include "model/cards.h"
 
@@ -84,17 +87,57 @@ void runFlow(int argc, const char* const* argv) {
     }
 }
 
-}  // namespace
+// Reads standard input through a BoundedLineInput for its lifetime.
+class InputBound {
+  public:
+    InputBound() : bounded_(std::cin.rdbuf(), kMaxInputLine), saved_(std::cin.rdbuf(&bounded_)) {}
+    ~InputBound() { std::cin.rdbuf(saved_); }
+    InputBound(const InputBound&) = delete;
+    InputBound& operator=(const InputBound&) = delete;
+    bool cut() const { return bounded_.cut(); }
 
-int runProgram(int argc, const char* const* argv) {
+  private:
+    BoundedLineInput bounded_;
+    std::streambuf* saved_;
+};
+
+int runFlowWithStatus(int argc, const char* const* argv) {
+    const InputBound input;
+    int status = 0;
     try {
         runFlow(argc, argv);
     } catch (const UsageExit& usage) {
-        return usage.status;
+        status = usage.status;
+    }
+    if (input.cut()) {
+        // The prompts took the end of the input for empty answers; the line itself is refused.
+        std::cerr << "tenace: an input line is longer than " << kMaxInputLine << " bytes"
+                  << std::endl;
+        status = 2;
+    }
+    return status;
+}
+
+}  // namespace
+
+int runProgram(int argc, const char* const* argv) {
+    int status = 0;
+    try {
+        status = runFlowWithStatus(argc, argv);
     } catch (const std::bad_alloc&) {
         // Unwinding has released the tables, so the message itself has memory to work with.
         std::cerr << "tenace: out of memory" << std::endl;
-        return 3;
+        status = 3;
     }
-    return 0;
+    // An analysis that could not be written is no success (a full disk, a closed output).
+    std::cout.flush();
+    if (!std::cout) {
+        const int error = errno;
+        std::cerr << "tenace: cannot write standard output";
+        if (error != 0) std::cerr << ": " << std::strerror(error);
+        std::cerr << std::endl;
+        std::cout.clear();
+        if (status == 0) status = 1;
+    }
+    return status;
 }

@@ -6,8 +6,10 @@
 #include <string>
 
 // Runs the program on its arguments (the program's name first); returns the exit status: 0
-// after an analysis, 2 after the usage text, 3 after "tenace: out of memory" on standard error
-// when an allocation failed.
+// after an analysis, 2 after the usage text (also when an input line is longer than
+// kMaxInputLine, with a message on standard error), 3 after "tenace: out of memory" on standard
+// error when an allocation failed, 1 after "tenace: cannot write standard output" when the
+// output could not be written and no other status applies.
 int runProgram(int argc, const char* const* argv);
 
 // The position in `table` of the text's first character, upper-cased; -1 when the text is

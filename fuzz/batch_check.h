@@ -2,6 +2,7 @@
 // formats promise: shared by the fuzz target of the reader and the test that replays its inputs.
 #pragma once
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ inline DealAnalysis madeUpAnalysis(const BatchRecord& record) {
 // object. Returns what broke, empty when nothing did.
 inline std::string checkInput(std::string_view bytes) {
     for (const BatchRecord& record : readRecords(std::string(bytes))) {
+        if (record.textOnly) {
+            if (!record.error.empty() || gameAsRead(record).empty())
+                return "lines after the last game that are not passed on";
+            continue;
+        }
         if (!record.error.empty()) {
             const auto object = nlohmann::json::parse(formatFailure(OutputFormat::json, record));
             if (object.at("error") == "") return "an error object without its reason";
@@ -71,8 +77,24 @@ inline std::string checkInput(std::string_view bytes) {
         formatRecord(OutputFormat::text, record, analysis);
         formatRecord(OutputFormat::csv, record, analysis);
         const std::string game = formatRecord(OutputFormat::pbn, record, analysis);
-        // A game that does not start as PBN input does cannot stand on its own.
-        if (std::string_view("[%{;").find(game[0]) == std::string_view::npos) continue;
+        // A game that does not start as PBN input does, that takes a tag value from the game
+        // before it ("#"), or whose lines hold a CR or LF of their own (which, at the start of a
+        // file, would decide its line ends otherwise) cannot stand on its own.
+        if (std::string_view("[%{;").find(game[0]) == std::string_view::npos ||
+            std::any_of(record.game.blocks.begin(), record.game.blocks.end(),
+                        [](const PbnBlock& block) {
+                            return std::any_of(block.lines.begin(), block.lines.end(),
+                                               [](const std::string& line) {
+                                                   return line.find_first_of("\r\n") != std::string::npos;
+                                               });
+                        }) ||
+            std::any_of(record.game.blocks.begin(), record.game.blocks.end(),
+                        [](const PbnBlock& block) {
+                            const auto tag = block.lines.empty() ? std::nullopt
+                                                                 : parseTag(block.lines[0]);
+                            return tag && tag->value == "#";
+                        }))
+            continue;
         const std::vector<BatchRecord> reread = readRecords(game);
         if (reread.size() != 1 || !reread[0].error.empty())
             return "a game written that does not read back as one deal:\n" + game;

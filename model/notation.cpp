@@ -32,17 +32,16 @@ Card parseCardToken(const std::string& token) {
     return makeCard(rank, suit);
 }
 
-namespace {
-
-constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
-
-}  // namespace
+const char* fullSeatName(Seat seat) {
+    constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
+    return kSeatNames[seat];
+}
 
 std::string enterHands(const HandTexts& hands, Deal& deal) {
     deal.holder.fill(kNoSeat);
     for (Seat seat = 0; seat < 4; ++seat) {
         const CardList cards = parseHand(hands[seat]);
-        const std::string who = kSeatNames[seat];
+        const std::string who = fullSeatName(seat);
         for (const Card card : cards)
             if (card < 0)
                 return who + "'s hand \"" + hands[seat] +
@@ -73,15 +72,23 @@ std::string splitDealString(const std::string& text, HandTexts& hands) {
     return {};
 }
 
+std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
+
+std::string handString(const Deal& deal, Seat seat) {
+    std::string text;
+    for (Suit suit = 3; suit >= 0; --suit) {
+        for (Rank rank = 12; rank >= 0; --rank)
+            if (deal.holder[makeCard(rank, suit)] == seat) text += rankChar(rank);
+        if (suit > 0) text += '.';
+    }
+    return text;
+}
+
 std::string dealString(const Deal& deal) {
     std::string text = "N:";
     for (Seat seat = 0; seat < 4; ++seat) {
         if (seat > 0) text += ' ';
-        for (Suit suit = 3; suit >= 0; --suit) {
-            for (Rank rank = 12; rank >= 0; --rank)
-                if (deal.holder[makeCard(rank, suit)] == seat) text += rankChar(rank);
-            if (suit > 0) text += '.';
-        }
+        text += handString(deal, seat);
     }
     return text;
 }

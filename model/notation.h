@@ -33,5 +33,14 @@ std::string enterHands(const HandTexts& hands, Deal& deal);
 // empty when it is. The hands themselves are judged by enterHands.
 std::string splitDealString(const std::string& text, HandTexts& hands);
 
+// The seat's name: "North", "East", "South" or "West".
+const char* fullSeatName(Seat seat);
+
+// A card's two-letter name, suit then rank: "SA".
+std::string cardName(Card card);
+
+// The hand the seat holds as spades.hearts.diamonds.clubs, each suit from its highest card down.
+std::string handString(const Deal& deal, Seat seat);
+
 // The deal string of a full deal, North first: "N:KQ76.642.T86.764 T.J95.A952.AKJT5 ...".
 std::string dealString(const Deal& deal);

@@ -7,6 +7,12 @@ namespace {
 
 constexpr size_t kInitialBuckets = 1024;
 
+// What the heap takes for a list's block of `bytes`: glibc's malloc adds a word and rounds up to
+// 16 bytes, 32 at least. A table's lists are many and small, so this is what its budget counts.
+constexpr uint64_t heapBytes(uint64_t bytes) {
+    return bytes == 0 ? 0 : std::max<uint64_t>(32, (bytes + 8 + 15) & ~uint64_t{15});
+}
+
 }  // namespace
 
 RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) const {
@@ -124,7 +130,9 @@ void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
     }
     if ((bucket->*list).size() == (bucket->*list).capacity()) {
         const auto growthFits = [&] {
-            return bytes_ + std::max<size_t>((bucket->*list).capacity(), 1) * sizeof(Entry) <=
+            const size_t capacity = (bucket->*list).capacity();
+            return bytes_ + heapBytes(std::max<size_t>(2 * capacity, 1) * sizeof(Entry)) -
+                       heapBytes(capacity * sizeof(Entry)) <=
                    budgetBytes_;
         };
         if (!growthFits() && entries_ > 0) {
@@ -136,7 +144,8 @@ void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
         }
         const size_t capacity = (bucket->*list).capacity();
         (bucket->*list).reserve(capacity == 0 ? 1 : 2 * capacity);
-        bytes_ += ((bucket->*list).capacity() - capacity) * sizeof(Entry);
+        bytes_ += heapBytes((bucket->*list).capacity() * sizeof(Entry)) -
+                  heapBytes(capacity * sizeof(Entry));
     }
     if (bucket->slot < 0) {
         bucket->slot = slot;
@@ -173,8 +182,8 @@ void TranspositionTable::makeRoom() {
     // lists go, deepest first, until at most half the lists' bytes are left. Their buckets
     // stay, empty, so the index needs no rebuilding.
     const auto listBytes = [](const Bucket& bucket) {
-        return bucket.list.capacity() * sizeof(TableEntry) +
-               bucket.ranked.capacity() * sizeof(RankEntry);
+        return heapBytes(bucket.list.capacity() * sizeof(TableEntry)) +
+               heapBytes(bucket.ranked.capacity() * sizeof(RankEntry));
     };
     std::array<uint64_t, 14> bytesAtDepth{};
     uint64_t total = 0;

@@ -127,7 +127,8 @@ class TranspositionTable {
 
     // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
-    // Bytes held by the index and the lists now, and the most ever held at once.
+    // Bytes held by the index and the lists now, the heap's overhead of each list included, and
+    // the most ever held at once.
     uint64_t bytesInUse() const { return bytes_; }
     uint64_t peakBytes() const { return peakBytes_; }
     // How often a store found the budget reached and made room.

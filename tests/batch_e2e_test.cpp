@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "analysis/ddtable.h"
+#include "batch/formats.h"
 #include "batch_support.h"
 #include "model/notation.h"
 
@@ -136,8 +137,12 @@ TEST(BatchFormats, CsvHasHeaderThenOneRowPerDeal) {
     }
 }
 
-// The result tags of a game for the deal's exact tricks and par.
-std::vector<std::string> resultTagLines(const DdTable& tricks, const ParText& par) {
+// The result tags of a game for the deal's exact tricks and par under the conditions (the par
+// contracts as the formats list them, which BatchParContracts checks).
+std::vector<std::string> resultTagLines(const DdTable& tricks, const BoardConditions& conditions) {
+    ParResult result;
+    findParContract(conditions, tricks, result);
+    const int32_t score = northSouthScore(result);
     std::string digits;
     std::vector<std::string> table;
     for (const Seat seat : kResultSeats)
@@ -153,8 +158,8 @@ std::vector<std::string> resultTagLines(const DdTable& tricks, const ParText& pa
         "[DoubleDummyTricks \"" + digits + "\"]",
         "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]"};
     lines.insert(lines.end(), table.begin(), table.end());
-    lines.push_back("[OptimumScore \"NS " + std::to_string(par.score) + "\"]");
-    lines.push_back("[ParContract \"" + par.contract + "\"]");
+    lines.push_back("[OptimumScore \"NS " + std::to_string(score) + "\"]");
+    lines.push_back("[ParContract \"" + parContracts(conditions, tricks, result) + "\"]");
     return lines;
 }
 
@@ -170,7 +175,7 @@ TEST(BatchFormats, PbnGamesOfDealLinesCarryTheResultTags) {
                          "[Dealer \"" + std::string(1, seatChar(boardDealer(board))) + "\"]",
                          "[Vulnerable \"" + vulnerableName(board) + "\"]",
                          "[Deal \"" + dealString(dealOf(deals[i].deal)) + "\"]"});
-        const auto results = resultTagLines(deals[i].deal.tricks, parText(deals[i].deal.tricks, board));
+        const auto results = resultTagLines(deals[i].deal.tricks, boardConditions(board));
         expected.insert(expected.end(), results.begin(), results.end());
         expected.push_back("");
     }
@@ -217,7 +222,9 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     const BatchRun run = runBatch({"-f", "pbn", "-j", "4", file.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors,
-              "tenace-batch: " + file.path() + ":15: the deal leaves out East's hand (\"-\")\n" +
+              "tenace-batch: " + file.path() +
+                  ":15: the deal leaves out the hands of East, South and West (\"-\"); only one "
+                  "can be filled in\n" +
                   "tenace-batch: " + file.path() + ":18: East's hand \"x\" is not "
                   "spades.hearts.diamonds.clubs in rank letters\n" +
                   "tenace-batch: " + file.path() + ":28: the game has no [Deal] tag\n");
@@ -227,20 +234,21 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     westAll.vulnerable = {true, true};
     ParResult par;
     findParContract(westAll, deals[1].deal.tricks, par);
-    std::ostringstream contract;
-    printParContract(contract, par);
     std::vector<std::string> expected = firstGame;
-    const auto firstResults =
-        resultTagLines(deals[1].deal.tricks, {contract.str(), northSouthScore(par)});
+    const auto firstResults = resultTagLines(deals[1].deal.tricks, westAll);
     expected.insert(expected.end(), firstResults.begin(), firstResults.end());
     expected.push_back("");
-    const auto secondResults = resultTagLines(deals[2].deal.tricks, parText(deals[2].deal.tricks, 4));
+    // The games that cannot be solved pass through as they are.
+    expected.insert(expected.end(), {"[Board \"2\"]", "[Deal \"N:AKQJT98765432... - - -\"]", "",
+                                     "[Board \"3\"]",
+                                     "[Deal \"N:" + deals[0].deal.hands[0] + " x y z\"]", ""});
+    const auto secondResults = resultTagLines(deals[2].deal.tricks, boardConditions(4));
     expected.insert(expected.end(), {secondGame[0]});
     expected.insert(expected.end(), secondResults.begin(), secondResults.begin() + 22);
     expected.push_back(secondGame[5]);
     expected.push_back(secondResults[23]);
     expected.push_back(secondResults[22]);
-    expected.push_back("");
+    expected.insert(expected.end(), {"", "[Board \"5\"]", "[Event \"no deal\"]", ""});
     EXPECT_EQ(linesOf(run.output), expected);
 
     // In json each bad game has an error object in its place.
@@ -375,6 +383,79 @@ TEST(BatchRun, ClosedOutputEndsQuietly) {
         quickInput());
     EXPECT_EQ(run.output, "status 0\n");
     EXPECT_EQ(run.errors, "");
+}
+
+// Output lost to a full disk is reported with status 1, in every format; an endless input
+// (/dev/zero) is refused at its first line, in bounded memory, and the run goes on to the next
+// input.
+TEST(BatchRun, WriteErrorsAndEndlessInput) {
+    const TempFile in(quickInput());
+    for (const char* format : {"json", "pbn", "csv"}) {
+        const BatchRun run = batch_support::runCommand(
+            batch_support::batchCommand({"-q", "-j", "2", "-f", format, in.path()}) +
+                " > /dev/full",
+            "");
+        EXPECT_EQ(run.status, 1) << format;
+        EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
+            << format;
+    }
+#ifdef TENACE_SANITIZE
+    const std::string memoryLimit;  // AddressSanitizer reserves more address space than that
+#else
+    const std::string memoryLimit = "ulimit -v 4000000; ";
+#endif
+    const BatchRun endless = batch_support::runCommand(
+        memoryLimit +
+            batch_support::batchCommand({"-q", "-j", "2", "-f", "json", "/dev/zero", in.path()}),
+        "");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.errors, "tenace-batch: /dev/zero:1: the line is longer than 1 MiB (1048576 "
+                              "bytes); the rest of the input is not read\n");
+    EXPECT_EQ(linesOf(endless.output).size(), 1 + quickDeals().size());
+}
+
+// Whatever builds a message, input in it reaches standard error with its control bytes escaped:
+// here a contract the review cannot read.
+TEST(BatchRun, MessagesEscapeControlBytes) {
+    const std::string game = "[Board \"1\"]\n[Deal \"" + dealString(dealOf(quickDeals()[0].deal)) +
+                             "\"]\n[Contract \"4\x1b[2J\"]\n[Declarer \"S\"]\n";
+    const BatchRun run = runBatch({"-q", "-f", "json", "--review"}, game);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("[Contract \"4\\x1b[2J\"] is no contract"), std::string::npos)
+        << run.errors;
+}
+
+// A club's file: each deal once per table under its own board. Every game gets its deal's
+// results under its own conditions, in input order, as a file of one game per deal gives them;
+// a game that already holds its results keeps them with --keep-existing, unsolved.
+TEST(BatchPbn, RepeatedDealsAndKeptResults) {
+    const auto deals = quickDeals();
+    std::string once, repeated;
+    for (size_t i = 0; i < 3; ++i)
+        once += "[Board \"" + std::to_string(i + 1) + "\"]\n[Deal \"" +
+                dealString(dealOf(deals[i].deal)) + "\"]\n\n";
+    for (int table = 0; table < 4; ++table) repeated += once;
+    const BatchRun single = runBatch({"-q", "-f", "pbn", "-j", "3"}, once);
+    const BatchRun club = runBatch({"-q", "-f", "pbn", "-j", "3"}, repeated);
+    EXPECT_EQ(single.status, 0);
+    EXPECT_EQ(club.status, 0);
+    EXPECT_EQ(club.output, single.output + single.output + single.output + single.output);
+
+    // Made-up results that no solve gives: kept as they stand, and read as the game's table.
+    const std::string made = "[Board \"1\"]\n[Deal \"" + dealString(dealOf(deals[0].deal)) +
+                             "\"]\n[DoubleDummyTricks \"00000000000000000000\"]\n"
+                             "[OptimumResultTable \"x\"]\n[OptimumScore \"NS 0\"]\n"
+                             "[ParContract \"Passed Out\"]\n\n";
+    const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once + "% end\n");
+    EXPECT_EQ(kept.output, made + single.output + "% end\n\n");
+    EXPECT_EQ(kept.status, 0);
+    const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
+    EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
+    EXPECT_EQ(keptJson.output.find("\"par\""), std::string::npos) << keptJson.output;
+    const BatchRun solved = runBatch({"-q", "-f", "pbn"}, made);
+    EXPECT_EQ(solved.output.find("00000000000000000000"), std::string::npos);
+    EXPECT_EQ(runBatch({"--only", "tricks"}).status, 2);
 }
 
 TEST(BatchRun, InterruptLeavesOnlyWholeRecords) {

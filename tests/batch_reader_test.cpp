@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <system_error>
 
 #include "batch/program.h"
 #include "batch/reader.h"
@@ -72,7 +73,10 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(first.game.blocks.back().name, "Auction");
 
-    EXPECT_EQ(records[1].error, "the deal leaves out East's hand (\"-\")");
+    // The one hand left out is the 13 cards the other three lack.
+    EXPECT_EQ(records[1].error, "");
+    EXPECT_EQ(dealString(records[1].deal),
+              "N:8532.T.KQ74.Q982 KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3");
     EXPECT_EQ(records[1].line, 14);
     EXPECT_EQ(records[1].board, 8);
     EXPECT_EQ(records[2].error, "North holds 12 cards, not 13");
@@ -101,7 +105,9 @@ TEST(PbnReader, CommentsSpanningLines) {
     EXPECT_EQ(records[0].error, "");
     EXPECT_EQ(records[0].line, 3);
     EXPECT_EQ(records[0].game.blocks[0].lines.size(), 2u);
-    EXPECT_EQ(records[1].error, "a { comment is still open at the end of the input");
+    // Reported at the line where the comment starts.
+    EXPECT_EQ(records[1].error, "a { comment starts here and is never closed");
+    EXPECT_EQ(records[1].line, 6);
     EXPECT_EQ(records[1].game.blocks.size(), 2u);
 }
 
@@ -152,8 +158,20 @@ TEST(DealLines, DealStringsHandsBoardsAndRefusals) {
         {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5,
          "a deal line holds a deal string or the hands of North, East, South and West, not 3 "
          "words"},
-        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5,
-         "a deal string holds four hands, this one 3"},
+        // One hand left out, by a deal string of three hands or by "-", is filled in.
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", 5, ""},
+        {"S:AJ94.AKQ873.J3.3 - KQ76.642.T86.764 T.J95.A952.AKJT5", 5, ""},
+        {"- T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 3", 3, ""},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5", 5, "a deal string holds four hands, this one 2"},
+        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 - 4", 4,
+         "the deal leaves out the hands of East and West (\"-\"); only one can be filled in"},
+        {"- - - 8532.T.KQ74.Q982 4", 4,
+         "the deal leaves out the hands of North, East and South (\"-\"); only one can be filled "
+         "in"},
+        // The given hands are judged before the fourth is filled in from them.
+        {"N:KQ76.642.T86.76 T.J95.A952.AKJT5 - 8532.T.KQ74.Q982", 5,
+         "North holds 12 cards, not 13"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 - 8532.T.KQ74.Q98A", 5, "CA is held twice"},
         {"KQ76.642.T86.7643 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 1", 1,
          "North holds 14 cards, not 13"},
         {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98 1", 1,
@@ -162,8 +180,7 @@ TEST(DealLines, DealStringsHandsBoardsAndRefusals) {
          "CA is held twice"},
         {"KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98X 1", 1,
          "West's hand \"8532.T.KQ74.Q98X\" is not spades.hearts.diamonds.clubs in rank letters"},
-        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 4", 4,
-         "the deal leaves out East's hand (\"-\")"},
+        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 4", 4, ""},
     };
     for (const Case& c : cases) {
         const BatchRecord record = dealLineRecord(c.line, "deals.txt", 17, 5);
@@ -205,6 +222,176 @@ TEST(BatchOptions, ByteCounts) {
         {"-1", std::nullopt}, {"17179869184G", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(readByteCount(c.text), c.bytes) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// A game of board `board` with the deal kDeal, its lines ended by `end`.
+std::string game(int board, const std::string& end = "\n") {
+    return "[Board \"" + std::to_string(board) + "\"]" + end + "[Deal \"" + kDeal + "\"]" + end;
+}
+
+// The three line-end conventions and a byte-order mark, in PBN files and in deal lines: every
+// record is read, and the record carries the input's line end.
+TEST(RecordReader, LineEndsAndByteOrderMark) {
+    struct Case {
+        std::string text;
+        size_t records;
+        std::string lineEnd;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string line = std::string(kDeal) + " 3";
+    const Case cases[] = {
+        {game(1) + "\n" + game(2), 2, "\n"},
+        {game(1, "\r\n") + "\r\n" + game(2, "\r\n"), 2, "\r\n"},
+        {game(1, "\r") + "\r" + game(2, "\r"), 2, "\r"},
+        // A file converted twice: CRs before the LF all belong to the line end.
+        {game(1, "\r\r\n") + "\r\r\n" + game(2, "\r\r\n"), 2, "\r\n"},
+        {bom + game(1) + "\n" + game(2), 2, "\n"},
+        {bom + line + "\r" + line + "\r", 2, "\r"},
+        {bom + "# deals\r\n" + line + "\r\n", 1, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BatchRecord> records = readAll(c.text);
+        ASSERT_EQ(records.size(), c.records) << testing::PrintToString(c.text);
+        for (const BatchRecord& record : records) {
+            EXPECT_EQ(record.error, "") << testing::PrintToString(c.text);
+            EXPECT_EQ(dealString(record.deal), kDeal) << testing::PrintToString(c.text);
+            EXPECT_EQ(record.lineEnd, c.lineEnd) << testing::PrintToString(c.text);
+        }
+    }
+}
+
+// Several tags on one line are all read, around comments; "#" takes the previous game's value.
+TEST(PbnReader, EveryTagOfALineAndValuesOfThePreviousGame) {
+    const std::vector<BatchRecord> records = readAll(
+        std::string("[Board \"7\"]\n[Deal \"") + kDeal +
+        "\"] [Dealer \"N\"] [Vulnerable \"None\"]\n\n" +
+        "[Board \"1\"] [Dealer \"E\"] {[Deal \"N:x\"]} [Vulnerable \"EW\"] [Deal \"" + kDeal +
+        "\"] ; [Board \"9\"]\n\n" +
+        "[Board \"5\"]\n[Dealer \"#\"]\n[Vulnerable \"#\"] [Deal \"#\"]\n");
+    ASSERT_EQ(records.size(), 3u);
+    struct Expected {
+        int32_t board;
+        Seat dealer;
+        std::array<bool, 2> vulnerable;
+    };
+    const Expected expected[] = {{7, 0, {false, false}}, {1, 1, {false, true}}, {5, 1, {false, true}}};
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].error, "") << i;
+        EXPECT_EQ(dealString(records[i].deal), kDeal) << i;
+        EXPECT_EQ(records[i].board, expected[i].board) << i;
+        EXPECT_EQ(records[i].conditions.dealer, expected[i].dealer) << i;
+        EXPECT_EQ(records[i].conditions.vulnerable, expected[i].vulnerable) << i;
+    }
+    // The game's lines are kept as read, one line with its four tags.
+    EXPECT_EQ(records[1].game.blocks.size(), 4u);
+    std::string joined;
+    for (const PbnBlock& block : records[1].game.blocks) joined += block.lines.at(0);
+    EXPECT_EQ(joined, std::string("[Board \"1\"] [Dealer \"E\"] {[Deal \"N:x\"]} [Vulnerable \"EW\"] "
+                                  "[Deal \"") + kDeal + "\"] ; [Board \"9\"]");
+}
+
+// A { comment never closed is one bad record at its first line, even when it opens the file;
+// a line past its bound ends the input with one bad record; a game past its bound is one bad
+// record at its first line, and the next game is read as usual.
+TEST(PbnReader, UnclosedCommentsAndBounds) {
+    // Comments after the last game are kept as lines of no game.
+    const std::vector<BatchRecord> trailing = readAll(game(1) + "\n% the end\n{ of the\nfile }\n");
+    ASSERT_EQ(trailing.size(), 2u);
+    EXPECT_TRUE(trailing[1].textOnly);
+    EXPECT_EQ(trailing[1].error, "");
+    EXPECT_EQ(trailing[1].line, 4);
+    EXPECT_EQ(trailing[1].game.blocks.at(0).lines,
+              (std::vector<std::string>{"% the end", "{ of the", "file }"}));
+
+    const std::vector<BatchRecord> opening = readAll("{ notes\n" + game(1) + "\n" + game(2));
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_EQ(opening[0].error, "a { comment starts here and is never closed");
+    EXPECT_EQ(opening[0].line, 1);
+
+    const std::string longLine(kMaxLineBytes + 1, 'x');
+    const std::vector<BatchRecord> cut = readAll(game(1) + "\n" + longLine + "\n" + game(2));
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].error, "");
+    EXPECT_EQ(cut[1].error,
+              "the line is longer than 1 MiB (1048576 bytes); the rest of the input is not read");
+    EXPECT_EQ(cut[1].line, 4);
+    const std::vector<BatchRecord> cutLines = readAll(std::string(kDeal) + "\n" + longLine);
+    ASSERT_EQ(cutLines.size(), 2u);
+    EXPECT_EQ(cutLines[1].line, 2);
+    EXPECT_NE(cutLines[1].error, "");
+
+    std::string big = game(1) + "{\n";
+    for (size_t bytes = 0; bytes <= kMaxGameBytes; bytes += 1001) big += std::string(1000, 'c') + "\n";
+    const std::vector<BatchRecord> large = readAll(big + "}\n\n" + game(2));
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_EQ(large[0].error,
+              "the game is longer than 1 MiB (1048576 bytes) and is not read: a { comment from "
+              "line 3 is still open there");
+    EXPECT_EQ(large[0].line, 1);
+    EXPECT_TRUE(large[0].game.blocks.empty());
+    EXPECT_EQ(large[1].error, "");
+    EXPECT_EQ(large[1].board, 2);
+}
+
+// A buffer whose reads fail after its text, as a disk's might.
+class FailingBuffer : public std::stringbuf {
+  public:
+    explicit FailingBuffer(const std::string& text) : std::stringbuf(text) {}
+
+  protected:
+    int_type underflow() override {
+        const int_type next = std::stringbuf::underflow();
+        if (traits_type::eq_int_type(next, traits_type::eof()))
+            throw std::system_error(EIO, std::generic_category());
+        return next;
+    }
+};
+
+TEST(RecordReader, AReadErrorIsNoEndOfInput) {
+    FailingBuffer buffer(game(1) + "\n" + game(2));
+    std::istream in(&buffer);
+    RecordReader reader(in, "in.pbn");
+    std::vector<BatchRecord> records;
+    while (auto record = reader.next()) records.push_back(std::move(*record));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].error, "");
+    // At the line that could not be read; the game under way there is cut short.
+    EXPECT_EQ(records[1].error, "cannot be read: Input/output error");
+    EXPECT_EQ(records[1].line, 6);
+}
+
+// Input quoted in a message is escaped and cut, whatever its bytes and length.
+TEST(RecordReader, MessagesQuoteTheInputEscapedAndShort) {
+    const std::string hands = " T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"N:KQ76.642.T86.7\x1b[2J" + hands,
+         "North's hand \"KQ76.642.T86.7\\x1b[2J\" is not spades.hearts.diamonds.clubs in rank "
+         "letters"},
+        {"N:" + std::string(500000, 'x') + hands,
+         "North's hand \"" + std::string(40, 'x') +
+             "...\" is not spades.hearts.diamonds.clubs in rank letters"},
+        {"[Board \"1\"]\n[Dealer \"\x07\\\xff\"]\n[Deal \"" + std::string(kDeal) + "\"]",
+         "[Dealer \"\\x07\\\\\\xff\"] names no seat N, E, S or W"},
+        {"[Vulnerable \"" + std::string(100, '\x9b') + "\"]\n[Deal \"" + std::string(kDeal) + "\"]",
+         "[Vulnerable \"" + [] {
+             std::string shown;
+             for (int i = 0; i < 10; ++i) shown += "\\x9b";
+             return shown;
+         }() + "...\"] is none of None, NS, EW and All"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BatchRecord> records = readAll(c.text);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].error, c.error);
+    }
 }
 
 }  // namespace

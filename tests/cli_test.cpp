@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/input.h"
 #include "cli/options.h"
 #include "cli/program.h"
 #include "support.h"
@@ -266,6 +267,70 @@ TEST(Program, ParSequenceRunsTheParAnalysis) {
                                  "N --44-\nS --44-\nE 54---\nW 54---\n"
                                  "Par: 5HX-1 N. E/W +100\n");
     EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a shell command and returns what it wrote to standard error (standard output goes where
+// the command sends it) and its status.
+testing_support::RunResult runWithErrors(const std::string& command) {
+    return testing_support::runShell("{ " + command + "; } 2>&1");
+}
+
+// An analysis whose output is lost is no success: a full disk and a closed standard output get
+// a message and status 1; the documented statuses stay for everything else.
+TEST(Program, AWriteErrorOnStandardOutputIsReported) {
+    std::vector<std::string> par = handOptions(kDeal);
+    par.insert(par.end(), {"-p", "-b1"});
+    const std::vector<std::string> lead = {"-l", "-tS", "-dW", "-n95.K932.KJ52.KT4",
+                                           "-eAJT62.A8.AQ3.A86", "-sK8743.QT65.T4.97",
+                                           "-wQ.J74.9876.QJ532"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string redirect;
+        int status;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {par, "> /dev/full", 1, "tenace: cannot write standard output: No space left on device\n"},
+        {par, ">&-", 1, "tenace: cannot write standard output: Bad file descriptor\n"},
+        {lead, "> /dev/full", 1, "tenace: cannot write standard output: No space left on device\n"},
+        {par, "> /dev/null", 0, ""},
+        {{"x"}, "> /dev/full", 2, "tenace: cannot write standard output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = runWithErrors(testing_support::tenaceCommand(c.args) +
+                                       " < /dev/null 2>&1 " + c.redirect);
+        EXPECT_EQ(run.output, c.errors) << testing::PrintToString(c.args) << c.redirect;
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args) << c.redirect;
+    }
+}
+
+// A line of standard input longer than the bound is refused, at a hand prompt and at the card
+// prompt of interactive play alike, without holding it in memory.
+TEST(Program, AnEndlessInputLineIsRefused) {
+    const std::string endless(kMaxInputLine + 10, 'A');
+    const auto atHand = runTenace({"-p"}, endless);
+    EXPECT_EQ(atHand.output, kHandPrompts + kUsage);
+    EXPECT_EQ(atHand.status, 2);
+    const auto message = runWithErrors(testing_support::tenaceCommand({"-p"}) +
+                                       " < /dev/zero 2>&1 >/dev/null");
+    EXPECT_EQ(message.output, "tenace: an input line is longer than 65536 bytes\n");
+    EXPECT_EQ(message.status, 2);
+    // A line just within the bound is read as usual.
+    const auto within = runTenace({"-p", "-b1"}, handAnswers(kDeal) + std::string(
+                                                     kMaxInputLine - 80, ' ') + "\n");
+    EXPECT_EQ(within.status, 0);
+
+    const auto atPlay = runWithErrors(
+        "{ printf 'S5\\n'; head -c 200000 /dev/zero; } | " +
+        testing_support::tenaceCommand({"-tS", "-dW", "-n95.K932.KJ52.KT4", "-eAJT62.A8.AQ3.A86",
+                                        "-sK8743.QT65.T4.97", "-wQ.J74.9876.QJ532"}) +
+        " 2>&1 >/dev/null");
+    EXPECT_EQ(atPlay.output, "tenace: an input line is longer than 65536 bytes\n");
+    EXPECT_EQ(atPlay.status, 2);
 }
 
 }  // namespace

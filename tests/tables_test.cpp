@@ -33,7 +33,9 @@ TEST(DoubleDummyTableThreads, StrainsInThePoolSolveAsInTurn) {
                                                          given.hands[2], given.hands[3]);
         DdSolveStats inTurn, atOnce;
         const DdTable expected = solveDdTable(deal, &inTurn);
-        EXPECT_EQ(solveDdTable(deal, &atOnce, SearchMode::accelerated, StrainThreads::pool),
+        EXPECT_EQ(solveDdTable(deal, &atOnce, SearchMode::accelerated,
+                               TranspositionTable::kDefaultBudgetBytes, nullptr,
+                               StrainThreads::pool),
                   expected);
         EXPECT_EQ(expected, given.tricks);
         EXPECT_EQ(atOnce.work.leaderNodes, inTurn.work.leaderNodes);

@@ -12,21 +12,52 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
 constexpr const char* kHandFields[] = {"north", "east", "south", "west"};
 
+// The bodies nest two levels deep at most ("hands", "played"); a deeper value is dropped as
+// it is read, never built.
+constexpr int kMaxNesting = 2;
+// Client texts longer than these are refused before they are read further.
+constexpr size_t kMaxDealText = 128, kMaxHandText = 40;
+
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
+
+// A client's text as a message may show it: at most 16 characters, each byte outside
+// printable ASCII as \xNN, and "..." where it was cut.
+std::string excerpt(const std::string& text) {
+    constexpr size_t kShown = 16;
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += static_cast<char>(byte);
+        } else {
+            constexpr const char* kHex = "0123456789abcdef";
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
+    return text.size() > kShown ? shown + "..." : shown;
+}
 
 // The body as a JSON object holding no field but `fields`.
 std::string readObject(const std::string& body, std::initializer_list<const char*> fields,
                        json& object) {
-    object = json::parse(body, nullptr, false);
+    bool tooDeep = false;
+    const json::parser_callback_t limitNesting = [&](int depth, json::parse_event_t event, json&) {
+        const bool opens = event == json::parse_event_t::object_start ||
+                           event == json::parse_event_t::array_start;
+        if (opens && depth >= kMaxNesting) tooDeep = true;
+        return !tooDeep;
+    };
+    object = json::parse(body, limitNesting, false);
+    if (tooDeep)
+        return "the request body nests deeper than " + std::to_string(kMaxNesting) + " levels";
     if (object.is_discarded()) return "the request body is not JSON";
     if (!object.is_object()) return "the request body must be a JSON object";
     for (const auto& [name, value] : object.items()) {
         bool known = false;
         for (const char* field : fields) known = known || name == field;
-        if (!known) return "unknown field " + quoted(name);
+        if (!known) return "unknown field " + quoted(excerpt(name));
     }
     return {};
 }
@@ -42,6 +73,8 @@ std::string readDeal(const json& object, Deal& deal) {
     if (hasString) {
         const json& text = object["deal"];
         if (!text.is_string()) return "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\"";
+        if (text.get_ref<const std::string&>().size() > kMaxDealText)
+            return "\"deal\" is too long for a deal string";
         if (const std::string why = splitDealString(text.get<std::string>(), hands); !why.empty())
             return "bad deal: " + why;
     } else {
@@ -55,6 +88,9 @@ std::string readDeal(const json& object, Deal& deal) {
         if (!isHands())
             return "\"hands\" must hold the four hands as strings: \"north\", \"east\", \"south\" "
                    "and \"west\"";
+        for (const char* field : kHandFields)
+            if (given[field].get_ref<const std::string&>().size() > kMaxHandText)
+                return "\"hands\": " + quoted(field) + " is too long for a hand";
         for (Seat seat = 0; seat < 4; ++seat) hands[seat] = given[kHandFields[seat]].get<std::string>();
     }
     if (const std::string why = enterHands(hands, deal); !why.empty()) return "bad deal: " + why;
@@ -82,11 +118,12 @@ std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record)
     PlayView view;
     replayPlay(deal, record, view);
     for (const json& entry : played) {
+        // A value nested no deeper than the body allows, so dump() recurses little.
         const std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
         const std::string place = "played card " + std::to_string(record.numPlayed + 1) + ", ";
         const Card card = entry.is_string() && text.size() == 2 ? parseCardToken(text) : -1;
         if (card < 0)
-            return place + text + ", is no card: a suit letter then a rank letter, as S5 or hk";
+            return place + excerpt(text) + ", is no card: a suit letter then a rank letter, as S5 or hk";
         if (view.status[card] != Playable)
             return place + cardName(card) + ", cannot be played: " + playRefusal(deal, view, card);
         record.played[record.numPlayed++] = card;
@@ -109,8 +146,6 @@ std::string readPositionFields(const json& object, PositionRequest& request) {
 }
 
 }  // namespace
-
-std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
 
 std::string readPositionRequest(const std::string& body, PositionRequest& request) {
     json object;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/cards.h"
+#include "model/notation.h"
 
 // A position to solve: the deal with its trumps and declarer, and the cards played so far.
 struct PositionRequest {
@@ -30,6 +31,3 @@ std::string readReviewRequest(const std::string& body, ReviewRequest& request);
 // Reads {"deal" or "hands", "board"} into the deal and its board number (1 when absent);
 // returns why the body is refused, empty when it is accepted.
 std::string readTableRequest(const std::string& body, Deal& deal);
-
-// A card's two-letter name, suit then rank: "SA".
-std::string cardName(Card card);

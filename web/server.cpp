@@ -3,8 +3,11 @@
 #include <getopt.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "model/byte_count.h"
+#include "web/admission.h"
 #include "web/page_files.h"
 
 namespace {
@@ -14,6 +17,7 @@ constexpr const char* kJson = "application/json";
 void send(httplib::Response& response, const Reply& reply) {
     response.status = reply.status;
     response.set_content(reply.body, kJson);
+    if (reply.status == 503) response.set_header("Retry-After", "2");
 }
 
 // One Server-Sent Event; false once the client has gone.
@@ -28,12 +32,15 @@ void streamSolve(WebService& service, const httplib::Request& request,
     if (!prepared.solve) return send(response, prepared.refusal);
     response.set_header("Cache-Control", "no-store");
     // The provider runs after this handler returns and keeps the solve (its slot and table)
-    // alive until the response is done with.
+    // alive until the response is done with. A solve stopped at the time limit ends the stream
+    // with an "error" event.
     response.set_chunked_content_provider(
-        "text/event-stream", [solve = prepared.solve](size_t, httplib::DataSink& sink) {
-            const std::string result =
-                solve->run([&sink](const std::string& step) { return writeEvent(sink, "step", step); });
-            if (result.empty() || !writeEvent(sink, "result", result)) return false;
+        "text/event-stream",
+        [solve = prepared.solve, socket = currentConnectionSocket()](size_t, httplib::DataSink& sink) {
+            const std::optional<Reply> reply = solve->run(
+                [&sink](const std::string& step) { return writeEvent(sink, "step", step); }, socket);
+            if (!reply || !writeEvent(sink, reply->status == 200 ? "result" : "error", reply->body))
+                return false;
             sink.done();
             return true;
         });
@@ -43,26 +50,49 @@ const char* errorMessage(int status) {
     switch (status) {
         case 404: return "not found";
         case 405: return "method not allowed";
+        case 408: return "the request did not arrive in time";
         case 413: return "the request body is over 64 KiB";
+        case 414: return "the request's address is too long";
+        case 431: return "the request's headers are over 32 KiB";
         default: return "the request was refused";
     }
 }
 
 const char* kUsage =
-    "Usage: tenace-web [--port N] [--host ADDR]\n"
+    "Usage: tenace-web [--port N] [--host ADDR] [--memory SIZE] [--solve-timeout SECONDS]\n"
     "Serves double-dummy play, the double-dummy table and par as a web page.\n"
     "\n"
-    "  --port N      listen on port N (default 8080; 0 picks a free port)\n"
-    "  --host ADDR   listen on address ADDR (default 127.0.0.1, this machine only)\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --port N                 listen on port N (default 8080; 0 picks a free port)\n"
+    "  --host ADDR              listen on address ADDR (default 127.0.0.1, this machine only)\n"
+    "  --memory SIZE            the solver's tables, in use and kept, hold at most SIZE bytes\n"
+    "                           (a number, with K, M or G for binary units; default 2G)\n"
+    "  --solve-timeout SECONDS  stop a solve still running after SECONDS (default 120)\n"
+    "  --help                   show this help and exit\n"
+    "  --version                show the version and exit\n";
 
 constexpr const char* kLocalHost = "127.0.0.1";
 
+// A whole number from `text` with no other characters, from 0 to `most`.
+std::optional<uint64_t> readNumber(const std::string& text, uint64_t most) {
+    const std::optional<uint64_t> value = readWholeNumber(text);
+    if (!value || *value > most) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
-void installRoutes(httplib::Server& server, WebService& service) {
+void installRoutes(httplib::Server& server, WebService& service, const std::string& listenHost) {
     server.set_payload_max_length(kMaxBodyBytes);
+    server.set_pre_routing_handler([listenHost](const httplib::Request& request,
+                                                httplib::Response& response) {
+        const Refusal refusal = admitRequest(request, listenHost, kMaxBodyBytes);
+        if (refusal.status == 0) return httplib::Server::HandlerResponse::Unhandled;
+        // The body, if any, is not read: the connection cannot carry another request.
+        closeCurrentConnection();
+        response.set_header("Connection", "close");
+        send(response, errorReply(refusal.status, refusal.message));
+        return httplib::Server::HandlerResponse::Handled;
+    });
     for (const PageFile& file : pageFiles()) {
         const std::string path(file.path);
         const auto handler = [file](const httplib::Request&, httplib::Response& response) {
@@ -70,20 +100,27 @@ void installRoutes(httplib::Server& server, WebService& service) {
         };
         server.Get(path, handler);
         if (path == "/index.html") server.Get("/", handler);
+        if (path == "/favicon.svg") server.Get("/favicon.ico", handler);
     }
     server.Post("/api/solve", [&service](const httplib::Request& request, httplib::Response& response) {
-        send(response, service.solvePosition(request.body));
+        send(response, service.solvePosition(request.body, currentConnectionSocket()));
     });
     server.Post("/api/stream", [&service](const httplib::Request& request, httplib::Response& response) {
         streamSolve(service, request, response);
     });
     server.Post("/api/table", [&service](const httplib::Request& request, httplib::Response& response) {
-        send(response, service.solveTable(request.body));
+        send(response, service.solveTable(request.body, currentConnectionSocket()));
     });
     server.Post("/api/review", [&service](const httplib::Request& request, httplib::Response& response) {
-        send(response, service.solveReview(request.body));
+        send(response, service.solveReview(request.body, currentConnectionSocket()));
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        // A request that ran past a limit of its connection reads as bad HTTP to the library.
+        if (const int refusal = currentConnectionRefusal()) {
+            response.status = refusal;
+            response.body.clear();
+            response.set_header("Connection", "close");
+        }
         if (response.body.empty()) send(response, errorReply(response.status, errorMessage(response.status)));
     });
     server.set_exception_handler(
@@ -95,31 +132,51 @@ void installRoutes(httplib::Server& server, WebService& service) {
 int runWebServer(int argc, char** argv) {
     static const option kOptions[] = {{"port", required_argument, nullptr, 'p'},
                                       {"host", required_argument, nullptr, 'h'},
+                                      {"memory", required_argument, nullptr, 'm'},
+                                      {"solve-timeout", required_argument, nullptr, 't'},
                                       {"help", no_argument, nullptr, 'H'},
                                       {"version", no_argument, nullptr, 'V'},
                                       {nullptr, 0, nullptr, 0}};
     std::string host = kLocalHost;
     int port = 8080;
+    ServiceLimits limits;
     opterr = 0;
     optind = 0;  // a full restart of getopt, so that the program may run more than once in a process
     for (int option; (option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
         switch (option) {
             case 'p': {
-                const std::string text = optarg;
-                size_t end = 0;
-                int value = -1;
-                try {
-                    value = std::stoi(text, &end);
-                } catch (const std::exception&) {
-                }
-                if (end != text.size() || value < 0 || value > 65535) {
+                const std::optional<uint64_t> value = readNumber(optarg, 65535);
+                if (!value) {
                     std::cerr << "tenace-web: the port must be a number from 0 to 65535\n" << kUsage;
                     return 2;
                 }
-                port = value;
+                port = static_cast<int>(*value);
                 break;
             }
             case 'h': host = optarg; break;
+            case 'm': {
+                const std::optional<uint64_t> size = readByteCount(optarg);
+                constexpr uint64_t kLeast = uint64_t{64} << 20;
+                if (!size || *size < kLeast) {
+                    std::cerr << "tenace-web: the memory must be a size such as 512M or 2G, at "
+                                 "least 64M\n"
+                              << kUsage;
+                    return 2;
+                }
+                limits.memoryBytes = *size;
+                break;
+            }
+            case 't': {
+                const std::optional<uint64_t> seconds = readNumber(optarg, 86400);
+                if (!seconds || *seconds == 0) {
+                    std::cerr << "tenace-web: the solve timeout must be a number of seconds from 1 "
+                                 "to 86400\n"
+                              << kUsage;
+                    return 2;
+                }
+                limits.solveTime = std::chrono::seconds(*seconds);
+                break;
+            }
             case 'H': std::cout << kUsage; return 0;
             case 'V': std::cout << "tenace-web 1.0\n"; return 0;
             default:
@@ -136,9 +193,9 @@ int runWebServer(int argc, char** argv) {
         std::cerr << "tenace-web: warning: listening on " << host
                   << ", which other machines may reach; the default is 127.0.0.1\n";
 
-    WebService service;
-    httplib::Server server;
-    installRoutes(server, service);
+    WebService service(limits);
+    GuardedServer server;
+    installRoutes(server, service, host);
     int bound = port;  // the port listened on, -1 when none
     if (port == 0)
         bound = server.bind_to_any_port(host);

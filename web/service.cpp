@@ -12,6 +12,7 @@
 #include "analysis/review_json.h"
 #include "model/notation.h"
 #include "web/requests.h"
+#include "web/solve_watch.h"
 
 using nlohmann::json;
 
@@ -93,6 +94,15 @@ json resultJson(json position, const PlayView& view, const TrickBounds* bounds) 
 
 Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
 
+// Why a solve's watch stopped it: the time limit, or the client closing its end of the
+// connection (a reply then read only by a client that merely stopped sending).
+Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) {
+    if (!timedOut)
+        return errorReply(503, std::string(what) + " was stopped: the client closed the connection");
+    return errorReply(503, std::string(what) + " ran past the server's time limit of " +
+                               std::to_string(limit.count()) + " s and was stopped");
+}
+
 const char* vulnerabilityName(int32_t board) {
     constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
     return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
@@ -105,26 +115,37 @@ Reply errorReply(int status, const std::string& message) {
 }
 
 PositionSolve::PositionSolve(const Deal& deal, const PlayRecord& record,
-                             std::unique_ptr<SolveSlots::Slot> slot, TableCache::Lease lease)
-    : deal_(deal), record_(record), slot_(std::move(slot)), lease_(std::move(lease)) {}
+                             std::unique_ptr<SolveSlots::Slot> slot, TableCache::Lease lease,
+                             std::chrono::seconds timeLimit)
+    : deal_(deal), record_(record), slot_(std::move(slot)), lease_(std::move(lease)),
+      timeLimit_(timeLimit) {}
 
-std::string PositionSolve::run(const StepSink& step) {
+std::optional<Reply> PositionSolve::run(const StepSink& step, int clientSocket) {
     PlayView view;
     replayPlay(deal_, record_, view);
     const json position = positionJson(deal_, record_, view);
-    if (record_.numPlayed == kNumCards) return resultJson(position, view, nullptr).dump();
+    if (record_.numPlayed == kNumCards) return Reply{200, resultJson(position, view, nullptr).dump()};
     TrickBounds bounds{};
     bounds.view = &view;
     RunningSolve running{&step, &position, false};
     runningSolve = &running;
-    solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds);
+    const SolveWatch watch(clientSocket, timeLimit_);
+    try {
+        solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds,
+                          watch.flag());
+    } catch (const SolveStopped&) {
+        running.stopped = true;
+    }
     runningSolve = nullptr;
-    if (running.stopped) return {};
-    return resultJson(position, view, &bounds).dump();
+    if (watch.timedOut()) return stoppedReply("the solve", true, timeLimit_);
+    if (running.stopped) return std::nullopt;
+    return Reply{200, resultJson(position, view, &bounds).dump()};
 }
 
 WebService::WebService(const ServiceLimits& limits)
-    : slots_(limits.solves), cache_(limits.cacheBytes, limits.tableBytes) {}
+    : limits_(limits),
+      slots_(limits.solves),
+      cache_(limits.idleTableBytes(), limits.solveTableBytes()) {}
 
 WebService::Prepared WebService::preparePosition(const std::string& body) {
     PositionRequest request;
@@ -134,23 +155,33 @@ WebService::Prepared WebService::preparePosition(const std::string& body) {
     if (!slot) return {busyReply(), nullptr};
     return {{200, {}},
             std::make_shared<PositionSolve>(request.deal, request.record, std::move(slot),
-                                            cache_.acquire(TableCache::keyOf(request.deal)))};
+                                            cache_.acquire(TableCache::keyOf(request.deal)),
+                                            limits_.solveTime)};
 }
 
-Reply WebService::solvePosition(const std::string& body) {
+Reply WebService::solvePosition(const std::string& body, int clientSocket) {
     const Prepared prepared = preparePosition(body);
     if (!prepared.solve) return prepared.refusal;
-    return {200, prepared.solve->run(nullptr)};
+    return prepared.solve->run(nullptr, clientSocket)
+        .value_or(stoppedReply("the solve", false, limits_.solveTime));
 }
 
-Reply WebService::solveTable(const std::string& body) {
+Reply WebService::solveTable(const std::string& body, int clientSocket) {
     Deal deal;
     if (const std::string why = readTableRequest(body, deal); !why.empty())
         return errorReply(400, why);
     const auto slot = slots_.tryTake();
     if (!slot) return busyReply();
-    const DdTable table =
-        solveDdTable(deal, nullptr, SearchMode::accelerated, StrainThreads::pool);
+    DdTable table;
+    {
+        const SolveWatch watch(clientSocket, limits_.solveTime);
+        try {
+            table = solveDdTable(deal, nullptr, SearchMode::accelerated, limits_.solveTableBytes(),
+                                 watch.flag(), StrainThreads::pool);
+        } catch (const SolveStopped&) {
+            return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
+        }
+    }
     ParResult par;
     findParContract(deal.boardNumber, table, par);
     json tricks = json::object(), rows = json::object();
@@ -173,7 +204,7 @@ Reply WebService::solveTable(const std::string& body) {
                      .dump()};
 }
 
-Reply WebService::solveReview(const std::string& body) {
+Reply WebService::solveReview(const std::string& body, int clientSocket) {
     ReviewRequest request;
     if (const std::string why = readReviewRequest(body, request); !why.empty())
         return errorReply(400, why);
@@ -183,9 +214,16 @@ Reply WebService::solveReview(const std::string& body) {
     const std::vector<Card> played(position.record.played.begin(),
                                    position.record.played.begin() + position.record.numPlayed);
     TableCache::Lease lease = cache_.acquire(TableCache::keyOf(position.deal));
-    const PlayReview review = reviewPlay(position.deal, position.deal.trumps,
-                                         position.deal.declarer, played, request.claim,
-                                         lease.table());
+    PlayReview review;
+    {
+        const SolveWatch watch(clientSocket, limits_.solveTime);
+        try {
+            review = reviewPlay(position.deal, position.deal.trumps, position.deal.declarer, played,
+                                request.claim, lease.table(), watch.flag());
+        } catch (const SolveStopped&) {
+            return stoppedReply("the review", watch.timedOut(), limits_.solveTime);
+        }
+    }
     if (!review.error.empty()) return errorReply(400, review.error);
     return {200, reviewJson<json>(review).dump()};
 }

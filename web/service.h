@@ -1,9 +1,11 @@
 // The web API without the sockets: requests in as JSON text, replies out as status and JSON.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/cards.h"
@@ -16,9 +18,14 @@ struct Reply {
 };
 
 struct ServiceLimits {
-    int solves = 3;                          // solves running at once; a further one is busy
-    uint64_t cacheBytes = uint64_t{1} << 30;  // idle transposition tables kept, in bytes
-    uint64_t tableBytes = TranspositionTable::kDefaultBudgetBytes;  // one table in use
+    int solves = 3;  // solves running at once; a further one is busy
+    // The transposition tables in use and kept idle together: each solve's tables get a share
+    // of solves + 1, and the idle tables what the solves' shares leave.
+    uint64_t memoryBytes = uint64_t{2} << 30;
+    std::chrono::seconds solveTime{120};  // a solve still running then is stopped
+
+    uint64_t solveTableBytes() const { return memoryBytes / (solves + 1); }
+    uint64_t idleTableBytes() const { return memoryBytes - solves * solveTableBytes(); }
 };
 
 // Gets the JSON of each narrowing step (the position and the ranges so far); answers false to
@@ -29,16 +36,19 @@ using StepSink = std::function<bool(const std::string& stepJson)>;
 class PositionSolve {
   public:
     PositionSolve(const Deal& deal, const PlayRecord& record, std::unique_ptr<SolveSlots::Slot> slot,
-                  TableCache::Lease lease);
-    // Solves as interactive play does, each narrowing step to `step` when it is set; returns the
-    // result's JSON, or empty when `step` stopped the solve.
-    std::string run(const StepSink& step);
+                  TableCache::Lease lease, std::chrono::seconds timeLimit);
+    // Solves as interactive play does, each narrowing step to `step` when it is set, until the
+    // client on `clientSocket` (-1: none) goes away or the time limit passes. Returns the
+    // result (200), or the refusal at the time limit (503); nothing when `step` stopped the
+    // solve or the client went away.
+    std::optional<Reply> run(const StepSink& step, int clientSocket = -1);
 
   private:
     Deal deal_;
     PlayRecord record_;
     std::unique_ptr<SolveSlots::Slot> slot_;
     TableCache::Lease lease_;
+    std::chrono::seconds timeLimit_;
 };
 
 class WebService {
@@ -51,17 +61,21 @@ class WebService {
         std::shared_ptr<PositionSolve> solve;
     };
     Prepared preparePosition(const std::string& body);
-    // The position's values in one reply.
-    Reply solvePosition(const std::string& body);
-    // The double-dummy table and par line of a deal under a board's dealer and vulnerability.
-    Reply solveTable(const std::string& body);
-    // The review of a play: the declarer's tricks after every card and what each card cost.
-    Reply solveReview(const std::string& body);
+    // The position's values in one reply. A solve stops once the client on `clientSocket`
+    // (-1: none) goes away, or at the time limit (503).
+    Reply solvePosition(const std::string& body, int clientSocket = -1);
+    // The double-dummy table and par line of a deal under a board's dealer and vulnerability;
+    // stopped as a position solve is.
+    Reply solveTable(const std::string& body, int clientSocket = -1);
+    // The review of a play: the declarer's tricks after every card and what each card cost;
+    // stopped as a position solve is.
+    Reply solveReview(const std::string& body, int clientSocket = -1);
 
     SolveSlots& slots() { return slots_; }
     TableCache& cache() { return cache_; }
 
   private:
+    ServiceLimits limits_;
     SolveSlots slots_;
     TableCache cache_;
 };

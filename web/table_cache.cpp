@@ -1,5 +1,7 @@
 #include "web/table_cache.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "model/notation.h"
@@ -42,18 +44,26 @@ uint64_t TableCache::idleBytes() const {
 }
 
 void TableCache::giveBack(std::string key, std::unique_ptr<TranspositionTable> table) {
-    const std::lock_guard lock(mutex_);
-    const auto same = std::find_if(idle_.begin(), idle_.end(),
-                                   [&](const Idle& idle) { return idle.key == key; });
-    if (same != idle_.end()) {
-        idleBytes_ -= same->bytes;
-        idle_.erase(same);
+    std::list<Idle> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto same = std::find_if(idle_.begin(), idle_.end(),
+                                       [&](const Idle& idle) { return idle.key == key; });
+        if (same != idle_.end()) {
+            idleBytes_ -= same->bytes;
+            dropped.splice(dropped.end(), idle_, same);
+        }
+        const uint64_t bytes = table->bytesInUse();
+        idle_.push_front({std::move(key), std::move(table), bytes});
+        idleBytes_ += bytes;
+        while (!idle_.empty() && idleBytes_ > budgetBytes_) {
+            idleBytes_ -= idle_.back().bytes;
+            dropped.splice(dropped.end(), idle_, std::prev(idle_.end()));
+        }
     }
-    const uint64_t bytes = table->bytesInUse();
-    idle_.push_front({std::move(key), std::move(table), bytes});
-    idleBytes_ += bytes;
-    while (!idle_.empty() && idleBytes_ > budgetBytes_) {
-        idleBytes_ -= idle_.back().bytes;
-        idle_.pop_back();
-    }
+    if (dropped.empty()) return;
+    // Freed outside the lock, then handed back to the system: a table's many small lists would
+    // otherwise stay with the allocator, and the process would hold far more than its budget.
+    dropped.clear();
+    malloc_trim(0);
 }

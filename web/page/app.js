@@ -1,41 +1,256 @@
-// The card table: shows what the server's solves stream in, and turns clicks and keys into
-// the next position to solve.
+// The card table: keeps the position (deal, trumps, declarer and the line of cards played),
+// shows it at once after every click or key, and fills in the values the server's solve of it
+// streams in.
 'use strict';
 
 const SEATS = ['N', 'E', 'S', 'W'];
 const SEAT_NAMES = { N: 'North', E: 'East', S: 'South', W: 'West' };
 const SUITS = ['S', 'H', 'D', 'C'];
+const SUIT_NAMES = { S: 'spades', H: 'hearts', D: 'diamonds', C: 'clubs' };
+const STRAIN_NAMES = { ...SUIT_NAMES, N: 'no trumps' };
 const SYMBOLS = { S: '♠', H: '♥', D: '♦', C: '♣', N: 'NT' };
 const RANKS = 'AKQJT98765432';
+const RANK_NAMES = {
+  A: 'ace', K: 'king', Q: 'queen', J: 'jack', T: 'ten', 9: 'nine', 8: 'eight', 7: 'seven',
+  6: 'six', 5: 'five', 4: 'four', 3: 'three', 2: 'two',
+};
+const ALL_CARDS = SUITS.flatMap((suit) => [...RANKS].map((rank) => suit + rank));
+// Where each seat sits, clockwise from the bottom of the table.
+const PLACES = ['bottom', 'left', 'top', 'right'];
+// The vulnerability of boards 1 to 16; it repeats every 16 boards.
+const VULNERABLE = ['None', 'NS', 'EW', 'Both', 'NS', 'EW', 'Both', 'None',
+  'EW', 'Both', 'None', 'NS', 'Both', 'None', 'NS', 'EW'];
 const SAMPLE = { deal: 'N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ532',
                  trumps: 'S', declarer: 'W' };
+// Quick steps (undo held down, a click on a trick) are shown at once and solved once they stop.
+const SOLVE_DELAY_MS = 120;
+const BUSY_RETRIES = 5;
 
 const $ = (id) => document.getElementById(id);
-
-// The position the page shows (played cards with their redo list), and the last event of its
-// solve.
-const state = { deal: null, trumps: 'S', declarer: 'S', played: [], redo: [], shown: null, settled: false };
-let running = null;  // the AbortController of the solve in flight
-let typed = '';      // keys typed outside the input fields, towards a card
-
+const next = (seat, steps = 1) => SEATS[(SEATS.indexOf(seat) + steps) % 4];
 const sideOf = (seat) => (seat === 'N' || seat === 'S' ? 'NS' : 'EW');
+const otherSide = (side) => (side === 'NS' ? 'EW' : 'NS');
 const sideName = (side) => (side === 'NS' ? 'N/S' : 'E/W');
 const isRed = (suit) => suit === 'H' || suit === 'D';
+const rankOrder = (card) => RANKS.indexOf(card[1]);
+const cardOrder = (card) => SUITS.indexOf(card[0]) * 13 + rankOrder(card);
+const cardWords = (card) => `${RANK_NAMES[card[1]]} of ${SUIT_NAMES[card[0]]}`;
+const rankText = (rank) => (rank === 'T' ? '10' : rank);
+
+// The position on the table: the deal and the line of cards, of which the first `at` are
+// played and the rest can be redone; with the values of the last solve of it.
+const state = {
+  deal: null, hands: null, trumps: 'S', declarer: 'S', level: '', line: [], at: 0,
+  board: 1, dealer: null, vulnerable: null,
+  values: null, overall: null, best: new Set(), settled: false, failed: '',
+  review: null,  // the server's review of a line: {deal, trumps, declarer, start, cards, claim}
+  claim: null,   // a loaded board's claim: {deal, line, tricks}, the declarer's tricks in all
+};
+let running = null;  // the AbortController of the solve in flight
+let solveTimer = 0;
+let typed = '';      // keys typed outside the input fields, towards a card
+let loadedBoards = [];
+let reviewAvailable = false;  // whether the server reviews played deals
+let setAside = null;  // a line that did not stand with new trumps or declarer, with the old ones
+
+// ---- Messages -----------------------------------------------------------------------------
 
 function showError(message) {
-  const box = $('error');
-  box.textContent = message || '';
-  box.hidden = !message;
+  $('error').textContent = message || '';
+  $('error').hidden = !message;
 }
 
-// The hands of a deal string as the server writes it: North first, suits spades to clubs.
-function handsOf(deal) {
-  const hands = {};
-  deal.slice(2).split(' ').forEach((hand, i) => {
-    hands[SEATS[i]] = hand.split('.').map((ranks, s) => [...ranks].map((rank) => SUITS[s] + rank));
-  });
-  return hands;
+function showNotice(message) {
+  $('notice').textContent = message || '';
+  $('notice').hidden = !message;
 }
+
+// ---- Deals as text ------------------------------------------------------------------------
+
+// A ten may be written 10 or T.
+const tensAsT = (text) => text.replace(/10/g, 'T');
+
+// A card typed as in the console: suit letter, then rank, either case; "S10" for the ten.
+function cardOfText(text) {
+  const card = tensAsT(text.trim()).slice(0, 2).toUpperCase();
+  return /^[SHDC][AKQJT2-9]$/.test(card) ? card : null;
+}
+
+const listed = (items) => (items.length < 2 ? items.join('') :
+  items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1]);
+
+// The deal of four hand texts by seat (spades.hearts.diamonds.clubs, "-" or nothing for a hand
+// not given): {hands, deal} with the deal string North first, or {error}. One hand not given
+// is the 13 cards the other three leave.
+function dealOfHands(texts) {
+  const hands = {};
+  const missing = [];
+  const holders = new Map();
+  for (const seat of SEATS) {
+    const text = tensAsT((texts[seat] || '').trim());
+    if (text === '' || text === '-') {
+      missing.push(seat);
+      continue;
+    }
+    const groups = text.toUpperCase().split('.').map((group) => (group === '-' ? '' : group));
+    const bad = groups.length !== 4 || groups.some((group) => [...group].some((rank) => !RANKS.includes(rank)));
+    if (bad) return { error: `bad deal: ${SEAT_NAMES[seat]}'s hand "${texts[seat].trim()}" is not ` +
+                              'spades.hearts.diamonds.clubs in rank letters' };
+    const cards = groups.flatMap((group, s) => [...group].map((rank) => SUITS[s] + rank));
+    hands[seat] = cards;
+    for (const card of cards) holders.set(card, [...(holders.get(card) || []), seat]);
+  }
+  const absent = ALL_CARDS.filter((card) => !holders.has(card));
+  const noHandHolds = absent.length ? `; no hand holds ${listed(absent.slice(0, 4))}` +
+    (absent.length > 4 ? ` and ${absent.length - 4} more` : '') : '';
+  for (const [card, seats] of holders) {
+    if (seats.length < 2) continue;
+    const who = seats.every((seat) => seat === seats[0]) ? `${SEAT_NAMES[seats[0]]} holds ${card} twice`
+      : `${card} is held by both ${listed([...new Set(seats)].map((seat) => SEAT_NAMES[seat]))}`;
+    return { error: `bad deal: ${who}` + (missing.length ? '' : noHandHolds) };
+  }
+  if (missing.length > 1)
+    return { error: `bad deal: ${listed(missing.map((seat) => SEAT_NAMES[seat]))} are not given; ` +
+                    'give at least three hands' };
+  for (const seat of SEATS) {
+    if (hands[seat] && hands[seat].length !== 13)
+      return { error: `bad deal: ${SEAT_NAMES[seat]} holds ${hands[seat].length} cards, not 13` +
+                      (missing.length ? '' : noHandHolds) };
+  }
+  if (missing.length) hands[missing[0]] = absent;
+  for (const seat of SEATS) hands[seat].sort((a, b) => cardOrder(a) - cardOrder(b));
+  const deal = 'N:' + SEATS.map((seat) => SUITS.map((suit) =>
+    hands[seat].filter((card) => card[0] === suit).map((card) => card[1]).join('')).join('.')).join(' ');
+  return { hands, deal };
+}
+
+// A deal as typed or pasted: "N:h h h h" (or E:, S:, W: for the first hand), the hands alone
+// from North, or a PBN tag [Deal "N:..."].
+function dealOfText(text) {
+  let rest = text.trim();
+  const tag = /^\[\s*Deal\s+"([^"]*)"\s*\]$/i.exec(rest);
+  if (tag) rest = tag[1].trim();
+  if (rest === '') return { error: 'bad deal: the deal is empty; give four hands as N:AKQ.JT9.876.5432 ...' };
+  let first = 'N';
+  const prefix = /^([NESW])\s*:\s*/i.exec(rest);
+  if (prefix) {
+    first = prefix[1].toUpperCase();
+    rest = rest.slice(prefix[0].length);
+  }
+  const words = rest.split(/\s+/).filter(Boolean);
+  if (words.length !== 4)
+    return { error: `bad deal: a deal holds four hands ("-" for one not given), this one ${words.length}` };
+  const texts = {};
+  words.forEach((word, i) => { texts[next(first, i)] = word; });
+  return dealOfHands(texts);
+}
+
+// ---- The play -----------------------------------------------------------------------------
+
+function trickWinner(trick, trumps) {
+  let best = trick[0];
+  for (const entry of trick.slice(1)) {
+    const beats = entry.card[0] === best.card[0] ? rankOrder(entry.card) < rankOrder(best.card)
+      : entry.card[0] === trumps;
+    if (beats) best = entry;
+  }
+  return best.seat;
+}
+
+// Why the seat to play may not play `card` in the position `pos`, empty when it may.
+function refusalOf(pos, card) {
+  const seat = pos.seatToPlay;
+  if (seat === null) return 'the deal is over';
+  if (pos.gone.has(card)) return `${card} has been played already`;
+  if (pos.holder[card] !== seat) return `${card} is not in ${SEAT_NAMES[seat]}'s hand`;
+  const led = pos.trick.length ? pos.trick[0].card[0] : null;
+  if (led && card[0] !== led && pos.hands[seat].some((held) => held[0] === led && !pos.gone.has(held)))
+    return `${SEAT_NAMES[seat]} must follow suit`;
+  return '';
+}
+
+// The position after playing `cards` from the start, as far as they can be played in turn:
+// the completed tricks, the trick in progress, the tricks won and the seat to play. `stands`
+// counts the cards that could be played; `why` says why the next one could not.
+function replay(hands, trumps, declarer, cards) {
+  const holder = {};
+  for (const seat of SEATS) for (const card of hands[seat]) holder[card] = seat;
+  const pos = { hands, holder, gone: new Set(), tricks: [], trick: [], won: { NS: 0, EW: 0 },
+                seatToPlay: next(declarer), stands: 0, why: '' };
+  for (const card of cards) {
+    const why = refusalOf(pos, card);
+    if (why) {
+      pos.why = why;
+      break;
+    }
+    pos.gone.add(card);
+    pos.trick.push({ seat: pos.seatToPlay, card });
+    pos.stands += 1;
+    if (pos.trick.length === 4) {
+      const winner = trickWinner(pos.trick, trumps);
+      pos.tricks.push({ cards: pos.trick, winner });
+      pos.won[sideOf(winner)] += 1;
+      pos.trick = [];
+      pos.seatToPlay = pos.stands === 52 ? null : winner;
+    } else {
+      pos.seatToPlay = next(pos.seatToPlay);
+    }
+  }
+  pos.tricksLeft = 13 - pos.tricks.length;
+  return pos;
+}
+
+const played = () => state.line.slice(0, state.at);
+const shownPosition = () => replay(state.hands, state.trumps, state.declarer, played());
+
+// ---- Values as shown ----------------------------------------------------------------------
+
+// The view chosen under Values: whose tricks a number counts.
+function valueSide() {
+  const view = $('values-view').value;
+  if (view === 'to-play') return null;
+  return view === 'defenders' ? otherSide(sideOf(state.declarer)) : sideOf(state.declarer);
+}
+
+// A value of the server's (the side to play's tricks from now on, a number or {low, high}) as
+// the whole deal's tricks of `side`, both ends of a range.
+function tricksOf(value, pos, side) {
+  const [low, high] = typeof value === 'number' ? [value, value] : [value.low, value.high];
+  if (!side) return [low, high];
+  if (sideOf(pos.seatToPlay) === side) return [pos.won[side] + low, pos.won[side] + high];
+  return [pos.won[side] + pos.tricksLeft - high, pos.won[side] + pos.tricksLeft - low];
+}
+
+const rangeText = ([low, high], joiner = '–') => (low === high ? String(low) : `${low}${joiner}${high}`);
+
+// The contract's result for the declarer's tricks: "=", "+1", "−2"; empty without a level.
+function resultText(tricks) {
+  if (!state.level) return '';
+  const over = tricks - 6 - Number(state.level);
+  return over === 0 ? '=' : over > 0 ? `+${over}` : `−${-over}`;
+}
+
+const resultWords = (tricks) => {
+  const over = tricks - 6 - Number(state.level);
+  return over >= 0 ? `makes${over ? ' +' + over : ''}` : `down ${-over}`;
+};
+
+// A value as its badge, its accessible words and its title's words.
+function describe(value, pos) {
+  const side = valueSide();
+  const tricks = tricksOf(value, pos, side);
+  const declarerTricks = tricksOf(value, pos, sideOf(state.declarer));
+  const settled = tricks[0] === tricks[1];
+  const result = state.level && declarerTricks[0] === declarerTricks[1] ? resultText(declarerTricks[0]) : '';
+  const badge = $('values-view').value === 'result' && state.level
+    ? (result || rangeText(declarerTricks.map(resultText), ' to ')) : rangeText(tricks);
+  let words = `${rangeText(tricks, ' to ')} tricks`;
+  if (result) words += `, ${resultWords(declarerTricks[0])}`;
+  const whose = side ? `for ${sideName(side)}` : `for ${sideName(sideOf(pos.seatToPlay))} from now on`;
+  return { badge, words, title: `${rangeText(tricks, ' to ')} tricks ${whose}`, settled };
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
 
 function cardElement(card, tag) {
   const element = document.createElement(tag);
@@ -43,35 +258,56 @@ function cardElement(card, tag) {
   element.dataset.card = card;
   const rank = document.createElement('span');
   rank.className = 'rank';
-  rank.textContent = card[1] === 'T' ? '10' : card[1];
+  rank.textContent = rankText(card[1]);
   const pip = document.createElement('span');
   pip.className = 'pip';
   pip.textContent = SYMBOLS[card[0]];
+  rank.setAttribute('aria-hidden', 'true');
+  pip.setAttribute('aria-hidden', 'true');
   element.append(rank, pip);
+  element.setAttribute('aria-label', cardWords(card));
   return element;
 }
 
-// The value of a card or of the position: a number once settled, else the range "low–high".
-function valueText(value) {
-  if (typeof value === 'number') return String(value);
-  return value.low === value.high ? String(value.low) : `${value.low}–${value.high}`;
+// The seat at the bottom of the table, then clockwise.
+function placeSeats() {
+  const chosen = $('bottom-seat').value;
+  const bottom = chosen === 'declarer' ? state.declarer : chosen;
+  SEATS.forEach((seat) => {
+    const place = PLACES[(SEATS.indexOf(seat) - SEATS.indexOf(bottom) + 4) % 4];
+    $('seat-' + seat).dataset.place = place;
+    document.querySelector(`#trick .slot[data-seat=${seat}]`).dataset.place = place;
+  });
 }
 
-function valuesOf(event) {
-  const values = new Map();
-  for (const entry of event.cards) values.set(entry.card, 'tricks' in entry ? entry.tricks : entry);
-  return values;
+// Runs of cards in one hand and suit that play alike: no card of another hand between them
+// but those of completed tricks, and the same value. Each run gets one badge.
+function runsOf(cards, pos, values) {
+  const gone = new Set(pos.tricks.flatMap((trick) => trick.cards.map((entry) => entry.card)));
+  const runs = [];
+  let previous = null;
+  for (const card of cards) {
+    const value = values ? values.get(card) : undefined;
+    const joins = previous && value !== undefined && previous.value !== undefined &&
+      JSON.stringify(value) === JSON.stringify(previous.value) &&
+      [...RANKS.slice(rankOrder(previous.card) + 1, rankOrder(card))].every((rank) => gone.has(card[0] + rank));
+    if (joins) runs[runs.length - 1].push(card);
+    else runs.push([card]);
+    previous = { card, value };
+  }
+  return runs;
 }
 
-function renderHand(seat, event, values, settled) {
+function renderHand(seat, pos) {
   const box = $('seat-' + seat);
   box.replaceChildren();
-  const toPlay = event.seatToPlay === seat;
+  const toPlay = pos.seatToPlay === seat;
   box.classList.toggle('to-play', toPlay);
   const title = document.createElement('h2');
   title.textContent = SEAT_NAMES[seat];
   const tags = [];
-  if (seat === event.declarer) tags.push(['Declarer', '']);
+  if (seat === state.declarer) tags.push(['Declarer', '']);
+  if (seat === next(state.declarer, 2)) tags.push(['Dummy', '']);
   if (toPlay) tags.push(['to play', ' turn']);
   for (const [text, kind] of tags) {
     const tag = document.createElement('span');
@@ -79,101 +315,325 @@ function renderHand(seat, event, values, settled) {
     tag.textContent = text;
     title.append(tag);
   }
-  box.append(title);
-  const played = new Set(event.played);
-  const best = new Set(event.best || []);
-  handsOf(event.deal)[seat].forEach((cards, s) => {
+  const suits = document.createElement('div');
+  suits.className = 'suits';
+  box.append(title, suits);
+  const values = toPlay ? state.values : null;
+  for (const suit of SUITS) {
     const row = document.createElement('div');
     row.className = 'suit-row';
     const symbol = document.createElement('span');
-    symbol.className = 'symbol' + (isRed(SUITS[s]) ? ' red' : '');
-    symbol.textContent = SYMBOLS[SUITS[s]];
+    symbol.className = 'symbol' + (isRed(suit) ? ' red' : '');
+    symbol.textContent = SYMBOLS[suit];
+    symbol.setAttribute('aria-label', SUIT_NAMES[suit]);
     row.append(symbol);
-    const left = cards.filter((card) => !played.has(card));
+    const left = pos.hands[seat].filter((card) => card[0] === suit && !pos.gone.has(card));
     if (left.length === 0) {
       const dash = document.createElement('span');
       dash.className = 'void';
       dash.textContent = '—';
       row.append(dash);
     }
-    for (const card of left) {
-      const button = cardElement(card, 'button');
-      button.type = 'button';
-      const value = values.get(card);
-      if (value === undefined) {
-        button.disabled = true;
-      } else {
-        button.classList.add('playable');
-        const badge = document.createElement('span');
-        const text = valueText(value);
-        badge.className = 'value' + (text.includes('–') ? ' range' : '');
-        badge.textContent = text;
-        button.append(badge);
-        button.title = `${SEAT_NAMES[seat]} plays ${card}: ${text} trick(s) for ${sideName(sideOf(seat))}`;
-        if (settled && best.has(card)) button.classList.add('best');
-        button.addEventListener('click', () => play(card));
-      }
-      row.append(button);
+    for (const run of runsOf(left, pos, values)) {
+      const group = document.createElement('span');
+      group.className = 'run';
+      run.forEach((card, i) => group.append(cardButton(card, seat, pos, i === 0 ? run.length : 0)));
+      if (run.length > 1) group.classList.add('joined');
+      if (state.settled && state.best.has(run[0]) && values) group.classList.add('best');
+      row.append(group);
     }
-    box.append(row);
-  });
+    suits.append(row);
+  }
+}
+
+// A card of a hand; the first of a run of `span` cards carries the run's badge.
+function cardButton(card, seat, pos, span) {
+  const button = cardElement(card, 'button');
+  button.type = 'button';
+  const playable = seat === pos.seatToPlay && !refusalOf(pos, card);
+  if (!playable) {
+    button.disabled = true;
+    return button;
+  }
+  button.classList.add('playable');
+  const value = state.values ? state.values.get(card) : undefined;
+  if (value === undefined) return button;
+  const shown = describe(value, pos);
+  const badge = document.createElement('span');
+  badge.className = 'value' + (shown.settled ? '' : ' range') + (span ? '' : ' in-run') + (span > 1 ? ' spans' : '');
+  if (span > 1) badge.style.setProperty('--span', span);
+  badge.textContent = shown.badge;
+  badge.setAttribute('aria-hidden', 'true');
+  button.append(badge);
+  button.dataset.tricks = typeof value === 'number' ? value : `${value.low}-${value.high}`;
+  const best = state.settled && state.best.has(card);
+  if (best) button.classList.add('best');
+  button.setAttribute('aria-label', `${cardWords(card)}, ${shown.words}${best ? ', best' : ''}`);
+  button.title = `${SEAT_NAMES[seat]} plays ${rankText(card[1])}${SYMBOLS[card[0]]}: ${shown.title}`;
+  return button;
 }
 
 // The trick in progress; between tricks, the trick just completed, greyed.
-function renderTrick(event) {
+function renderTrick(pos) {
   for (const slot of document.querySelectorAll('#trick .slot')) slot.replaceChildren();
-  let entries = event.trick;
-  const completed = entries.length === 0 && event.played.length > 0;
-  if (completed) {
-    const holders = {};
-    const hands = handsOf(event.deal);
-    for (const seat of SEATS) for (const cards of hands[seat]) for (const card of cards) holders[card] = seat;
-    entries = event.played.slice(-4).map((card) => ({ seat: holders[card], card }));
-  }
+  const completed = pos.trick.length === 0 && pos.tricks.length > 0;
+  const entries = completed ? pos.tricks[pos.tricks.length - 1].cards : pos.trick;
   $('trick').classList.toggle('completed', completed);
   entries.forEach((entry, i) => {
     const card = cardElement(entry.card, 'div');
     if (i === 0) card.classList.add('lead');
+    card.setAttribute('aria-label', `${SEAT_NAMES[entry.seat]}: ${cardWords(entry.card)}`);
     document.querySelector(`#trick .slot[data-seat=${entry.seat}]`).append(card);
   });
   const contract = $('contract');
   contract.replaceChildren();
   const strain = document.createElement('b');
-  strain.textContent = SYMBOLS[event.trumps];
-  if (isRed(event.trumps)) strain.style.color = '#ff9a9a';
-  contract.append(strain, `${SEAT_NAMES[event.declarer]} declares`);
+  strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
+  if (isRed(state.trumps)) strain.className = 'red';
+  contract.append(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
+  const dealer = state.dealer || SEATS[(state.board - 1) % 4];
+  const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
+  $('board-info').textContent = `Board ${state.board} · Dealer ${SEAT_NAMES[dealer]} · Vulnerable: ${vulnerable}`;
 }
 
-// Draws a solve's event: a narrowing step (`settled` false) or the result.
-function render(event, settled) {
-  state.shown = event;
-  state.settled = settled;
-  const values = valuesOf(event);
-  for (const seat of SEATS) renderHand(seat, event, values, settled);
-  renderTrick(event);
-  $('won-NS').textContent = event.tricksWon.NS;
-  $('won-EW').textContent = event.tricksWon.EW;
-  const status = $('status');
-  status.dataset.state = settled ? 'settled' : 'solving';
-  if (event.seatToPlay === null) {
-    status.textContent = `The deal is over: N/S ${event.tricksWon.NS}, E/W ${event.tricksWon.EW} tricks.`;
-  } else {
-    const side = sideOf(event.seatToPlay);
-    status.textContent = `${SEAT_NAMES[event.seatToPlay]} to play: ${sideName(side)} take ` +
-      `${valueText(event.overall)} of the ${event.tricksLeft} tricks left` +
-      (settled ? '.' : ' (solving)');
+function statusText(pos) {
+  if (pos.seatToPlay === null) {
+    const tricks = pos.won[sideOf(state.declarer)];
+    return `The deal is over: N/S ${pos.won.NS}, E/W ${pos.won.EW} tricks` +
+      (state.level ? `; ${state.level}${SYMBOLS[state.trumps]} by ${SEAT_NAMES[state.declarer]} ${resultWords(tricks)}.` : '.');
   }
-  status.dataset.overall = event.overall === null ? '' : valueText(event.overall);
-  updateButtons();
+  const seat = SEAT_NAMES[pos.seatToPlay];
+  if (state.failed) return `${seat} to play. No values: ${state.failed}`;
+  if (state.overall === null) return `${seat} to play: solving…`;
+  const side = sideOf(pos.seatToPlay);
+  const declarer = sideOf(state.declarer);
+  const tricks = tricksOf(state.overall, pos, declarer);
+  let text = `${seat} to play: ${sideName(side)} take ${rangeText(tricksOf(state.overall, pos, null))} ` +
+    `of the ${pos.tricksLeft} tricks left; declarer's side ${rangeText(tricks)} in all`;
+  if (state.level && tricks[0] === tricks[1])
+    text += `, ${state.level}${SYMBOLS[state.trumps]} ${resultWords(tricks[0])}`;
+  text += state.settled ? '.' : ' (solving)';
+  const last = reviewedCards()[state.at - 1];
+  if (last) text += ` ${SEAT_NAMES[last.seat]}'s ${cardWords(last.card)} ` +
+    (last.cost ? `cost ${tricksWord(last.cost)}.` : 'gave nothing away.');
+  return text;
+}
+
+function renderStatus(pos) {
+  $('won-NS').textContent = pos.won.NS;
+  $('won-EW').textContent = pos.won.EW;
+  const status = $('status');
+  const over = pos.seatToPlay === null;
+  status.dataset.state = over || state.settled ? 'settled' : state.failed ? 'idle' : 'solving';
+  status.dataset.overall = state.overall === null ? '' : rangeText(tricksOf(state.overall, pos, null));
+  status.textContent = statusText(pos);
+  if (state.failed && !over) {
+    const retry = document.createElement('button');
+    retry.type = 'button';
+    retry.id = 'retry';
+    retry.textContent = 'Try again';
+    retry.addEventListener('click', () => changed());
+    status.append(' ', retry);
+  }
+}
+
+// Every trick of the line, those to redo too; a click goes to the end of that trick.
+function renderHistory() {
+  const whole = replay(state.hands, state.trumps, state.declarer, state.line);
+  const tricks = [...whole.tricks];
+  if (whole.trick.length) tricks.push({ cards: whole.trick, winner: null });
+  const list = $('history');
+  const reviewed = reviewedCards();
+  // Redrawn only when it changes, so that a click on it is never lost to a solver's step.
+  const drawn = JSON.stringify([state.deal, state.trumps, state.declarer, state.line, state.at, reviewed]);
+  if (list.dataset.drawn === drawn) return;
+  list.dataset.drawn = drawn;
+  const focused = document.activeElement && document.activeElement.dataset.trick;
+  list.replaceChildren();
+  tricks.forEach((trick, i) => {
+    const end = i * 4 + trick.cards.length;
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'trick-row' + (end > state.at ? ' ahead' : '');
+    button.dataset.trick = i + 1;
+    if (state.at > i * 4 && state.at <= end) button.setAttribute('aria-current', 'step');
+    const number = document.createElement('span');
+    number.className = 'number';
+    number.textContent = i + 1;
+    button.append(number);
+    trick.cards.forEach((entry, j) => {
+      const card = document.createElement('span');
+      card.className = 'played' + (isRed(entry.card[0]) ? ' red' : '') + (j === 0 ? ' lead' : '') +
+        (i * 4 + j >= state.at ? ' unplayed' : '') + (entry.seat === trick.winner ? ' winner' : '');
+      card.dataset.card = entry.card;
+      card.textContent = `${entry.seat} ${SYMBOLS[entry.card[0]]}${rankText(entry.card[1])}`;
+      const cost = costOf(reviewed[i * 4 + j]);
+      if (cost) {
+        card.classList.add('costly');
+        card.dataset.cost = cost;
+        const mark = document.createElement('sup');
+        mark.textContent = `−${cost}`;
+        card.append(mark);
+      }
+      button.append(card);
+    });
+    const cards = trick.cards.map((entry, j) => `${SEAT_NAMES[entry.seat]} ${cardWords(entry.card)}` +
+      (costOf(reviewed[i * 4 + j]) ? `, which cost ${tricksWord(costOf(reviewed[i * 4 + j]))}` : '')).join(', ');
+    button.setAttribute('aria-label', `Trick ${i + 1}, led by ${SEAT_NAMES[trick.cards[0].seat]}: ${cards}` +
+      (trick.winner ? `; won by ${SEAT_NAMES[trick.winner]}` : ''));
+    button.addEventListener('click', () => goTo(end));
+    item.append(button);
+    list.append(item);
+    if (focused === String(i + 1)) button.focus();
+  });
+}
+
+// ---- Review of a played line ---------------------------------------------------------------
+
+const costOf = (entry) => (entry ? entry.cost : 0);
+const tricksWord = (count) => `${count} trick${count === 1 ? '' : 's'}`;
+
+// The review's entry for each card of the line on the table, as far as the line still is the
+// one reviewed.
+function reviewedCards() {
+  const review = state.review;
+  if (!review || review.deal !== state.deal || review.trumps !== state.trumps || review.declarer !== state.declarer)
+    return [];
+  const cards = [];
+  for (let i = 0; i < review.cards.length && state.line[i] === review.cards[i].card; ++i) cards.push(review.cards[i]);
+  return cards;
+}
+
+// The cards that cost tricks, by side; a click goes to the position where each was played.
+function renderReview() {
+  const reviewed = reviewedCards();
+  $('review-button').hidden = !reviewAvailable || state.line.length === 0;
+  $('review').hidden = reviewed.length === 0;
+  if (!reviewed.length) return;
+  const claim = state.review.claim && reviewed.length === state.review.cards.length ? state.review.claim : null;
+  const drawn = JSON.stringify([state.declarer, state.review.start, claim, reviewed]);
+  if ($('costly').dataset.drawn === drawn) return;
+  $('costly').dataset.drawn = drawn;
+  $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
+    ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
+    (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');
+  const costly = $('costly');
+  costly.replaceChildren();
+  const declarerSide = sideOf(state.declarer);
+  for (const side of [declarerSide, otherSide(declarerSide)]) {
+    const heading = document.createElement('p');
+    heading.className = 'costly-side';
+    heading.textContent = `${side === declarerSide ? 'Declarer' : 'Defence'}, ${sideName(side)}:`;
+    costly.append(heading);
+    const list = document.createElement('ul');
+    list.className = 'costly-list';
+    reviewed.forEach((entry, index) => {
+      if (!entry.cost || sideOf(entry.seat) !== side) return;
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.reviewIndex = index;
+      button.textContent = `Trick ${Math.floor(index / 4) + 1}: ${entry.seat} ` +
+        `${SYMBOLS[entry.card[0]]}${rankText(entry.card[1])} cost ${tricksWord(entry.cost)}`;
+      button.addEventListener('click', () => goTo(index));
+      item.append(button);
+      list.append(item);
+    });
+    if (!list.children.length) heading.append(' no card cost a trick');
+    else costly.append(list);
+  }
+}
+
+// Whether this server reviews played deals: an empty request is refused by a server that does,
+// and not found by one that does not.
+async function probeReview() {
+  try {
+    const response = await fetch('/api/review', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                                                  body: '{}' });
+    reviewAvailable = response.status !== 404 && response.status !== 405;
+  } catch (ignored) {
+    reviewAvailable = false;
+  }
+  render();
+}
+
+// Asks the server for the double-dummy cost of every card of the line on the table.
+async function reviewLine() {
+  if (!reviewAvailable || !state.line.length) return;
+  const request = { deal: state.deal, trumps: state.trumps, declarer: state.declarer, played: state.line };
+  const claim = state.claim;
+  if (claim && claim.deal === state.deal && JSON.stringify(claim.line) === JSON.stringify(state.line))
+    request.claim = claim.tricks;
+  const button = $('review-button');
+  button.disabled = true;
+  try {
+    const ask = () => fetch('/api/review', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(request),
+    });
+    let response = await ask();
+    let reply = await response.json();
+    if (!response.ok && 'claim' in request) {
+      // A claim the position cannot give leaves the review of the cards themselves.
+      showNotice(`The board's claim is not reviewed: ${reply.error}`);
+      delete request.claim;
+      response = await ask();
+      reply = await response.json();
+    }
+    if (!response.ok) {
+      showError('The review failed: ' + reply.error);
+      return;
+    }
+    const review = reply.review || reply;  // the batch tool's records wrap it; the API does not
+    state.review = { deal: request.deal, trumps: request.trumps, declarer: request.declarer,
+                     start: review.start, cards: review.cards, claim: review.claim || null };
+    render();
+  } catch (error) {
+    showError('The review failed: ' + error.message);
+  } finally {
+    button.disabled = false;
+  }
 }
 
 function updateButtons() {
-  const count = state.played.length;
-  $('undo').disabled = count === 0;
-  $('deal-start').disabled = count === 0;
-  $('trick-start').disabled = count === 0;
-  $('redo').disabled = state.redo.length === 0;
+  $('undo').disabled = state.at === 0;
+  $('deal-start').disabled = state.at === 0;
+  $('trick-start').disabled = state.at === 0;
+  $('redo').disabled = state.at === state.line.length;
 }
+
+// The fragment of the address that opens this position again.
+function fragment() {
+  let text = `deal=${encodeURIComponent(state.deal)}&trumps=${state.trumps}&declarer=${state.declarer}` +
+    `&board=${state.board}`;
+  if (state.level) text += `&level=${state.level}`;
+  if (state.at) text += `&play=${played().join(',')}`;
+  return '#' + text;
+}
+
+function render() {
+  const pos = shownPosition();
+  const focused = document.activeElement;
+  const focusedCard = focused && focused.closest && focused.closest('#felt') ? focused.dataset.card : undefined;
+  placeSeats();
+  for (const seat of SEATS) renderHand(seat, pos);
+  renderTrick(pos);
+  renderStatus(pos);
+  renderHistory();
+  renderReview();
+  updateButtons();
+  // Focus stays on the table: on the same card, or once it is played on the next seat's first.
+  if (focusedCard !== undefined) {
+    const again = document.querySelector(`#felt button.card.playable[data-card="${focusedCard}"]`) ||
+      document.querySelector('#felt button.card.playable');
+    (again || $('felt')).focus({ preventScroll: true });
+  }
+  if (location.hash !== fragment()) history.replaceState(null, '', fragment());
+}
+
+// ---- Solving ------------------------------------------------------------------------------
 
 // The events of a Server-Sent Events text, and what is left of it unfinished.
 function takeEvents(buffer) {
@@ -193,132 +653,464 @@ function takeEvents(buffer) {
   return { events, rest: buffer };
 }
 
-// Solves `position` ({deal, trumps, declarer, played}) as a stream; the page takes it on once
-// the server accepts it, and keeps what it showed when the server refuses it.
-async function solve(position, onAccepted) {
+// The position changed: show it now without values, and solve it once the changes pause.
+function changed() {
   if (running) running.abort();
+  running = null;
+  clearTimeout(solveTimer);
+  Object.assign(state, { values: null, overall: null, best: new Set(), settled: false, failed: '' });
+  render();
+  if (shownPosition().seatToPlay === null) {
+    announce();
+    return;
+  }
+  solveTimer = setTimeout(() => solveShown(0), SOLVE_DELAY_MS);
+}
+
+function announce() {
+  $('announce').textContent = statusText(shownPosition());
+}
+
+function takeValues(event, settled) {
+  const values = new Map();
+  for (const entry of event.cards) values.set(entry.card, 'tricks' in entry ? entry.tricks : entry);
+  Object.assign(state, { values, overall: event.overall, best: new Set(event.best || []), settled });
+  render();
+  if (settled) announce();
+}
+
+// Solves the position shown, streaming its narrowing steps; a busy server is asked again.
+async function solveShown(attempt) {
   const controller = new AbortController();
   running = controller;
-  $('status').dataset.state = 'solving';
+  const fail = (message) => {
+    if (running !== controller) return;
+    running = null;
+    state.failed = message;
+    showError(`No values: ${message}`);
+    render();
+    announce();
+  };
   let response;
   try {
     response = await fetch('/api/stream', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(position),
+      body: JSON.stringify({ deal: state.deal, trumps: state.trumps, declarer: state.declarer, played: played() }),
       signal: controller.signal,
     });
   } catch (error) {
-    if (!controller.signal.aborted) showError('The server cannot be reached: ' + error.message);
+    if (!controller.signal.aborted) fail('the server cannot be reached (' + error.message + ')');
     return;
   }
   if (!response.ok) {
-    let message = `The server answered ${response.status}`;
+    let message = `the server answered ${response.status}`;
     try {
       message = (await response.json()).error;
     } catch (ignored) { /* the status says enough */ }
-    if (running === controller) {
+    if (running !== controller) return;
+    if (response.status === 503 && attempt < BUSY_RETRIES) {
       running = null;
-      showError(message);
-      if (state.shown) $('status').dataset.state = state.settled ? 'settled' : 'idle';
+      solveTimer = setTimeout(() => solveShown(attempt + 1), 250 * (attempt + 1));
+      return;
     }
+    fail(message);
     return;
   }
   showError('');
-  onAccepted();
-  const reader = response.body.getReader();
-  const decoder = new TextDecoder();
-  let buffer = '';
+  let settled = false;
   try {
+    const reader = response.body.getReader();
+    const decoder = new TextDecoder();
+    let buffer = '';
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
       const taken = takeEvents(buffer + decoder.decode(value, { stream: true }));
       buffer = taken.rest;
       if (running !== controller) return;
-      for (const event of taken.events) render(event.data, event.name === 'result');
+      for (const event of taken.events) {
+        // The server ends a stream it had to stop (its time limit) with an error event.
+        if (event.name === 'error') {
+          fail(event.data.error);
+          return;
+        }
+        settled = event.name === 'result';
+        takeValues(event.data, settled);
+      }
     }
   } catch (error) {
-    if (!controller.signal.aborted) showError('The solve was cut off: ' + error.message);
+    if (!controller.signal.aborted) fail('the solve was cut off (' + error.message + ')');
+    return;
   }
+  if (!settled) fail('the solve ended without a result');
   if (running === controller) running = null;
 }
 
-function positionOf(played) {
-  return { deal: state.deal, trumps: state.trumps, declarer: state.declarer, played };
+// ---- Moves --------------------------------------------------------------------------------
+
+// A move through the play; what was said about the position before it is done with.
+function goTo(at) {
+  state.at = Math.max(0, Math.min(at, state.line.length));
+  showNotice('');
+  $('link-box').hidden = true;
+  changed();
 }
 
-function goTo(played, redo) {
-  solve(positionOf(played), () => {
-    state.played = played;
-    state.redo = redo;
-    updateButtons();
-  });
-}
-
+// Plays `card` if the seat to play may; a card other than the next one to redo starts a new line.
 function play(card) {
-  const shown = state.shown;
-  if (!shown || !shown.cards.some((entry) => entry.card === card)) return false;
-  const redo = state.redo.length && state.redo[state.redo.length - 1] === card ? state.redo.slice(0, -1) : [];
-  goTo([...state.played, card], redo);
-  return true;
+  const why = refusalOf(shownPosition(), card);
+  if (why) return why;
+  if (state.line[state.at] !== card) state.line = [...played(), card];
+  goTo(state.at + 1);
+  return '';
 }
 
-function undo() {
-  if (!state.played.length) return;
-  goTo(state.played.slice(0, -1), [...state.redo, state.played[state.played.length - 1]]);
-}
-
-function redo() {
-  if (!state.redo.length) return;
-  goTo([...state.played, state.redo[state.redo.length - 1]], state.redo.slice(0, -1));
-}
-
-// Back to `count` cards played; the cards taken back can be redone.
-function backTo(count) {
-  const taken = state.played.slice(count).reverse();
-  goTo(state.played.slice(0, count), [...state.redo, ...taken]);
-}
-
+const undo = () => state.at > 0 && goTo(state.at - 1);
+const redo = () => state.at < state.line.length && goTo(state.at + 1);
 // At a trick's start, back to the start of the trick before.
-function trickStart() {
-  const count = state.played.length;
-  if (count) backTo(count % 4 === 0 ? count - 4 : count - (count % 4));
+const trickStart = () => state.at > 0 && goTo(state.at % 4 === 0 ? state.at - 4 : state.at - (state.at % 4));
+
+function playTyped(text) {
+  const card = cardOfText(text);
+  const why = card ? play(card) : 'no card: a suit letter then a rank, as S5 or h10';
+  showError(why ? `Invalid play: ${text.trim() || '(nothing)'}: ${why}` : '');
+  return !why;
 }
 
-// A deal to play from the start; `fillForm` puts it in the deal field once accepted.
-function newDeal(deal, trumps, declarer, fillForm) {
-  solve({ deal, trumps, declarer, played: [] }, () => {
-    Object.assign(state, { deal, trumps, declarer, played: [], redo: [] });
-    if (fillForm) $('deal-text').value = deal;
-    $('dd-table').hidden = true;
-    $('par').textContent = '';
-    updateButtons();
-  });
+// Keeps as much of the line as stands with new trumps or a new declarer, and says where it
+// stops standing. The line set aside comes back when its trumps and declarer do.
+function keepLine(change, before, what) {
+  const aside = setAside;
+  setAside = null;
+  const untouched = aside && aside.deal === state.deal && state.line.every((card, i) => aside.line[i] === card);
+  if (untouched && aside.trumps === state.trumps && aside.declarer === state.declarer) {
+    Object.assign(state, { line: aside.line, at: aside.at });
+    showNotice(`With ${change} again, the play set aside is back.`);
+    return;
+  }
+  const whole = replay(state.hands, state.trumps, state.declarer, state.line);
+  if (whole.stands === state.line.length) {
+    showNotice('');
+    return;
+  }
+  setAside = { deal: state.deal, ...before, line: state.line, at: state.at };
+  const card = state.line[whole.stands];
+  const dropped = state.line.length - whole.stands;
+  showNotice(`With ${change}, the play stands for ${whole.stands} card${whole.stands === 1 ? '' : 's'}: ` +
+    `card ${whole.stands + 1}, ${card}, cannot be played (${whole.why}), so it and the ` +
+    `${dropped - 1} after it are set aside until the ${what} is put back.`);
+  state.line = state.line.slice(0, whole.stands);
+  state.at = Math.min(state.at, whole.stands);
 }
 
-// The deal the form describes: the deal string, or else the four hands as a deal string.
+// A new deal on the table with its settings; `play` is a line of cards to keep as far as it
+// stands, `at` how many of them are played.
+function setDeal(dealt, settings, line = [], at = 0, origin = 'the play') {
+  Object.assign(state, { deal: dealt.deal, hands: dealt.hands, line, at }, settings);
+  $('deal-text').value = dealt.deal;
+  $('trumps').value = state.trumps;
+  $('declarer').value = state.declarer;
+  $('level').value = state.level;
+  $('board').value = state.board;
+  $('dd-table').hidden = true;
+  $('par').textContent = '';
+  showError('');
+  const whole = replay(state.hands, state.trumps, state.declarer, line);
+  if (whole.stands < line.length) {
+    showNotice(`${origin} stops after ${whole.stands} cards: ${line[whole.stands]} cannot be played (${whole.why}).`);
+    state.line = line.slice(0, whole.stands);
+    state.at = Math.min(at, whole.stands);
+  } else {
+    showNotice('');
+  }
+  changed();
+}
+
+// The deal the form describes: the deal field, or else the four hands.
 function dealFromForm() {
-  const text = $('deal-text').value.trim();
-  const hands = SEATS.map((seat) => $('hand-' + seat).value.trim());
-  if ($('hands-entry').open && hands.some((hand) => hand)) return 'N:' + hands.join(' ');
-  return text;
+  const hands = {};
+  for (const seat of SEATS) hands[seat] = $('hand-' + seat).value;
+  if ($('hands-entry').open && SEATS.some((seat) => hands[seat].trim())) return dealOfHands(hands);
+  return dealOfText($('deal-text').value);
 }
 
 function randomDeal() {
-  const cards = [];
-  for (const suit of SUITS) for (const rank of RANKS) cards.push(suit + rank);
+  const cards = [...ALL_CARDS];
   for (let i = cards.length - 1; i > 0; --i) {
     const j = Math.floor(Math.random() * (i + 1));
     [cards[i], cards[j]] = [cards[j], cards[i]];
   }
-  const order = (card) => SUITS.indexOf(card[0]) * 13 + RANKS.indexOf(card[1]);
-  const hands = SEATS.map((seat, i) => {
-    const hand = cards.slice(i * 13, i * 13 + 13).sort((a, b) => order(a) - order(b));
-    return SUITS.map((suit) => hand.filter((card) => card[0] === suit).map((card) => card[1]).join('')).join('.');
+  const hands = {};
+  SEATS.forEach((seat, i) => {
+    const hand = cards.slice(i * 13, i * 13 + 13);
+    hands[seat] = SUITS.map((suit) => hand.filter((card) => card[0] === suit).map((card) => card[1]).join('')).join('.');
   });
-  return 'N:' + hands.join(' ');
+  return dealOfHands(hands);
 }
+
+const formSettings = () => ({ trumps: $('trumps').value, declarer: $('declarer').value, level: $('level').value,
+                              board: boardNumber(), dealer: null, vulnerable: null });
+
+function boardNumber() {
+  const board = Math.trunc(Number($('board').value));
+  return Number.isFinite(board) && board >= 1 ? board : 1;
+}
+
+// ---- Shared links -------------------------------------------------------------------------
+
+// Opens the position of the address's fragment; false when it names no deal.
+function openFragment() {
+  const fields = {};
+  for (const pair of location.hash.slice(1).split('&')) {
+    const at = pair.indexOf('=');
+    if (at > 0) fields[pair.slice(0, at)] = decodeURIComponent(pair.slice(at + 1).replace(/\+/g, ' '));
+  }
+  if (!fields.deal) return false;
+  const dealt = dealOfText(fields.deal);
+  if (dealt.error) {
+    showError('The link\'s deal is refused: ' + dealt.error);
+    return false;
+  }
+  const pick = (value, allowed, fallback) => (value && allowed.includes(value.toUpperCase()) ? value.toUpperCase() : fallback);
+  const line = (fields.play || '').split(',').filter((text) => text.trim()).map((text) => cardOfText(text) || text);
+  const board = Math.trunc(Number(fields.board));
+  setDeal(dealt, {
+    trumps: pick(fields.trumps, ['S', 'H', 'D', 'C', 'N'], 'S'),
+    declarer: pick(fields.declarer, SEATS, 'S'),
+    level: pick(fields.level, ['1', '2', '3', '4', '5', '6', '7'], ''),
+    board: Number.isFinite(board) && board >= 1 ? board : 1, dealer: null, vulnerable: null,
+  }, line, line.length, 'The link\'s play');
+  return true;
+}
+
+async function copyLink() {
+  const link = location.href.split('#')[0] + fragment();
+  const box = $('link-box');
+  box.value = link;
+  box.hidden = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    showNotice('The link to this position is copied.');
+  } catch (ignored) {
+    showNotice('Copy the link from the box below.');
+  }
+  box.select();
+}
+
+// ---- Hand-record files --------------------------------------------------------------------
+
+// Drops comments, notes, suffixes and NAGs from a PBN play line; the card tokens remain.
+const playTokens = (text) => text.replace(/\{[^}]*\}/g, ' ').replace(/=\d+=|\$\d+|[!?]+/g, ' ')
+  .split(/\s+/).filter(Boolean);
+
+// The cards of a PBN play section in playing order: each line is a trick in the column order
+// that starts at the opening leader; each later trick is led by the previous one's winner.
+function pbnPlay(columns, leader, hands, trumps) {
+  const cards = [];
+  let lead = leader;
+  for (const row of columns) {
+    const trick = [];
+    for (let k = 0; k < 4; ++k) {
+      const seat = next(lead, k);
+      const token = row[(SEATS.indexOf(seat) - SEATS.indexOf(leader) + 4) % 4];
+      const card = token && cardOfText(token);
+      if (!card) return cards;
+      trick.push({ seat, card });
+      cards.push(card);
+    }
+    lead = trickWinner(trick, trumps);
+  }
+  return cards;
+}
+
+// A contract text ("4HX", "3NT", "Pass") as a level and trumps.
+function contractOf(text) {
+  const match = /^([1-7])\s*(NT|N|S|H|D|C)/i.exec((text || '').trim());
+  return match ? { level: match[1], trumps: match[2][0].toUpperCase() } : null;
+}
+
+function pbnBoards(text) {
+  const boards = [];
+  let tags = {};
+  let play = null;
+  const finish = () => {
+    if (tags.Deal) boards.push(boardOf(tags, play));
+    tags = {};
+    play = null;
+  };
+  for (const raw of text.split(/\r?\n/)) {
+    const line = raw.trim();
+    if (line.startsWith('%') || line.startsWith(';')) continue;
+    const tag = /^\[(\w+)\s+"([^"]*)"\s*\]/.exec(line);
+    if (tag) {
+      if ((tag[1] === 'Event' || tag[1] === 'Board' || tag[1] === 'Deal') && tag[1] in tags) finish();
+      tags[tag[1]] = tag[2];
+      play = tag[1] === 'Play' ? [] : null;
+    } else if (line === '') {
+      if (Object.keys(tags).length) finish();
+    } else if (play) {
+      if (line.includes('*')) {
+        play.push(playTokens(line.slice(0, line.indexOf('*'))));
+        play.ended = true;
+      } else if (!play.ended) {
+        play.push(playTokens(line));
+      }
+    }
+  }
+  finish();
+  return boards;
+}
+
+// A board of a PBN file from its tags and play section.
+function boardOf(tags, play) {
+  const dealt = dealOfText(tags.Deal);
+  const contract = contractOf(tags.Contract);
+  const declarer = (tags.Declarer || '').trim().toUpperCase();
+  const board = Number.parseInt(tags.Board, 10);
+  const vulnerable = { NONE: 'None', LOVE: 'None', '-': 'None', NS: 'NS', EW: 'EW', BOTH: 'Both', ALL: 'Both' };
+  const entry = {
+    dealt, board: Number.isFinite(board) && board >= 1 ? board : null,
+    dealer: SEATS.includes((tags.Dealer || '').toUpperCase()) ? tags.Dealer.toUpperCase() : null,
+    vulnerable: vulnerable[(tags.Vulnerable || '').toUpperCase()] || null,
+    level: contract ? contract.level : '', trumps: contract ? contract.trumps : null,
+    declarer: SEATS.includes(declarer) ? declarer : null, play: [],
+  };
+  const leader = (tags.Play || '').trim().toUpperCase();
+  if (play && !dealt.error && SEATS.includes(leader) && contract)
+    entry.play = pbnPlay(play.filter((row) => row.length), leader, dealt.hands, contract.trumps);
+  const result = Number.parseInt(tags.Result, 10);
+  entry.claim = entry.play.length && entry.play.length < 52 && result >= 0 && result <= 13 ? result : null;
+  return entry;
+}
+
+// The boards of a LIN file: md| starts a board (dealer digit, then South, West, North and
+// optionally East), with its ah| name, sv| vulnerability, mb| auction and pc| cards.
+function linBoards(text) {
+  const boards = [];
+  const parts = text.replace(/\r?\n/g, '').split('|');
+  let entry = null;
+  let bids = [];
+  const finish = () => {
+    if (!entry) return;
+    Object.assign(entry, auctionOf(bids, entry.dealer));
+    boards.push(entry);
+  };
+  for (let i = 0; i + 1 < parts.length; i += 2) {
+    const key = parts[i].trim().toLowerCase();
+    const value = parts[i + 1].trim();
+    if (key === 'md') {
+      finish();
+      bids = [];
+      entry = { board: null, dealer: null, vulnerable: null, play: [], claim: null, ...linDeal(value) };
+    } else if (!entry) {
+      continue;
+    } else if (key === 'ah') {
+      const board = Number.parseInt(value.replace(/\D+/g, ' ').trim(), 10);
+      if (board >= 1) entry.board = board;
+    } else if (key === 'sv') {
+      entry.vulnerable = { O: 'None', 0: 'None', N: 'NS', E: 'EW', B: 'Both' }[value.toUpperCase()] || null;
+    } else if (key === 'mb') {
+      bids.push(value.replace(/[!*].*$/, '').toUpperCase());
+    } else if (key === 'pc') {
+      const card = cardOfText(value);
+      if (card) entry.play.push(card);
+    } else if (key === 'mc') {
+      const tricks = Number.parseInt(value, 10);
+      if (tricks >= 0 && tricks <= 13) entry.claim = tricks;
+    }
+  }
+  finish();
+  return boards;
+}
+
+function linDeal(value) {
+  const dealer = { 1: 'S', 2: 'W', 3: 'N', 4: 'E' }[value[0]] || null;
+  const texts = {};
+  value.slice(1).split(',').slice(0, 4).forEach((hand, i) => {
+    const seat = ['S', 'W', 'N', 'E'][i];
+    const suits = { S: '', H: '', D: '', C: '' };
+    let suit = null;
+    for (const char of tensAsT(hand.toUpperCase())) {
+      if ('SHDC'.includes(char)) suit = char;
+      else if (suit) suits[suit] += char;
+    }
+    texts[seat] = hand.trim() ? SUITS.map((s) => suits[s]).join('.') : '-';
+  });
+  return { dealer, dealt: dealOfHands(texts) };
+}
+
+// The contract of an auction from the dealer: the last bid, and as declarer the first of its
+// side to name its strain.
+function auctionOf(bids, dealer) {
+  if (!dealer) return { level: '', trumps: null, declarer: null };
+  let last = -1;
+  bids.forEach((bid, i) => { if (/^[1-7]/.test(bid)) last = i; });
+  if (last < 0) return { level: '', trumps: null, declarer: null };
+  const contract = contractOf(bids[last]);
+  const side = sideOf(next(dealer, last));
+  const first = bids.findIndex((bid, i) => /^[1-7]/.test(bid) && contractOf(bid).trumps === contract.trumps &&
+                                           sideOf(next(dealer, i)) === side);
+  return { level: contract.level, trumps: contract.trumps, declarer: next(dealer, first) };
+}
+
+function boardLabel(entry, i) {
+  const parts = [`Board ${entry.board || i + 1}`];
+  if (entry.level) parts.push(`${entry.level}${SYMBOLS[entry.trumps]} by ${entry.declarer}`);
+  if (entry.play.length) parts.push(`${entry.play.length} cards played`);
+  if (entry.dealt.error) parts.push(entry.dealt.error);
+  return parts.join(' · ');
+}
+
+async function loadFile(file) {
+  if (!file) return;
+  let text;
+  try {
+    text = await file.text();
+  } catch (error) {
+    showError(`${file.name} cannot be read: ${error.message}`);
+    return;
+  }
+  const lin = /\.lin$/i.test(file.name) || /(^|\|)md\|/.test(text);
+  loadedBoards = lin ? linBoards(text) : pbnBoards(text);
+  if (!loadedBoards.length) {
+    showError(`${file.name} holds no deal this page can read (a PBN [Deal] tag or a LIN md|)`);
+    return;
+  }
+  showError('');
+  $('file-name').textContent = `${file.name}: ${loadedBoards.length} board${loadedBoards.length === 1 ? '' : 's'}`;
+  const list = $('boards');
+  list.replaceChildren();
+  loadedBoards.forEach((entry, i) => {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.boardIndex = i;
+    button.textContent = boardLabel(entry, i);
+    button.disabled = Boolean(entry.dealt.error);
+    button.addEventListener('click', () => openBoard(i));
+    item.append(button);
+    list.append(item);
+  });
+  $('boards-panel').hidden = false;
+  const first = loadedBoards.findIndex((entry) => !entry.dealt.error);
+  if (first >= 0) openBoard(first);
+}
+
+// A board of the loaded file on the table; its play, if any, waits to be stepped through.
+function openBoard(index) {
+  const entry = loadedBoards[index];
+  for (const button of $('boards').querySelectorAll('button'))
+    button.toggleAttribute('aria-current', Number(button.dataset.boardIndex) === index);
+  setDeal(entry.dealt, {
+    trumps: entry.trumps || state.trumps, declarer: entry.declarer || state.declarer, level: entry.level,
+    board: entry.board || index + 1, dealer: entry.dealer, vulnerable: entry.vulnerable,
+  }, entry.play, 0, 'The board\'s play');
+  state.claim = entry.claim === null ? null : { deal: state.deal, line: state.line, tricks: entry.claim };
+  reviewLine();
+}
+
+// ---- Table and par ------------------------------------------------------------------------
 
 async function showTable() {
   if (!state.deal) return;
@@ -326,11 +1118,10 @@ async function showTable() {
   button.disabled = true;
   $('par').textContent = 'Solving the table…';
   try {
-    const board = $('board').value.trim();
     const response = await fetch('/api/table', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ deal: state.deal, board: board === '' ? 1 : Number(board) }),
+      body: JSON.stringify({ deal: state.deal, board: state.board }),
     });
     const reply = await response.json();
     if (!response.ok) {
@@ -359,43 +1150,35 @@ async function showTable() {
     $('par').textContent = `Board ${reply.board}, dealer ${SEAT_NAMES[reply.dealer]}, ` +
       `vulnerable: ${reply.vulnerable}. Par: ${reply.par}`;
   } catch (error) {
+    $('par').textContent = '';
     showError('The table failed: ' + error.message);
   } finally {
     button.disabled = false;
   }
 }
 
-// A card typed as in the console: suit letter, then rank letter, either case.
-function cardOfText(text) {
-  const card = text.trim().slice(0, 2).toUpperCase();
-  return /^[SHDC][AKQJT98765432]$/.test(card) ? card : null;
-}
-
-function playTyped(text) {
-  const card = cardOfText(text);
-  if (card && play(card)) {
-    showError('');
-    return true;
-  }
-  showError(`Invalid play: ${text.trim() || '(nothing)'}`);
-  return false;
-}
+// ---- Keys ---------------------------------------------------------------------------------
 
 function onKey(event) {
   const target = event.target;
   if (target.closest('input, select, textarea, summary') || event.ctrlKey || event.metaKey || event.altKey) return;
-  const keys = { ArrowLeft: undo, Backspace: undo, ArrowRight: redo, ArrowUp: trickStart, Home: () => backTo(0) };
-  if (keys[event.key]) {
+  // The arrows and Home scroll the page, so they move through the play only with focus on the table.
+  const tableKeys = { ArrowLeft: undo, ArrowRight: redo, ArrowUp: trickStart, Home: () => goTo(0) };
+  const action = event.key === 'Backspace' ? undo : target.closest('#felt') ? tableKeys[event.key] : undefined;
+  if (action) {
     event.preventDefault();
     typed = '';
-    keys[event.key]();
+    action();
     return;
   }
   if (event.key.length !== 1) return;
   const key = event.key.toUpperCase();
-  if (typed === '' ? 'SHDC'.includes(key) : RANKS.includes(key)) {
+  if (typed === 'S1' || typed === 'H1' || typed === 'D1' || typed === 'C1') {
+    if (key === '0') playTyped(typed + key);
+    typed = '';
+  } else if (typed === '' ? 'SHDC'.includes(key) : RANKS.includes(key) || key === '1') {
     typed += key;
-    if (typed.length === 2) {
+    if (typed.length === 2 && key !== '1') {
       playTyped(typed);
       typed = '';
     }
@@ -407,29 +1190,87 @@ function onKey(event) {
 function start() {
   $('deal-form').addEventListener('submit', (event) => {
     event.preventDefault();
-    newDeal(dealFromForm(), $('trumps').value, $('declarer').value);
+    const dealt = dealFromForm();
+    if (dealt.error) showError(dealt.error);
+    else setDeal(dealt, formSettings());
   });
-  $('random-deal').addEventListener('click', () =>
-    newDeal(randomDeal(), $('trumps').value, $('declarer').value, true));
-  // New trumps or a new declarer start the deal in the form again.
-  for (const id of ['trumps', 'declarer'])
-    $(id).addEventListener('change', () => newDeal(dealFromForm(), $('trumps').value, $('declarer').value));
+  $('random-deal').addEventListener('click', () => setDeal(randomDeal(), formSettings()));
+  // New trumps or a new declarer apply to the deal on the table, and keep what of its play stands.
+  const changeSetting = (field, change, what) => {
+    const before = { trumps: state.trumps, declarer: state.declarer };
+    state[field] = $(field).value;
+    keepLine(change(state[field]), before, what);
+    changed();
+  };
+  $('trumps').addEventListener('change', () =>
+    changeSetting('trumps', (trumps) => `${STRAIN_NAMES[trumps]} as trumps`, 'trump suit'));
+  $('declarer').addEventListener('change', () =>
+    changeSetting('declarer', (declarer) => `${SEAT_NAMES[declarer]} declaring`, 'declarer'));
+  $('level').addEventListener('change', () => {
+    state.level = $('level').value;
+    render();
+  });
+  $('board').addEventListener('change', () => {
+    Object.assign(state, { board: boardNumber(), dealer: null, vulnerable: null });
+    render();
+  });
+  $('values-view').addEventListener('change', render);
+  $('bottom-seat').addEventListener('change', render);
   $('undo').addEventListener('click', undo);
   $('redo').addEventListener('click', redo);
   $('trick-start').addEventListener('click', trickStart);
-  $('deal-start').addEventListener('click', () => backTo(0));
+  $('deal-start').addEventListener('click', () => goTo(0));
+  $('copy-link').addEventListener('click', copyLink);
+  $('file-input').addEventListener('change', () => loadFile($('file-input').files[0]));
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (!event.relatedTarget) document.body.classList.remove('dropping');
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    loadFile(event.dataTransfer.files[0]);
+  });
   $('play-form').addEventListener('submit', (event) => {
     event.preventDefault();
     if (playTyped($('play-input').value)) $('play-input').value = '';
   });
   $('table-form').addEventListener('submit', (event) => {
     event.preventDefault();
+    Object.assign(state, { board: boardNumber(), dealer: null, vulnerable: null });
+    render();
     showTable();
   });
+  // The solver's steps redraw the cards many times a second, and a browser drops a click whose
+  // press and release fall on different elements; so a card plays when the pointer is pressed
+  // and released on the same card, or when the keyboard presses it.
+  const playableCard = (target) => {
+    const button = target.closest && target.closest('button.card.playable');
+    return button ? button.dataset.card : null;
+  };
+  let pressed = null;
+  $('felt').addEventListener('pointerdown', (event) => { pressed = event.button === 0 ? playableCard(event.target) : null; });
+  $('felt').addEventListener('pointerup', (event) => {
+    const card = playableCard(event.target);
+    if (card && card === pressed) play(card);
+    pressed = null;
+  });
+  $('felt').addEventListener('click', (event) => {
+    const card = playableCard(event.target);
+    if (card && event.detail === 0) play(card);
+  });
+  $('review-button').addEventListener('click', reviewLine);
   document.addEventListener('keydown', onKey);
-  $('trumps').value = SAMPLE.trumps;
-  $('declarer').value = SAMPLE.declarer;
-  newDeal(SAMPLE.deal, SAMPLE.trumps, SAMPLE.declarer, true);
+  window.addEventListener('hashchange', () => {
+    if (location.hash !== fragment()) openFragment();
+  });
+  if (!openFragment())
+    setDeal(dealOfText(SAMPLE.deal), { trumps: SAMPLE.trumps, declarer: SAMPLE.declarer, level: '',
+                                       board: 1, dealer: null, vulnerable: null });
+  probeReview();
 }
 
 start();

@@ -1,26 +1,38 @@
 #!/usr/bin/python3
-"""The page in a real browser (headless Chromium through Selenium): paste a deal of leads.txt,
-read the card values shown, play a card by click and by keyboard, check the next seat's values
-against the console, undo, show the table and par, refuse a bad deal; screenshots go to OUTDIR.
+"""The page in a real browser (headless Chromium through Selenium), checked against the console
+and the trusted values of leads.txt and positions.txt: the values shown at the opening lead and
+after a click, typed and keyed play, undo and redo, shared links, changes of trumps and
+declarer, refusals, failed solves, hand-record files, the declarer's view, the layout at
+1366x768, 1400x1000 and 390 px, accessibility hooks and dark mode. Screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium or
-its driver is not installed.
+Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
+its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
+when they are not on PATH.
 """
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
+import urllib.request
+from urllib.parse import quote
 
-CHROMIUM = shutil.which("chromium")
-DRIVER = shutil.which("chromedriver")
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
 if not CHROMIUM or not DRIVER:
     print("skipped: chromium and chromium-driver are not installed")
     sys.exit(77)
 
-from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
+try:
+    from selenium import webdriver  # noqa: E402 (only once Chromium is known to be there)
+except ImportError:
+    print("skipped: python3-selenium is not installed")
+    sys.exit(77)
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
@@ -36,11 +48,22 @@ def check(condition, message):
         print("FAILED:", message)
 
 
+def data_lines(name):
+    return [l for l in open(os.path.join(DATA_DIR, name)) if l.strip() and l[0] != "#"]
+
+
 def lead_line(index):
-    lines = [l for l in open(os.path.join(DATA_DIR, "leads.txt")) if l.strip() and l[0] != "#"]
-    words = lines[index].split()
+    words = data_lines("leads.txt")[index].split()
     values = {w[:2]: int(w[3:]) for w in words[6:19]}
     return words[0], words[1], words[2:6], values, int(words[19][5:])
+
+
+def position_line(index):
+    """A mid-play position: declarer, trumps, hands, cards played, seat to play and values."""
+    head, cards, tail = data_lines("positions.txt")[index].split("|")
+    words, tail = head.split(), tail.split()
+    return (words[0], words[1], words[2:6], cards.split(), tail[0], int(tail[1]),
+            {w[:2]: int(w[3:]) for w in tail[2:]})
 
 
 def console_last_values(hands, trumps, declarer, cards):
@@ -59,117 +82,494 @@ def console_par(hands, board):
     return subprocess.run(args, capture_output=True, text=True, timeout=120).stdout.split("\n")
 
 
+def link(deal, trumps, declarer, cards=(), board=1):
+    fragment = "#deal=%s&trumps=%s&declarer=%s&board=%d" % (quote(deal, safe=""), trumps, declarer, board)
+    return fragment + ("&play=" + ",".join(cards) if cards else "")
+
+
+def chromium_options(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-dev-shm-usage", "--user-data-dir=" + profile, "--window-size=1400,1000"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return options
+
+
+os.makedirs(OUTDIR, exist_ok=True)
+profile = tempfile.mkdtemp(prefix="tenace-chromium-")
 server = subprocess.Popen([TENACE_WEB, "--port", "0"], stdout=subprocess.PIPE, text=True)
 try:
     url = re.search(r"http://\S+", server.stdout.readline()).group(0)
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 "--window-size=1400,1000"):
-        options.add_argument(flag)
-    browser = webdriver.Chrome(service=Service(DRIVER), options=options)
+    browser = webdriver.Chrome(service=Service(DRIVER), options=chromium_options(profile))
     wait = WebDriverWait(browser, 60)
     try:
+        def find(css):
+            return browser.find_element(By.CSS_SELECTOR, css)
+
         def settled():
             wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "settled")
 
-        def shown_values():
-            return {b.get_attribute("data-card"): int(b.find_element(By.CLASS_NAME, "value").text)
+        def raw_values():
+            """Each playable card's value as the server gives it: its side's tricks from now on."""
+            return {b.get_attribute("data-card"): int(b.get_attribute("data-tricks"))
+                    for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
+
+        def badges():
+            return {b.get_attribute("data-card"): b.find_element(By.CLASS_NAME, "value").get_attribute("textContent")
                     for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
 
         def seat_to_play():
-            return browser.find_element(By.CSS_SELECTOR, ".hand.to-play").get_attribute("data-seat")
+            return find(".hand.to-play").get_attribute("data-seat")
 
         def overall():
-            return int(browser.find_element(By.ID, "status").get_attribute("data-overall"))
+            return int(find("#status").get_attribute("data-overall"))
+
+        def cards_played():
+            return len(browser.find_elements(By.CSS_SELECTOR, "#history .played:not(.unplayed)"))
+
+        def hand_cards(seat):
+            return {b.get_attribute("data-card") for b in browser.find_elements(By.CSS_SELECTOR, ".hand[data-seat=%s] .card" % seat)}
+
+        def enter_deal(text, trumps=None, declarer=None):
+            box = find("#deal-text")
+            box.clear()
+            box.send_keys(text)
+            if trumps:
+                Select(find("#trumps")).select_by_value(trumps)
+            if declarer:
+                Select(find("#declarer")).select_by_value(declarer)
+            find("#set-deal").click()
+
+        def open_link(fragment):
+            browser.get("about:blank")
+            browser.get(url + fragment)
+            settled()
+
+        def error_text():
+            box = find("#error")
+            return box.text if box.is_displayed() else ""
+
+        def notice_text():
+            box = find("#notice")
+            return box.text if box.is_displayed() else ""
+
+        def box_of(element):
+            return browser.execute_script("const r = arguments[0].getBoundingClientRect();"
+                                          "return [r.left, r.top, r.right, r.bottom];", element)
+
+        def viewport():
+            return browser.execute_script("return [innerWidth, innerHeight]")
 
         browser.get(url)
         settled()
 
-        # Paste a deal of leads.txt with its trumps and declarer.
+        # A deal of leads.txt pasted with its trumps and declarer: the opening lead's values, the
+        # badges counting the declarer's tricks, the best cards and the cards' accessible names.
         declarer, trumps, hands, lead_values, best = lead_line(1)
         deal = "N:" + " ".join(hands)
-        box = browser.find_element(By.ID, "deal-text")
-        box.clear()
-        box.send_keys(deal)
-        Select(browser.find_element(By.ID, "trumps")).select_by_value(trumps)
-        Select(browser.find_element(By.ID, "declarer")).select_by_value(declarer)
-        browser.find_element(By.ID, "set-deal").click()
+        enter_deal(deal, trumps, declarer)
         settled()
         leader = SEATS[(SEATS.index(declarer) + 1) % 4]
         check(seat_to_play() == leader, "the opening leader %s is to play" % leader)
-        check(shown_values() == lead_values, "lead values %s, expected %s" % (shown_values(), lead_values))
+        check(raw_values() == lead_values, "lead values %s, expected %s" % (raw_values(), lead_values))
         check(overall() == best, "overall %d, expected %d" % (overall(), best))
+        declarer_badges = {card: str(13 - value) for card, value in lead_values.items()}
+        shown = {card: text for card, text in badges().items() if text}
+        check(shown and all(declarer_badges[card] == text for card, text in shown.items()),
+              "badges count the declarer's tricks: %s" % shown)
         best_cards = {b.get_attribute("data-card") for b in browser.find_elements(By.CSS_SELECTOR, "button.card.best")}
         check(best_cards == {c for c, v in lead_values.items() if v == best}, "best cards marked: %s" % best_cards)
-
-        # Click the lead with the lowest value; the next seat's values are the console's.
+        ranks = {"A": "ace", "K": "king", "Q": "queen", "J": "jack", "T": "ten", "9": "nine", "8": "eight",
+                 "7": "seven", "6": "six", "5": "five", "4": "four", "3": "three", "2": "two"}
+        suits = {"S": "spades", "H": "hearts", "D": "diamonds", "C": "clubs"}
         lead = min(lead_values, key=lambda c: (lead_values[c], c))
-        browser.find_element(By.CSS_SELECTOR, "button.card.playable[data-card=%s]" % lead).click()
+        name = find("button.card[data-card=%s]" % lead).get_attribute("aria-label")
+        check(name.startswith("%s of %s, %d tricks" % (ranks[lead[1]], suits[lead[0]], 13 - lead_values[lead])),
+              "a card's accessible name: %r" % name)
+        check(find("#status").get_attribute("aria-live") is None and
+              find("#announce").get_attribute("aria-live") == "polite", "only the announcer is live")
+        # Runs of equal cards carry one badge: one shown badge per run of the hand to play.
+        runs = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .run")
+        shown_badges = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
+        check(len(runs) == len(shown_badges), "one badge per run: %d runs, %d badges" % (len(runs), len(shown_badges)))
+
+        # Click the lead with the lowest value; the next seat's values are the console's, and
+        # the announcer speaks once, with the settled result.
+        browser.execute_script("window.announced = []; new MutationObserver(() => announced.push("
+                               "document.getElementById('announce').textContent)).observe("
+                               "document.getElementById('announce'), {childList: true, characterData: true, subtree: true});")
+        find("button.card.playable[data-card=%s]" % lead).click()
         settled()
         next_seat = SEATS[(SEATS.index(leader) + 1) % 4]
         console_overall, console_values = console_last_values(hands, trumps, declarer, [lead])
         check(seat_to_play() == next_seat, "%s plays second" % next_seat)
-        check(shown_values() == console_values, "second seat %s, console %s" % (shown_values(), console_values))
+        check(raw_values() == console_values, "second seat %s, console %s" % (raw_values(), console_values))
         check(overall() == console_overall == 13 - lead_values[lead],
               "second seat's overall %d, console %d" % (overall(), console_overall))
+        announced = browser.execute_script("return announced")
+        check(len(announced) == 1 and announced[0] == find("#status").text,
+              "the announcer spoke once, the settled status: %s" % announced)
         trick = browser.find_elements(By.CSS_SELECTOR, "#trick .slot[data-seat=%s] .card" % leader)
         check(len(trick) == 1 and trick[0].get_attribute("data-card") == lead, "the lead lies on the table")
-        os.makedirs(OUTDIR, exist_ok=True)
-        browser.save_screenshot(os.path.join(OUTDIR, "after_lead.png"))
 
-        # Undo: the opening lead's values again, and nothing on the table.
-        browser.find_element(By.ID, "undo").click()
+        # The arrow keys scroll unless focus is on the table; there ← takes the card back.
+        find("body").send_keys(Keys.ARROW_UP)
+        time.sleep(0.3)
+        check(cards_played() == 1 and find("#status").get_attribute("data-state") == "settled",
+              "↑ outside the table takes nothing back")
+        find("#felt").send_keys(Keys.ARROW_LEFT)
         settled()
-        check(shown_values() == lead_values, "after undo: %s" % shown_values())
+        check(raw_values() == lead_values, "after ← on the table: %s" % raw_values())
         check(not browser.find_elements(By.CSS_SELECTOR, "#trick .card"), "after undo the table is empty")
 
-        # The same by keyboard: type the card at the prompt, take it back with the left arrow.
-        play = browser.find_element(By.ID, "play-input")
+        # Typed play, a typed non-card refused, Backspace to undo; a card played from the keyboard.
+        play = find("#play-input")
         play.send_keys(lead.lower() + Keys.ENTER)
         settled()
-        check(shown_values() == console_values, "typed lead: %s" % shown_values())
+        check(raw_values() == console_values, "typed lead: %s" % raw_values())
         play.send_keys("zz" + Keys.ENTER)
-        error = browser.find_element(By.ID, "error")
-        check(error.is_displayed() and "Invalid play" in error.text, "a typed non-card is refused")
-        browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_LEFT)
+        check("Invalid play" in error_text(), "a typed non-card is refused")
+        find("body").send_keys(Keys.BACKSPACE)
         settled()
-        check(shown_values() == lead_values, "after the left arrow: %s" % shown_values())
+        check(raw_values() == lead_values, "after Backspace: %s" % raw_values())
+        # Tens as 10, in the Play field and typed on the table.
+        ten = min(c for c in lead_values if c[1] == "T")
+        play.clear()
+        play.send_keys(ten[0].lower() + "10" + Keys.ENTER)
+        settled()
+        check(cards_played() == 1 and find("#trick .card").get_attribute("data-card") == ten, "%s10 played" % ten[0])
+        find("#undo").click()
+        find("#felt").send_keys(ten[0] + "10")
+        settled()
+        check(cards_played() == 1 and find("#trick .card").get_attribute("data-card") == ten, "%s10 typed" % ten[0])
+        find("#undo").click()
+        settled()
+        find("#felt").send_keys(Keys.TAB)
+        focused = browser.switch_to.active_element
+        check(focused.get_attribute("data-card") in lead_values, "Tab from the table reaches a playable card")
+        focused.send_keys(Keys.ENTER)
+        settled()
+        check(cards_played() == 1 and seat_to_play() == next_seat, "Enter on a card plays it")
+        check(browser.switch_to.active_element.get_attribute("data-card") in raw_values(),
+              "focus moves on to a card of the next seat")
+        find("#undo").click()
+        settled()
+        # A card redrawn by a solver's step between press and release still plays.
+        ActionChains(browser).move_to_element(find("button.card.playable[data-card=%s]" % lead)).click_and_hold().perform()
+        browser.execute_script("render()")
+        ActionChains(browser).release().perform()
+        settled()
+        check(cards_played() == 1 and raw_values() == console_values, "a card redrawn while pressed plays")
+        find("#undo").click()
+        settled()
 
         # The table and par panel, as the console's par analysis of board 1.
-        browser.find_element(By.ID, "table-button").click()
+        find("#table-button").click()
         wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
         console = console_par(hands, 1)
         rows = {line[0]: line[2:] for line in console[:4]}
         for seat in "NSEW":
-            cells = [browser.find_element(By.CSS_SELECTOR, "td[data-cell=%s%s]" % (seat, s)).text for s in "CDHSN"]
+            cells = [find("td[data-cell=%s%s]" % (seat, s)).text for s in "CDHSN"]
             levels = "".join("-" if int(t) < 7 else str(int(t) - 6) for t in cells)
             check(levels == rows[seat], "table row %s: %s, console %s" % (seat, levels, rows[seat]))
-        par_text = browser.find_element(By.ID, "par").text
+        par_text = find("#par").text
         check(par_text.endswith(console[4]), "par line %r, console %r" % (par_text, console[4]))
-        browser.save_screenshot(os.path.join(OUTDIR, "desktop.png"))
 
-        # A bad deal is refused with the server's message, and the deal on the table stays.
-        box.clear()
-        box.send_keys(deal[:-1])
-        browser.find_element(By.ID, "set-deal").click()
-        wait.until(lambda b: b.find_element(By.ID, "error").is_displayed()
-                   and "bad deal" in b.find_element(By.ID, "error").text)
-        check("West holds 12 cards, not 13" in error.text, "the refusal says why: %r" % error.text)
-        check(shown_values() == lead_values, "the deal shown stays after a refusal")
-
-        # A phone's width.
-        browser.set_window_size(390, 1500)
-        play.clear()
-        play.send_keys(lead + Keys.ENTER)
+        # A bad deal is refused, saying why, and the deal on the table stays; new trumps then
+        # apply to the deal on the table, not to the refused one in the field.
+        enter_deal(deal[:-1])
+        check("West holds 12 cards, not 13" in error_text(), "the refusal says why: %r" % error_text())
+        check(raw_values() == lead_values, "the deal shown stays after a refusal")
+        other_trumps = "N" if trumps != "N" else "S"
+        Select(find("#trumps")).select_by_value(other_trumps)
         settled()
-        check(shown_values() == console_values, "phone, after the lead: %s" % shown_values())
-        browser.save_screenshot(os.path.join(OUTDIR, "phone.png"))
+        console_overall, _ = console_last_values(hands, other_trumps, declarer, [])
+        check(overall() == console_overall, "new trumps on the deal on the table: %d, console %d" % (overall(), console_overall))
+        check(find("#contract b").text.endswith({"N": "NT"}.get(other_trumps, "♠")), "the table shows the new trumps")
+        Select(find("#trumps")).select_by_value(trumps)
+        settled()
+
+        # Refusals and the forms a deal may take: a duplicate card says who holds it and what is
+        # missing; a PBN tag, a deal without N:, tens as 10 and "-" for a hand are taken.
+        north, east, south, west = hands
+        taken, lost = "S" + east[0], "S" + north[0]
+        enter_deal("N:%s %s %s %s" % (east[0] + north[1:], east, south, west))
+        check("%s is held by both North and East; no hand holds %s" % (taken, lost) in error_text(),
+              "the duplicate's holders and the card missing: %r" % error_text())
+        for form in ('[Deal "%s"]' % deal, " ".join(hands), "N:%s %s %s -" % (north, east, south),
+                     deal.replace("T", "10")):
+            enter_deal(form)
+            settled()
+            check(not error_text() and raw_values() == lead_values, "the deal %r is taken: %r" % (form, error_text()))
+        check(hand_cards("W") == {s + r for s, ranks in zip("SHDC", west.split(".")) for r in ranks},
+              "the hand not given is the cards left")
+        favicon = browser.execute_async_script(
+            "const done = arguments[0]; Promise.all(['/favicon.ico', '/favicon.svg'].map((p) => fetch(p)"
+            ".then((r) => r.status + ' ' + r.headers.get('content-type')))).then(done);")
+        check(all(answer.startswith("200 image/svg") for answer in favicon), "the favicon is served: %s" % favicon)
+
+        # A shared link restores a position in the middle of a trick with the trusted values,
+        # tens written 10; its trick history goes back to the first trick on a click.
+        p_declarer, p_trumps, p_hands, p_cards, p_seat, p_overall, p_values = position_line(0)
+        check(len(p_cards) % 4 != 0, "the position is in the middle of a trick")
+        p_deal = "N:" + " ".join(p_hands)
+        open_link(link(p_deal, p_trumps, p_declarer, [c.replace("T", "10") for c in p_cards]))
+        check(seat_to_play() == p_seat, "the link's seat to play %s" % seat_to_play())
+        check(raw_values() == p_values and overall() == p_overall,
+              "the link's values %s, trusted %s" % (raw_values(), p_values))
+        check(len(browser.find_elements(By.CSS_SELECTOR, "#trick .card")) == len(p_cards) % 4, "the trick in progress shows")
+        check("play=" + ",".join(p_cards) in browser.current_url, "the address keeps the play")
+        browser.refresh()
+        settled()
+        check(raw_values() == p_values, "a reload keeps the position")
+        rows = browser.find_elements(By.CSS_SELECTOR, "#history .trick-row")
+        check(len(rows) == (len(p_cards) + 3) // 4, "one history row a trick: %d" % len(rows))
+        first_trick = [e.get_attribute("data-card") for e in rows[0].find_elements(By.CLASS_NAME, "played")]
+        check(first_trick == p_cards[:4], "the first trick's cards %s" % first_trick)
+        rows[0].click()
+        settled()
+        check(cards_played() == 4 and len(browser.find_elements(By.CSS_SELECTOR, "#trick.completed .card")) == 4,
+              "a click on trick 1 goes back to its end")
+        find("#copy-link").click()
+        check("play=" + ",".join(p_cards[:4]) in find("#link-box").get_attribute("value"), "copy link gives the position")
+
+        # Six quick redo presses play six cards; the values are those after the sixth.
+        find("#deal-start").click()
+        browser.execute_script("for (let i = 0; i < 6; ++i) document.getElementById('redo').click();")
+        settled()
+        console_overall, console_values = console_last_values(p_hands, p_trumps, p_declarer, p_cards[:6])
+        check(cards_played() == 6 and raw_values() == console_values, "six quick redos: %d played" % cards_played())
+
+        # A failed request and a cut-off solve stop the spinner and say so; Try again recovers.
+        browser.execute_script("window.realFetch = window.fetch;"
+                               "window.fetch = () => Promise.reject(new TypeError('offline'));")
+        find("#undo").click()
+        wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
+        check("cannot be reached" in error_text() and "No values" in find("#status").text, "a failed request: %r" % error_text())
+        browser.execute_script("window.fetch = () => Promise.resolve(new Response(new ReadableStream("
+                               "{start(c) { c.error(new Error('cut')); }}), {status: 200}));")
+        find("#undo").click()
+        wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
+        check("cut off" in error_text(), "a cut-off solve: %r" % error_text())
+        # Tried again, a stream the server stopped at its time limit ends with an error event,
+        # whose message is shown.
+        browser.execute_script("window.fetch = () => Promise.resolve(new Response("
+                               "'event: error\\ndata: {\"error\": \"stopped at the time limit\"}\\n\\n', {status: 200}));")
+        find("#retry").click()
+        wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
+        check("stopped at the time limit" in error_text(), "a stream ended by an error event: %r" % error_text())
+        browser.execute_script("window.fetch = window.realFetch;")
+        find("#retry").click()
+        settled()
+        check(cards_played() == 4 and not error_text(), "Try again solves the position")
+        # A busy server is asked again.
+        browser.execute_script("window.busy = 2; window.fetch = (path, options) => window.busy-- > 0 ?"
+                               "  Promise.resolve(new Response('{\"error\": \"busy\"}', {status: 503})) :"
+                               "  window.realFetch(path, options);")
+        find("#undo").click()
+        settled()
+        check(cards_played() == 3 and not error_text() and browser.execute_script("return window.busy") < 0,
+              "a busy server is asked again")
+        browser.execute_script("window.fetch = window.realFetch;")
+        find("#redo").click()
+        settled()
+
+        # Trumps and declarer keep the deal and what of the play stands; the four hands entered.
+        find("#hands-entry summary").click()
+        for seat, hand in zip(SEATS, p_hands):
+            box = find("#hand-" + seat)
+            box.clear()
+            box.send_keys(hand)
+        find("#set-deal").click()
+        settled()
+        find("#hands-entry summary").click()
+        for _ in range(5):  # the page shows each position at once, before its values
+            browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click()
+        settled()
+        line = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+        find("#deal-text").clear()
+        find("#deal-text").send_keys(deal)  # another deal typed, not played
+        other_trumps = "N" if p_trumps != "N" else "S"
+        Select(find("#trumps")).select_by_value(other_trumps)
+        settled()
+        kept = cards_played()
+        check(hand_cards("N") <= {s + r for s, ranks in zip("SHDC", p_hands[0].split(".")) for r in ranks},
+              "new trumps keep the deal on the table, not the one in the field")
+        check(kept == 5 or "set aside" in notice_text(), "new trumps keep the play or say why: %d, %r" % (kept, notice_text()))
+        Select(find("#trumps")).select_by_value(p_trumps)
+        settled()
+        new_declarer = SEATS[(SEATS.index(p_declarer) + 1) % 4]
+        Select(find("#declarer")).select_by_value(new_declarer)
+        settled()
+        check("set aside" in notice_text() and cards_played() == 0, "a new declarer says the play is set aside: %r" % notice_text())
+        Select(find("#declarer")).select_by_value(p_declarer)
+        settled()
+        check(cards_played() == 5 and "back" in notice_text(), "the old declarer brings the play back")
+        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")] == line,
+              "the line comes back whole")
+
+        # The declarer's view: a contract level, results against it, the table turned.
+        Select(find("#level")).select_by_value("3")
+        Select(find("#values-view")).select_by_value("result")
+        results = [t for t in badges().values() if t]
+        check(results and all(re.fullmatch(r"=|\+\d+|−\d+", t) for t in results), "result badges %s" % results)
+        check(re.search(r"3.* (makes|down)", find("#status").text), "the status gives the result: %r" % find("#status").text)
+        Select(find("#values-view")).select_by_value("declarer")
+        check(find(".hand[data-seat=%s]" % p_declarer).get_attribute("data-place") == "bottom", "the declarer sits at the bottom")
+        Select(find("#bottom-seat")).select_by_value("E")
+        check(find(".hand[data-seat=E]").get_attribute("data-place") == "bottom" and
+              box_of(find(".hand[data-seat=W]"))[3] < box_of(find(".hand[data-seat=E]"))[1], "East turned to the bottom")
+        Select(find("#bottom-seat")).select_by_value("declarer")
+
+        # Layout: the whole table, the values and the status without scrolling; tap targets 40 px.
+        def layout(size, name, whole_table):
+            browser.set_window_size(*size)
+            browser.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
+            time.sleep(0.3)
+            width, height = viewport()
+            shown = [find(".hand.to-play")] + browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
+            if whole_table:
+                shown += browser.find_elements(By.CSS_SELECTOR, ".hand") + [find("#status"), find("#trick")]
+            outside = [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in shown
+                       if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
+            check(not outside, "%s: outside the %dx%d view: %s" % (name, width, height, outside))
+            small = [e.get_attribute("data-card") or e.get_attribute("id") or e.text for e in
+                     browser.find_elements(By.CSS_SELECTOR, "button.card.playable, button:not(.card), select, summary, input")
+                     if e.is_displayed() and min(e.size["width"], e.size["height"]) < 40]
+            check(not small, "%s: tap targets under 40 px: %s" % (name, small))
+            check(browser.execute_script("return document.documentElement.scrollWidth") <= width, "%s: no sideways scroll" % name)
+            browser.save_screenshot(os.path.join(OUTDIR, name + ".png"))
+
+        layout((1366, 768), "desktop-1366x768", True)
+        layout((1400, 1000), "desktop-1400x1000", True)
+        layout((390, 844), "phone-390", False)
+        find("#undo").click()
+        find("#undo").click()
+        settled()
+        layout((390, 844), "phone-390-second-seat", False)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        background = browser.execute_script("return getComputedStyle(document.querySelector('.panel')).backgroundColor")
+        check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
+        browser.save_screenshot(os.path.join(OUTDIR, "phone-390-dark.png"))
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        browser.set_window_size(1400, 1000)
+
+        # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
+        # contract, and its play stepped through card by card. The play section holds each trick
+        # in the columns from the opening leader, whoever led it.
+        _, _, l_hands, _, _ = lead_line(2)
+        pbn = os.path.join(profile, "session.pbn")
+        leader = SEATS[(SEATS.index(p_declarer) + 1) % 4]
+        holder = {s + r: seat for seat, hand in zip(SEATS, p_hands) for s, ranks in zip("SHDC", hand.split(".")) for r in ranks}
+        tricks = [p_cards[i:i + 4] for i in range(0, len(p_cards) - 3, 4)]
+        check(len({holder[trick[0]] for trick in tricks}) > 1, "the tricks have different leaders")
+        rows = ["%s=1= %s! %s %s" % tuple(next(c for c in trick if holder[c] == SEATS[(SEATS.index(leader) + k) % 4])
+                                    for k in range(4)) for trick in tricks]
+        with open(pbn, "w") as out:
+            out.write('[Event "Club night"]\n[Board "1"]\n[Dealer "N"]\n[Vulnerable "None"]\n'
+                      '[Deal "N:%s"]\n[Contract "Pass"]\n\n' % " ".join(l_hands))
+            out.write('[Event "Club night"]\n[Board "2"]\n[Dealer "E"]\n[Vulnerable "NS"]\n'
+                      '[Deal "N:%s"]\n[Declarer "%s"]\n[Contract "4%sX"]\n[Play "%s"]\n%s\n*\n'
+                      % (" ".join(p_hands), p_declarer, p_trumps, leader, "\n".join(rows)))
+        find("#file-input").send_keys(pbn)
+        wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
+        find("#boards button[data-board-index='1']").click()
+        settled()
+        info = find("#board-info").text
+        check("Board 2" in info and "Dealer East" in info and "NS" in info, "the board's details: %r" % info)
+        check(find("#level").get_attribute("value") == "4" and find("#trumps").get_attribute("value") == p_trumps
+              and find("#declarer").get_attribute("value") == p_declarer, "the board's contract is set")
+        check(cards_played() == 0 and not find("#redo").get_attribute("disabled"), "the board's play waits to be stepped")
+        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+              == p_cards[:len(tricks) * 4], "the board's play in playing order")
+        for step in range(8):
+            find("#redo").click()
+            check(find("#trick .slot[data-seat=%s] .card" % holder[p_cards[step]]).get_attribute("data-card")
+                  == p_cards[step], "review step %d" % (step + 1))
+        settled()
+
+        # The review of the board's play by the server: the page marks the cards that cost
+        # tricks as the review API gives them, lists them by side and goes to one on a click.
+        request = {"deal": p_deal, "trumps": p_trumps, "declarer": p_declarer, "played": p_cards[:len(tricks) * 4]}
+        answer = urllib.request.urlopen(urllib.request.Request(
+            url + "api/review", data=json.dumps(request).encode(), headers={"Content-Type": "application/json"}),
+            timeout=60)
+        reviewed = json.load(answer)["cards"]
+        expected = [(i, c) for i, c in enumerate(reviewed) if c["cost"]]
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        marked = [(e.get_attribute("data-card"), e.get_attribute("data-cost"))
+                  for e in browser.find_elements(By.CSS_SELECTOR, "#history .played.costly")]
+        check(expected and marked == [(c["card"], str(c["cost"])) for _, c in expected],
+              "the costly cards marked %s, the API's %s" % (marked, expected))
+        jumps = browser.find_elements(By.CSS_SELECTOR, "#costly button[data-review-index]")
+        check(len(jumps) == len(expected), "each costly card listed: %d" % len(jumps))
+        if expected and jumps:
+            index = int(jumps[0].get_attribute("data-review-index"))
+            entry = dict(expected)[index]
+            side = "Declarer" if entry["seat"] in (p_declarer, SEATS[(SEATS.index(p_declarer) + 2) % 4]) else "Defence"
+            listed = find("#costly").text
+            check(listed.index(side) < listed.index(jumps[0].text), "the costly card listed under its side")
+            jumps[0].click()
+            settled()
+            check(cards_played() == index and seat_to_play() == entry["seat"], "a costly card's click goes there")
+            find("#redo").click()
+            settled()
+            cost = "cost %d trick" % entry["cost"]
+            check(cost in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
+        browser.execute_script("window.scrollTo(0, 0)")
+        browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
+
+        # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
+        def lin_hand(hand):
+            return "".join(s + ranks for s, ranks in zip("SHDC", hand.split(".")))
+
+        lin = os.path.join(profile, "table.lin")
+        n, e, s, w = l_hands
+        with open(lin, "w") as out:
+            out.write("md|1%s,%s,%s,|sv|b|ah|Board 7|mb|p|mb|1H|mb|p|mb|2H|mb|p|mb|4H|mb|d|mb|p|mb|p|mb|p|pg||\n"
+                      % (lin_hand(s), lin_hand(w), lin_hand(n)))
+            # A second board: one trick played, then a claim of what double dummy gives.
+            dealer = {"S": 1, "W": 2, "N": 3, "E": 4}[p_declarer]
+            south, west, north = (p_hands[SEATS.index(seat)] for seat in "SWN")
+            claim = reviewed[3]["declarer_tricks"]
+            out.write("md|%d%s,%s,%s,|ah|Board 8|mb|1%s|mb|p|mb|p|mb|p|%smc|%d|pg||\n"
+                      % (dealer, lin_hand(south), lin_hand(west), lin_hand(north), p_trumps,
+                         "".join("pc|%s|" % c for c in p_cards[:4]), claim))
+        find("#file-input").send_keys(lin)
+        wait.until(lambda b: "Board 7" in b.find_element(By.ID, "board-info").text)
+        settled()
+        check(hand_cards("E") == {c + r for c, ranks in zip("SHDC", e.split(".")) for r in ranks}, "LIN's East is the cards left")
+        check(find("#declarer").get_attribute("value") == "W" and find("#trumps").get_attribute("value") == "H"
+              and find("#level").get_attribute("value") == "4", "LIN's auction gives 4H by West")
+        check("Both" in find("#board-info").text, "LIN's vulnerability")
+        browser.save_screenshot(os.path.join(OUTDIR, "loaded-lin.png"))
+        find("#boards button[data-board-index='1']").click()
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        check("The claim of %d tricks against %d double dummy" % (claim, claim) in find("#review-start").text,
+              "the LIN claim reviewed: %r" % find("#review-start").text)
+
+        # A server without the review: the page offers none.
+        browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
+            "const realFetch = window.fetch; window.fetch = (path, options) => path === '/api/review' ?"
+            "  Promise.resolve(new Response('{\"error\": \"not found\"}', {status: 404})) : realFetch(path, options);"})
+        browser.refresh()
+        settled()
+        find("#file-input").send_keys(pbn)
+        wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
+        find("#boards button[data-board-index='1']").click()
+        settled()
+        check(not find("#review-button").is_displayed() and not find("#review").is_displayed(),
+              "no review without the server's review")
     finally:
         browser.quit()
 finally:
     server.terminate()
     server.wait(timeout=10)
+    shutil.rmtree(profile, ignore_errors=True)
 
 print("%d checks failed" % len(failures) if failures else "every check passed")
 sys.exit(1 if failures else 0)

@@ -1,4 +1,10 @@
 // The web API through a real server on 127.0.0.1 and an ephemeral port.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -8,6 +14,67 @@
 namespace {
 
 using namespace web_support;
+using Clock = std::chrono::steady_clock;
+
+#ifdef TENACE_SANITIZE
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+// A client connection on 127.0.0.1 that sends and reads raw bytes, each within a few seconds.
+class RawClient {
+  public:
+    explicit RawClient(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    RawClient(const RawClient&) = delete;
+    ~RawClient() { close(socket_); }
+    bool connected() const { return connected_; }
+
+    // Sends `bytes`; false once the server no longer takes them (it answered or closed).
+    bool send(const std::string& bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            pollfd watched{socket_, POLLOUT, 0};
+            if (poll(&watched, 1, 2000) != 1 || hasAnswer()) return false;
+            const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN) return false;
+            sent += static_cast<size_t>(std::max<ssize_t>(n, 0));
+        }
+        return true;
+    }
+    // All the server sends until it closes the connection, or until `seconds` pass.
+    std::string answer(int seconds = 10 * kSlowdown) {
+        std::string text;
+        const auto until = Clock::now() + std::chrono::seconds(seconds);
+        for (char buffer[4096]; Clock::now() < until;) {
+            pollfd watched{socket_, POLLIN, 0};
+            if (poll(&watched, 1, 100) != 1) continue;
+            const ssize_t n = recv(socket_, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+
+  private:
+    bool hasAnswer() const {
+        pollfd watched{socket_, POLLIN, 0};
+        return poll(&watched, 1, 0) == 1;
+    }
+    int socket_;
+    bool connected_ = false;
+};
+
+// The status of an HTTP answer, 0 when there is none.
+int statusOf(const std::string& answer) {
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+}
 
 class WebServer : public ::testing::Test {
   protected:
@@ -58,8 +125,11 @@ class WebServer : public ::testing::Test {
         return found;
     }
 
+    // Short deadlines, so that slow clients are cut off within the test.
     WebService service_{ServiceLimits{.solves = 2}};
-    httplib::Server server_;
+    GuardedServer server_{ConnectionLimits{.idle = std::chrono::seconds(kSlowdown),
+                                           .headers = std::chrono::seconds(kSlowdown),
+                                           .body = std::chrono::seconds(kSlowdown)}};
     int port_ = 0;
     std::thread thread_;
 };
@@ -167,6 +237,7 @@ TEST_F(WebServer, BusyBeyondTheSolveSlots) {
                                                              : sampleWith("\"trumps\":\"S\",\"declarer\":\"W\""));
             ASSERT_TRUE(result);
             EXPECT_EQ(result->status, 503);
+            EXPECT_EQ(result->get_header_value("Retry-After"), "2");
             EXPECT_TRUE(json::parse(result->body).contains("error"));
         }
     }
@@ -205,6 +276,153 @@ TEST_F(WebServer, AStreamEndsWhenItsClientGoesAway) {
     expectAnswered();
 }
 
+// A request of a hostile client, what it gets, and a part of the error it is told.
+struct HostileCase {
+    const char* what;
+    std::string head;        // the request line and headers
+    std::string body;        // sent after the head in one piece
+    std::string piece;       // then sent again and again while the server reads, up to 1 MiB
+    int status;
+    std::string error;
+};
+
+TEST_F(WebServer, HostileRequestsAreRefusedAndTheServerAnswersOn) {
+    const std::string port = std::to_string(port_);
+    const std::string host = "Host: 127.0.0.1:" + port + "\r\n";
+    const auto post = [&](const std::string& headers) {
+        return "POST /api/solve HTTP/1.1\r\n" + headers + "\r\n";
+    };
+    const std::string json = "Content-Type: application/json\r\n";
+    const std::string close = "Connection: close\r\n";  // for answers that keep the connection
+    const std::string good = positionRequest(words(dataLines("positions.txt").at(42))).dump();
+    const auto sized = [&](const std::string& body) {
+        return "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    };
+    // `played` nested as deep as a body within the cap allows.
+    const std::string deep = sampleWith("\"trumps\":\"S\",\"declarer\":\"W\",\"played\":" +
+                                        std::string(30000, '[') + std::string(30000, ']'));
+    const auto chunked = [](const std::string& body) {
+        std::string text;
+        for (size_t at = 0; at < body.size(); at += 4096) {
+            const std::string part = body.substr(at, 4096);
+            std::ostringstream size;
+            size << std::hex << part.size();
+            text += size.str() + "\r\n" + part + "\r\n";
+        }
+        return text + "0\r\n\r\n";
+    };
+    std::string manyHeaders;
+    for (int i = 0; i < 40; ++i) manyHeaders += "X-Pad-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+    const std::vector<HostileCase> cases = {
+        {"deep body", post(host + close + json + sized(deep)), deep, "", 400, "nests deeper than 2 levels"},
+        {"deep body, chunked", post(host + close + json + "Transfer-Encoding: chunked\r\n"), chunked(deep), "",
+         400, "nests deeper than 2 levels"},
+        {"chunked body past the cap", post(host + json + "Transfer-Encoding: chunked\r\n"), "",
+         "2000\r\n" + std::string(0x2000, ' ') + "\r\n", 413, "over 64 KiB"},
+        {"length past the cap", post(host + json + "Content-Length: 4294967296\r\n"), "",
+         std::string(8192, ' '), 413, "over 64 KiB"},
+        {"gzip body", post(host + json + "Content-Encoding: gzip\r\n" + sized(good)), good, "", 415,
+         "Content-Encoding"},
+        {"headers past the cap", post(host + json + manyHeaders), "", "", 431, "over 32 KiB"},
+        {"foreign Host", post("Host: attacker.example:" + port + "\r\n" + json + sized(good)), good, "",
+         421, "answers only requests for localhost:" + port},
+        {"Host without the port", post("Host: 127.0.0.1\r\n" + json + sized(good)), good, "", 421,
+         "answers only"},
+        {"no Host", post(json + sized(good)), good, "", 421, "answers only"},
+        {"foreign Host for the page", "GET / HTTP/1.1\r\nHost: attacker.example:" + port + "\r\n\r\n",
+         "", "", 421, "answers only"},
+        {"foreign Origin", post(host + "Origin: http://attacker.example\r\n" + json + sized(good)), good,
+         "", 403, "another site's page"},
+        {"text/plain POST", post(host + "Content-Type: text/plain\r\n" + sized(good)), good, "", 415,
+         "application/json"},
+        {"form POST", post(host + "Content-Type: application/x-www-form-urlencoded\r\n" + sized(good)),
+         good, "", 415, "application/json"},
+        {"no Content-Type", post(host + sized(good)), good, "", 415, "application/json"},
+        // What the page itself sends is served, by either name.
+        {"the page's own Origin", post(host + close + "Origin: http://127.0.0.1:" + port + "\r\n" + json + sized(good)),
+         good, "", 200, ""},
+        {"localhost", post("Host: LocalHost:" + port + "\r\n" + close + "Content-Type: application/json; charset=utf-8\r\n" +
+                           sized(good)),
+         good, "", 200, ""},
+    };
+    for (const HostileCase& hostile : cases) {
+        SCOPED_TRACE(hostile.what);
+        RawClient client(port_);
+        ASSERT_TRUE(client.connected());
+        client.send(hostile.head + hostile.body);
+        for (size_t sent = 0; !hostile.piece.empty() && sent < (1u << 20) && client.send(hostile.piece);)
+            sent += hostile.piece.size();
+        const std::string answer = client.answer();
+        EXPECT_EQ(statusOf(answer), hostile.status) << answer.substr(0, 300);
+        if (hostile.status != 200) {
+            // Refused before its body was read, the connection cannot go on.
+            if (hostile.status != 400) {
+                EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos);
+            }
+            const size_t body = answer.find("\r\n\r\n");
+            ASSERT_NE(body, std::string::npos);
+            EXPECT_NE(json::parse(answer.substr(body + 4))["error"].get<std::string>().find(hostile.error),
+                      std::string::npos);
+        }
+        expectAnswered();
+    }
+}
+
+// Clients that send their headers a byte at a time, and connections that send nothing, hold
+// workers only until their deadlines, and never the workers others need.
+TEST_F(WebServer, SlowClientsAreCutOffWithoutStarvingOthers) {
+    std::vector<std::unique_ptr<RawClient>> idle, dripping;
+    for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RawClient>(port_));
+    for (int i = 0; i < 20; ++i) dripping.push_back(std::make_unique<RawClient>(port_));
+    const std::string head = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    for (auto& client : dripping) client->send("POST /api/solve HTTP/1.1\r\n");
+    std::thread drip([&] {
+        for (size_t i = 0; i < head.size() && i < 15; ++i) {
+            for (auto& client : dripping) client->send(head.substr(i, 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 * kSlowdown));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
+    expectAnswered();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(kSlowdown)) << "a good request waited";
+    drip.join();
+    // The header deadline (a second here) has passed for every dripping client by now, or
+    // soon does.
+    for (auto& client : dripping) EXPECT_EQ(statusOf(client->answer(3 * kSlowdown)), 408);
+    for (auto& client : idle) EXPECT_EQ(client->answer(3 * kSlowdown), "");
+    expectAnswered();
+}
+
+// A solve that would run for many minutes (the last deal of hard.txt) stops once its client
+// closes the connection, and its slot is free again at once.
+TEST_F(WebServer, ASolveWhoseClientLeavesStops) {
+    const auto w = words(dataLines("hard.txt").back());
+    const json hands = {{"north", w[0]}, {"east", w[1]}, {"south", w[2]}, {"west", w[3]}};
+    for (const auto& [path, body] : std::vector<std::pair<std::string, json>>{
+             {"/api/solve", {{"hands", hands}, {"trumps", "N"}, {"declarer", "S"}}},
+             {"/api/table", {{"hands", hands}}}}) {
+        SCOPED_TRACE(path);
+        const std::string request = body.dump();
+        {
+            RawClient client(port_);
+            ASSERT_TRUE(client.connected());
+            ASSERT_TRUE(client.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(port_) + "\r\nContent-Type: application/json\r\n" +
+                                    "Content-Length: " + std::to_string(request.size()) + "\r\n\r\n" + request));
+            for (int i = 0; i < 200 && service_.slots().freeCount() == 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_EQ(service_.slots().freeCount(), 1) << "the solve is not running";
+        }
+        const auto left = Clock::now();
+        while (service_.slots().freeCount() < 2 && Clock::now() - left < std::chrono::seconds(kSlowdown))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(service_.slots().freeCount(), 2) << "the solve went on after its client left";
+        expectAnswered();
+    }
+}
+
 struct CommandCase {
     std::vector<std::string> args;
     int status;
@@ -215,7 +433,7 @@ struct CommandCase {
 // The program's options, run in process; none of these cases starts serving.
 TEST(WebCommandLine, HelpVersionAndBadUsage) {
     const std::vector<CommandCase> cases = {
-        {{"--help"}, 0, "Usage: tenace-web [--port N] [--host ADDR]\n", ""},
+        {{"--help"}, 0, "Usage: tenace-web [--port N] [--host ADDR] [--memory SIZE] [--solve-timeout SECONDS]\n", ""},
         {{"--version"}, 0, "tenace-web 1.0\n", ""},
         {{"--bogus"}, 2, "", "tenace-web: unknown option or missing value: --bogus\nUsage:"},
         {{"--port"}, 2, "", "unknown option or missing value: --port\n"},
@@ -223,6 +441,11 @@ TEST(WebCommandLine, HelpVersionAndBadUsage) {
         {{"--port", "65536"}, 2, "", "the port must be a number from 0 to 65535"},
         {{"--port=80x"}, 2, "", "the port must be a number from 0 to 65535"},
         {{"serve"}, 2, "", "tenace-web: unexpected argument: serve\n"},
+        {{"--memory", "1T"}, 2, "", "the memory must be a size such as 512M or 2G, at least 64M"},
+        {{"--memory", "63M"}, 2, "", "the memory must be a size such as 512M or 2G, at least 64M"},
+        {{"--memory=-1G"}, 2, "", "the memory must be a size such as 512M or 2G, at least 64M"},
+        {{"--solve-timeout", "0"}, 2, "", "the solve timeout must be a number of seconds from 1 to 86400"},
+        {{"--solve-timeout", "2m"}, 2, "", "the solve timeout must be a number of seconds from 1 to 86400"},
         // Another address is warned about; this one cannot even be bound.
         {{"--host", "256.0.0.1", "--port", "0"}, 1, "",
          "warning: listening on 256.0.0.1, which other machines may reach; the default is "

@@ -1,5 +1,8 @@
 // The web API in process: known values, the narrowing steps, refusals, the busy answer and the
 // cache of transposition tables.
+#include <chrono>
+#include <functional>
+
 #include "analysis/interactive.h"
 #include "analysis/replay.h"
 #include "play_support.h"
@@ -86,12 +89,14 @@ TEST(WebSolve, StepsNarrowToTheResult) {
     const WebService::Prepared prepared = service.preparePosition(request.dump());
     ASSERT_TRUE(prepared.solve);
     std::vector<json> steps;
-    const std::string result = prepared.solve->run([&](const std::string& step) {
+    const std::optional<Reply> result = prepared.solve->run([&](const std::string& step) {
         steps.push_back(json::parse(step));
         return true;
     });
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
     ASSERT_FALSE(steps.empty());
-    const json reply = json::parse(result);
+    const json reply = json::parse(result->body);
     expectPositionValues(line, reply);
     EXPECT_EQ(steps.front()["overall"]["high"], reply["tricksLeft"]);
     for (size_t i = 1; i < steps.size(); ++i) {
@@ -127,7 +132,7 @@ TEST(WebSolve, AStepSinkThatRefusesStopsTheSolve) {
     {
         const WebService::Prepared prepared = service.preparePosition(request.dump());
         ASSERT_TRUE(prepared.solve);
-        EXPECT_EQ(prepared.solve->run([&](const std::string&) { return ++calls < 2; }), "");
+        EXPECT_FALSE(prepared.solve->run([&](const std::string&) { return ++calls < 2; }));
         EXPECT_EQ(service.slots().freeCount(), 0);
     }
     EXPECT_EQ(calls, 2);
@@ -175,6 +180,34 @@ TEST(WebLimits, SolvesBeyondTheSlotsAreBusy) {
     second.reset();
     EXPECT_EQ(service.solvePosition(request).status, 200);
     EXPECT_EQ(service.slots().freeCount(), 1);
+}
+
+// Solves that would run for many minutes (the last deal of hard.txt) stop at the time limit with
+// a 503 that says so, and free their slot for the next request.
+TEST(WebLimits, SolvesPastTheTimeLimitAreStopped) {
+#ifdef TENACE_SANITIZE
+    constexpr auto kWithin = std::chrono::seconds(6);
+#else
+    constexpr auto kWithin = std::chrono::seconds(3);
+#endif
+    WebService service({.solves = 1, .solveTime = std::chrono::seconds(1)});
+    const auto w = words(dataLines("hard.txt").back());
+    const json hands = {{"north", w[0]}, {"east", w[1]}, {"south", w[2]}, {"west", w[3]}};
+    const std::string position = json{{"hands", hands}, {"trumps", "N"}, {"declarer", "S"}}.dump();
+    const std::string table = json{{"hands", hands}}.dump();
+    for (const auto& [what, solve] : std::vector<std::pair<std::string, std::function<Reply()>>>{
+             {"solve", [&] { return service.solvePosition(position); }},
+             {"table", [&] { return service.solveTable(table); }}}) {
+        SCOPED_TRACE(what);
+        const auto start = std::chrono::steady_clock::now();
+        const Reply reply = solve();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kWithin);
+        EXPECT_EQ(reply.status, 503);
+        EXPECT_EQ(json::parse(reply.body),
+                  json({{"error", "the " + what + " ran past the server's time limit of 1 s and was stopped"}}));
+        EXPECT_EQ(service.slots().freeCount(), 1);
+        EXPECT_EQ(service.solveTable(kTableRequest).status, 200);
+    }
 }
 
 // A table that has solved the same position as every other table of these tests.

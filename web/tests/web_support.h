@@ -122,6 +122,17 @@ inline std::vector<BadRequest> badPositionRequests() {
          "played card 2, S, is no card: a suit letter then a rank letter, as S5 or hk"},
         {"played a number", sampleWith("\"trumps\":\"S\",\"declarer\":\"W\",\"played\":[5]"),
          "played card 1, 5, is no card: a suit letter then a rank letter, as S5 or hk"},
+        // A client's text comes back only as a short excerpt, other bytes than printable ASCII
+        // escaped.
+        {"played a long text",
+         sampleWith("\"trumps\":\"S\",\"declarer\":\"W\",\"played\":[\"" + std::string(5000, 'S') + "\"]"),
+         "played card 1, SSSSSSSSSSSSSSSS..., is no card: a suit letter then a rank letter, as S5 or hk"},
+        {"unknown field of control bytes", sampleWith("\"\\u001b[2J\\u00e9\":1"),
+         "unknown field \"\\x1b[2J\\xc3\\xa9\""},
+        {"played nested", sampleWith("\"trumps\":\"S\",\"declarer\":\"W\",\"played\":[[\"S5\"]]"),
+         "the request body nests deeper than 2 levels"},
+        {"deal too long", "{\"deal\":\"N:" + std::string(200, 'A') + "\",\"trumps\":\"S\",\"declarer\":\"W\"}",
+         "\"deal\" is too long for a deal string"},
         {"played out of turn",
          sampleWith("\"trumps\":\"S\",\"declarer\":\"W\",\"played\":[\"S5\",\"SQ\"]"),
          "played card 2, SQ, cannot be played: SQ is not in East's hand"},

@@ -1,0 +1,41 @@
+// A deal played card by card, as interactive play does: one transposition table kept warm for
+// every position of the deal, so that each position after the first solves quickly.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "tenace/export.h"
+#include "tenace/solve.h"
+#include "tenace/types.h"
+
+namespace tenace {
+
+// One game belongs to one thread at a time; games on different threads share nothing.
+class TENACE_API Game {
+  public:
+    // The table holds at most `tableBytes` (at least kMinimumTableBytes).
+    Game(const Deal& deal, Strain trumps, Seat declarer, uint64_t tableBytes = kDefaultTableBytes);
+    ~Game();
+    Game(Game&&) noexcept;
+    Game& operator=(Game&&) noexcept;
+
+    // Plays a card of the seat to play; one that cannot be played now throws InvalidInput
+    // naming it, and the game stays as it was.
+    void play(Card card);
+    // Takes back the last card played; with none played, throws InvalidInput.
+    void undo();
+    const std::vector<Card>& played() const;
+    // The values of the current position; the token may end the solve (Cancelled).
+    PositionValues values(const CancelToken* cancel = nullptr);
+
+    const Deal& deal() const;
+    Strain trumps() const;
+    Seat declarer() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tenace

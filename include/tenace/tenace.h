@@ -1,0 +1,14 @@
+// The tenace double-dummy library: everything in namespace tenace.
+#pragma once
+
+#include "tenace/game.h"
+#include "tenace/review.h"
+#include "tenace/solve.h"
+#include "tenace/types.h"
+
+namespace tenace {
+
+// The library's version, "1.0.0".
+TENACE_API const char* version();
+
+}  // namespace tenace

@@ -1,0 +1,130 @@
+// The values a caller holds: seats, strains, cards, deals, tables, par results and the values
+// of a position; and the errors every call reports with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tenace/export.h"
+
+namespace tenace {
+
+// Input that makes no deal, card, seat, strain or play; the message says what is wrong, in the
+// words the tools use ("bad deal: West holds 12 cards, not 13").
+struct TENACE_API InvalidInput : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// A call whose cancellation token was set before it finished.
+struct TENACE_API Cancelled : std::runtime_error {
+    Cancelled() : std::runtime_error("cancelled") {}
+};
+
+enum class Seat : uint8_t { North, East, South, West };
+enum class Suit : uint8_t { Clubs, Diamonds, Hearts, Spades };
+enum class Strain : uint8_t { Clubs, Diamonds, Hearts, Spades, NoTrumps };
+enum class Vulnerability : uint8_t { None, NorthSouth, EastWest, Both };
+
+inline constexpr std::array<Seat, 4> kSeats = {Seat::North, Seat::East, Seat::South, Seat::West};
+inline constexpr std::array<Strain, 5> kStrains = {Strain::Clubs, Strain::Diamonds, Strain::Hearts,
+                                                   Strain::Spades, Strain::NoTrumps};
+
+// "N", "E", "S", "W"; "C", "D", "H", "S", "NT"; "None", "NS", "EW", "All".
+TENACE_API std::string toString(Seat seat);
+TENACE_API std::string toString(Strain strain);
+TENACE_API std::string toString(Vulnerability vulnerability);
+// The same names, in either case ("N" also for no trumps, "Both" also for All); anything else
+// throws InvalidInput.
+TENACE_API Seat parseSeat(std::string_view text);
+TENACE_API Strain parseStrain(std::string_view text);
+TENACE_API Vulnerability parseVulnerability(std::string_view text);
+
+// A card: its suit and its rank, 2 to 14 (the ace).
+class TENACE_API Card {
+  public:
+    Card(Suit suit, int rank);
+    // Suit letter then rank letter, in either case: "SA", "hT", "c2"; anything else throws
+    // InvalidInput.
+    static Card parse(std::string_view text);
+
+    Suit suit() const { return static_cast<Suit>(index_ & 3); }
+    int rank() const { return index_ / 4 + 2; }
+    // 0 (the two of clubs) to 51 (the ace of spades), by rank, then suit: the order of play's
+    // reports.
+    int index() const { return index_; }
+    static Card fromIndex(int index);
+    std::string toString() const;  // "SA"
+
+    friend bool operator==(Card, Card) = default;
+    friend auto operator<=>(Card a, Card b) { return a.index_ <=> b.index_; }
+
+  private:
+    explicit Card(int index) : index_(static_cast<uint8_t>(index)) {}
+    uint8_t index_;
+};
+
+// All four hands of a deal, each of 13 cards.
+class TENACE_API Deal {
+  public:
+    // A PBN deal string: "N:" (or "E:", "S:", "W:", the seat of the first hand), then four
+    // hands clockwise, separated by blanks, each spades.hearts.diamonds.clubs in rank letters.
+    // A string that is no full deal throws InvalidInput ("bad deal: ...").
+    static Deal parse(std::string_view text);
+    static Deal fromHands(std::string_view north, std::string_view east, std::string_view south,
+                          std::string_view west);
+
+    // The deal string from North: "N:KQ76.642.T86.764 T.J95.A952.AKJT5 ...".
+    std::string toString() const;
+    // The seat's hand as spades.hearts.diamonds.clubs, each suit from its highest card down.
+    std::string hand(Seat seat) const;
+    Seat holder(Card card) const { return holders_[card.index()]; }
+
+    friend bool operator==(const Deal&, const Deal&) = default;
+
+  private:
+    friend struct DealAccess;
+    Deal() = default;
+    std::array<Seat, 52> holders_{};
+};
+
+// Declarer's tricks for every seat as declarer in every strain.
+struct TENACE_API Table {
+    std::array<int8_t, 20> cells{};  // seat * 5 + strain
+
+    int tricks(Seat declarer, Strain strain) const {
+        return cells[static_cast<int>(declarer) * 5 + static_cast<int>(strain)];
+    }
+    // The rows N, S, E, W as the par report prints them ("N --44-"), with line ends between.
+    std::string toString() const;
+
+    friend bool operator==(const Table&, const Table&) = default;
+};
+
+// The par result: perfect bidding by both sides, valued by duplicate scoring.
+struct TENACE_API Par {
+    int score = 0;                       // from North-South's side; 0 when passed out
+    std::vector<std::string> contracts;  // as the par report writes them: "4SX-1 E"; none when passed out
+    std::string line;                    // the par report's line: "Par: 4SX-1 E. N/S +100"
+};
+
+struct CardValue {
+    Card card;
+    int tricks;  // the side's tricks from the trick in progress on, after the card
+
+    friend bool operator==(const CardValue&, const CardValue&) = default;
+};
+
+// The values of a position, counted for the side of the seat to play.
+struct PositionValues {
+    std::optional<Seat> seat;       // none once all 52 cards are played
+    int tricks = 0;                 // from the trick in progress on, counted whole
+    std::vector<CardValue> cards;   // every legal card, in card order
+    std::vector<Card> best;         // the cards worth `tricks`
+};
+
+}  // namespace tenace

@@ -1,0 +1,80 @@
+#include "tenace/game.h"
+
+#include "analysis/interactive.h"
+#include "analysis/replay.h"
+#include "lib/internal.h"
+#include "solver/transtable.h"
+
+namespace tenace {
+
+struct Game::State {
+    Deal deal;
+    ::Deal solverDeal;
+    TranspositionTable table;
+    PlayRecord record{};
+    PlayView view{};
+    std::vector<Card> played;
+
+    State(const Deal& deal, Strain trumps, Seat declarer, uint64_t tableBytes)
+        : deal(deal), solverDeal(DealAccess::solverDeal(deal, declarer, trumps)),
+          table(SearchMode::accelerated, tableBytes) {
+        replayPlay(solverDeal, record, view);
+    }
+};
+
+Game::Game(const Deal& deal, Strain trumps, Seat declarer, uint64_t tableBytes) {
+    checkTableBytes(tableBytes);
+    state_ = std::make_unique<State>(deal, trumps, declarer, tableBytes);
+}
+
+Game::~Game() = default;
+Game::Game(Game&&) noexcept = default;
+Game& Game::operator=(Game&&) noexcept = default;
+
+void Game::play(Card card) {
+    State& state = *state_;
+    if (const std::string why = playRefusal(state.solverDeal, state.view, card.index());
+        !why.empty())
+        throw InvalidInput(card.toString() + " cannot be played: " + why);
+    state.record.played[state.record.numPlayed++] = card.index();
+    state.played.push_back(card);
+    replayPlay(state.solverDeal, state.record, state.view);
+}
+
+void Game::undo() {
+    State& state = *state_;
+    if (state.played.empty()) throw InvalidInput("no card has been played to take back");
+    --state.record.numPlayed;
+    state.played.pop_back();
+    replayPlay(state.solverDeal, state.record, state.view);
+}
+
+const std::vector<Card>& Game::played() const { return state_->played; }
+const Deal& Game::deal() const { return state_->deal; }
+Strain Game::trumps() const { return static_cast<Strain>(state_->solverDeal.trumps); }
+Seat Game::declarer() const { return static_cast<Seat>(state_->solverDeal.declarer); }
+
+PositionValues Game::values(const CancelToken* cancel) {
+    State& state = *state_;
+    PositionValues values;
+    if (state.record.numPlayed == kNumCards) return values;
+    TrickBounds bounds{};
+    bounds.view = &state.view;
+    try {
+        solvePlayPosition(state.solverDeal, state.record, state.table, nullptr, bounds,
+                          stopFlagOf(cancel));
+    } catch (const SolveStopped&) {
+        throw Cancelled();
+    }
+    values.seat = static_cast<Seat>(state.view.seatToPlay);
+    values.tricks = bounds.overall.lower;
+    for (int card = 0; card < kNumCards; ++card) {
+        if (state.view.status[card] != Playable) continue;
+        const int tricks = bounds.cards[card].lower;
+        values.cards.push_back({Card::fromIndex(card), tricks});
+        if (tricks == values.tricks) values.best.push_back(Card::fromIndex(card));
+    }
+    return values;
+}
+
+}  // namespace tenace

@@ -1,0 +1,38 @@
+// Between the public types and the solver's own: the library's sources only.
+#pragma once
+
+#include "model/cards.h"
+#include "solver/stop.h"
+#include "tenace/solve.h"
+#include "tenace/types.h"
+
+namespace tenace {
+
+struct DealAccess {
+    // The solver's deal of the hands, declarer and trumps.
+    static ::Deal solverDeal(const Deal& deal, Seat declarer = Seat::North,
+                             Strain trumps = Strain::Clubs) {
+        ::Deal result;
+        result.declarer = static_cast<::Seat>(declarer);
+        result.trumps = static_cast<::Strain>(trumps);
+        for (int card = 0; card < kNumCards; ++card)
+            result.holder[card] = static_cast<::Seat>(deal.holders_[card]);
+        return result;
+    }
+    static Deal publicDeal(const ::Deal& deal) {
+        Deal result;
+        for (int card = 0; card < kNumCards; ++card)
+            result.holders_[card] = static_cast<Seat>(deal.holder[card]);
+        return result;
+    }
+};
+
+// Refuses a table budget below the least the library takes.
+void checkTableBytes(uint64_t tableBytes);
+
+// The solver's stop flag of a call's token; none without a token.
+inline const StopFlag* stopFlagOf(const CancelToken* cancel) {
+    return cancel ? &cancel->flag() : nullptr;
+}
+
+}  // namespace tenace

@@ -1,0 +1,36 @@
+#include "tenace/review.h"
+
+#include "analysis/review.h"
+#include "lib/internal.h"
+
+namespace tenace {
+
+PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<const Card> played,
+                  std::optional<int> claim, const SolveOptions& options) {
+    checkTableBytes(options.tableBytes);
+    std::vector<::Card> cards;
+    for (const Card card : played) cards.push_back(static_cast<::Card>(card.index()));
+    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
+    ::PlayReview reviewed;
+    try {
+        reviewed = reviewPlay(DealAccess::solverDeal(deal), static_cast<::Strain>(trumps),
+                              static_cast<::Seat>(declarer), cards, claim, table,
+                              stopFlagOf(options.cancel));
+    } catch (const SolveStopped&) {
+        throw Cancelled();
+    }
+    if (!reviewed.error.empty()) throw InvalidInput(reviewed.error);
+
+    PlayReview result;
+    result.declarer = declarer;
+    result.strain = trumps;
+    result.start = reviewed.start;
+    for (const ::ReviewedCard& card : reviewed.cards)
+        result.cards.push_back({static_cast<Seat>(card.seat), Card::fromIndex(card.card),
+                                card.declarerTricks, card.cost});
+    if (reviewed.claim)
+        result.claim = ReviewedClaim{reviewed.claim->tricks, reviewed.claim->declarerTricks};
+    return result;
+}
+
+}  // namespace tenace

@@ -1,0 +1,305 @@
+// The Python module tenace: the library's calls under the names the module documents. Every
+// long call runs on a thread of its own while the calling thread, with the GIL released,
+// waits for it and looks for signals: Ctrl-C cancels the call and raises KeyboardInterrupt.
+#include <pybind11/functional.h>
+#include <pybind11/operators.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "tenace/tenace.h"
+
+namespace py = pybind11;
+using namespace py::literals;
+
+namespace {
+
+// How often the waiting thread looks for signals and progress.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+// Runs `work(token)` on its own thread and returns its result. Meanwhile the calling thread,
+// without the GIL, calls `poll` (with the GIL) every interval and checks for signals; a
+// signal's exception (KeyboardInterrupt for Ctrl-C), or one `poll` raises, cancels the work
+// and is raised once the work has ended.
+template <typename Work>
+auto runInterruptibly(Work work, const std::function<void()>& poll = {}) {
+    tenace::CancelToken token;
+    auto task = std::async(std::launch::async, [&work, &token] { return work(token); });
+    py::gil_scoped_release released;
+    while (task.wait_for(kPollInterval) != std::future_status::ready) {
+        py::gil_scoped_acquire held;
+        try {
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            if (poll) poll();
+        } catch (...) {
+            token.cancel();
+            {
+                py::gil_scoped_release waiting;
+                task.wait();
+            }
+            throw;
+        }
+    }
+    return task.get();
+}
+
+std::string cardText(const tenace::Card& card) { return card.toString(); }
+
+std::vector<tenace::Card> parseCards(const std::vector<std::string>& texts) {
+    std::vector<tenace::Card> cards;
+    for (const std::string& text : texts) cards.push_back(tenace::Card::parse(text));
+    return cards;
+}
+
+// The position's values as Python sees them: seats and cards by name.
+struct Position {
+    std::optional<std::string> seat;
+    int tricks;
+    py::dict cards;
+    std::vector<std::string> best;
+};
+
+Position positionOf(const tenace::PositionValues& values) {
+    Position position{std::nullopt, values.tricks, {}, {}};
+    if (values.seat) position.seat = tenace::toString(*values.seat);
+    for (const tenace::CardValue& value : values.cards) position.cards[py::str(cardText(value.card))] = value.tricks;
+    for (const tenace::Card& card : values.best) position.best.push_back(cardText(card));
+    return position;
+}
+
+// A review in the shape of tenace-batch --review's JSON: the claim only when there is one.
+py::dict reviewDict(const tenace::PlayReview& review) {
+    py::list cards;
+    for (const tenace::ReviewedCard& card : review.cards)
+        cards.append(py::dict("seat"_a = tenace::toString(card.seat), "card"_a = cardText(card.card),
+                              "declarer_tricks"_a = card.declarerTricks, "cost"_a = card.cost));
+    py::dict object("declarer"_a = tenace::toString(review.declarer), "strain"_a = tenace::toString(review.strain),
+                    "start"_a = review.start, "cards"_a = cards);
+    if (review.claim)
+        object["claim"] = py::dict("tricks"_a = review.claim->tricks, "declarer_tricks"_a = review.claim->declarerTricks);
+    return object;
+}
+
+tenace::Deal dealOf(const py::handle& item) {
+    if (py::isinstance<py::str>(item)) return tenace::Deal::parse(item.cast<std::string>());
+    return item.cast<tenace::Deal>();
+}
+
+// A game whose values are being solved refuses other calls until the solve ends.
+class PythonGame {
+  public:
+    PythonGame(const tenace::Deal& deal, const std::string& trumps, const std::string& declarer)
+        : game_(deal, tenace::parseStrain(trumps), tenace::parseSeat(declarer)) {}
+
+    void play(const std::string& card) {
+        const Busy busy(busy_);
+        game_.play(tenace::Card::parse(card));
+    }
+    void undo() {
+        const Busy busy(busy_);
+        game_.undo();
+    }
+    Position values() {
+        const Busy busy(busy_);
+        return positionOf(runInterruptibly([this](const tenace::CancelToken& token) { return game_.values(&token); }));
+    }
+    std::vector<std::string> played() const {
+        std::vector<std::string> names;
+        for (const tenace::Card& card : game_.played()) names.push_back(cardText(card));
+        return names;
+    }
+
+  private:
+    struct Busy {
+        explicit Busy(std::atomic<bool>& flag) : flag_(flag) {
+            if (flag_.exchange(true)) throw std::runtime_error("the game is solving on another thread");
+        }
+        ~Busy() { flag_.store(false); }
+        std::atomic<bool>& flag_;
+    };
+
+    tenace::Game game_;
+    std::atomic<bool> busy_{false};
+};
+
+}  // namespace
+
+PYBIND11_MODULE(_tenace, m) {
+    m.doc() = "Double-dummy bridge analysis: tables, par, the values of positions, and reviews of played deals.";
+    m.attr("__version__") = tenace::version();
+
+    py::class_<tenace::Deal>(m, "Deal", "All four hands of a deal, each of 13 cards.")
+        .def(py::init(&tenace::Deal::parse), "text"_a,
+             "A PBN deal string: 'N:' (or E, S, W: the seat of the first hand), then the four "
+             "hands clockwise, each spades.hearts.diamonds.clubs. A bad deal raises ValueError.")
+        .def_static("from_hands", &tenace::Deal::fromHands, py::kw_only(), "north"_a, "east"_a, "south"_a,
+                    "west"_a, "The deal of four hands, each spades.hearts.diamonds.clubs.")
+        .def("hand", [](const tenace::Deal& deal, const std::string& seat) { return deal.hand(tenace::parseSeat(seat)); },
+             "seat"_a, "The seat's hand ('N', 'E', 'S' or 'W') as spades.hearts.diamonds.clubs.")
+        .def("__str__", &tenace::Deal::toString, "The deal string from North.")
+        .def("__repr__", [](const tenace::Deal& deal) { return "tenace.Deal('" + deal.toString() + "')"; })
+        .def(py::self == py::self)
+        .def("__hash__", [](const tenace::Deal& deal) { return py::hash(py::str(deal.toString())); });
+
+    py::class_<tenace::Table>(m, "Table", "Declarer's tricks for every seat and strain.")
+        .def("__getitem__",
+             [](const tenace::Table& table, std::pair<std::string, std::string> cell) {
+                 return table.tricks(tenace::parseSeat(cell.first), tenace::parseStrain(cell.second));
+             },
+             "cell"_a, "table['N', 'NT']: the declarer's tricks; seats N E S W, strains C D H S NT.")
+        .def("to_dict",
+             [](const tenace::Table& table) {
+                 py::dict seats;
+                 for (const tenace::Seat seat : tenace::kSeats) {
+                     py::dict strains;
+                     for (const tenace::Strain strain : tenace::kStrains)
+                         strains[py::str(tenace::toString(strain))] = table.tricks(seat, strain);
+                     seats[py::str(tenace::toString(seat))] = strains;
+                 }
+                 return seats;
+             },
+             "{'N': {'C': 9, 'D': ..., 'NT': ...}, 'E': ..., ...}")
+        .def("__str__", &tenace::Table::toString, "The rows N, S, E, W as the par report prints them.")
+        .def("__repr__", [](const tenace::Table& table) { return "<tenace.Table " + py::repr(py::cast(table).attr("to_dict")()).cast<std::string>() + ">"; })
+        .def(py::self == py::self);
+
+    py::class_<tenace::Par>(m, "Par", "The par result: perfect bidding by both sides, by duplicate scoring.")
+        .def_readonly("score", &tenace::Par::score, "The par score from North-South's side; 0 when passed out.")
+        .def_readonly("contracts", &tenace::Par::contracts, "The par contracts as the par report writes them, e.g. ['4SX-1 E'].")
+        .def("__str__", [](const tenace::Par& par) { return par.line; }, "The par report's line, 'Par: 4SX-1 E. N/S +100'.")
+        .def("__repr__", [](const tenace::Par& par) { return "<tenace.Par '" + par.line + "'>"; });
+
+    py::class_<Position>(m, "Position", "The values of a position, counted for the side of the seat to play.")
+        .def_readonly("seat", &Position::seat, "The seat to play, or None once all 52 cards are played.")
+        .def_readonly("tricks", &Position::tricks, "Its side's tricks from the trick in progress on, counted whole.")
+        .def_readonly("cards", &Position::cards, "Each legal card, in card order, with that value after the card.")
+        .def_readonly("best", &Position::best, "The cards worth `tricks`.")
+        .def("__repr__", [](const Position& position) {
+            return "<tenace.Position seat=" + py::repr(py::cast(position.seat)).cast<std::string>() +
+                   " tricks=" + std::to_string(position.tricks) + ">";
+        });
+
+    m.def("solve_table",
+          [](const tenace::Deal& deal) {
+              return runInterruptibly([&deal](const tenace::CancelToken& token) { return tenace::solveTable(deal, {&token}); });
+          },
+          "deal"_a, "The deal's table: declarer's tricks for every seat and strain.");
+
+    m.def("solve_tables",
+          [](const py::iterable& items, int threads, const std::optional<py::function>& progress) {
+              std::vector<tenace::Deal> deals;
+              for (const py::handle item : items) deals.push_back(dealOf(item));
+              std::atomic<size_t> done{0};
+              size_t reported = 0;
+              const auto report = [&] {
+                  if (!progress || done.load() == reported) return;
+                  reported = done.load();
+                  (*progress)(reported, deals.size());
+              };
+              auto tables = runInterruptibly(
+                  [&](const tenace::CancelToken& token) {
+                      return tenace::solveTables(deals, threads, {&token}, [&done](size_t count, size_t) { done.store(count); });
+                  },
+                  report);
+              report();
+              return tables;
+          },
+          "deals"_a, "threads"_a = 0, py::kw_only(), "progress"_a = py::none(),
+          "The tables of the deals (Deal objects or deal strings), in their order, on `threads` "
+          "threads (0: every core). `progress(done, total)` is called on the calling thread as "
+          "deals are done.");
+
+    m.def("par",
+          [](const tenace::Table& table, std::optional<int> board, std::optional<std::string> dealer,
+             std::optional<std::string> vulnerable) {
+              if (board && (dealer || vulnerable))
+                  throw tenace::InvalidInput("give either board or dealer and vulnerable, not both");
+              if (!dealer && !vulnerable) return tenace::par(table, board.value_or(1));
+              if (!dealer) throw tenace::InvalidInput("vulnerable needs a dealer");
+              return tenace::par(table, tenace::parseSeat(*dealer), tenace::parseVulnerability(vulnerable.value_or("None")));
+          },
+          "table"_a, "board"_a = py::none(), py::kw_only(), "dealer"_a = py::none(), "vulnerable"_a = py::none(),
+          "The par result under the board's dealer and vulnerability (board 1 when none is "
+          "given), or under `dealer` ('N', 'E', 'S', 'W') and `vulnerable` ('None', 'NS', 'EW', 'All').");
+
+    m.def("solve_position",
+          [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,
+             const std::vector<std::string>& played) {
+              const tenace::Strain strain = tenace::parseStrain(trumps);
+              const tenace::Seat seat = tenace::parseSeat(declarer);
+              const std::vector<tenace::Card> cards = parseCards(played);
+              return positionOf(runInterruptibly([&](const tenace::CancelToken& token) {
+                  return tenace::solvePosition(deal, strain, seat, cards, {&token});
+              }));
+          },
+          "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{},
+          "The values of the position the cards played (from the opening lead) lead to. A card "
+          "that cannot be played raises ValueError naming it.");
+
+    py::class_<tenace::ReviewedCard>(m, "ReviewedCard", "A card of a reviewed play.")
+        .def_property_readonly("seat", [](const tenace::ReviewedCard& card) { return tenace::toString(card.seat); },
+                               "The seat that played the card.")
+        .def_property_readonly("card", [](const tenace::ReviewedCard& card) { return cardText(card.card); }, "The card, as 'SK'.")
+        .def_readonly("declarer_tricks", &tenace::ReviewedCard::declarerTricks,
+                      "The declarer's tricks in the whole deal after the card: those won plus best play on.")
+        .def_readonly("cost", &tenace::ReviewedCard::cost, "The tricks the card gave away for its side; 0 for a best card.")
+        .def(py::self == py::self)
+        .def("__repr__", [](const tenace::ReviewedCard& card) {
+            return "<tenace.ReviewedCard " + tenace::toString(card.seat) + " " + cardText(card.card) +
+                   " declarer_tricks=" + std::to_string(card.declarerTricks) + " cost=" + std::to_string(card.cost) + ">";
+        });
+
+    py::class_<tenace::ReviewedClaim>(m, "ReviewedClaim", "The claim a reviewed play ends in.")
+        .def_readonly("tricks", &tenace::ReviewedClaim::tricks, "The tricks claimed for the declarer, in the whole deal.")
+        .def_readonly("declarer_tricks", &tenace::ReviewedClaim::declarerTricks,
+                      "The declarer's tricks with best play where the claim was made.")
+        .def(py::self == py::self)
+        .def("__repr__", [](const tenace::ReviewedClaim& claim) {
+            return "<tenace.ReviewedClaim tricks=" + std::to_string(claim.tricks) +
+                   " declarer_tricks=" + std::to_string(claim.declarerTricks) + ">";
+        });
+
+    py::class_<tenace::PlayReview>(m, "Review", "The double-dummy review of a played deal; every value counts the declarer's tricks in the whole deal.")
+        .def_property_readonly("declarer", [](const tenace::PlayReview& review) { return tenace::toString(review.declarer); }, "The declarer.")
+        .def_property_readonly("strain", [](const tenace::PlayReview& review) { return tenace::toString(review.strain); }, "The trumps, or 'NT'.")
+        .def_readonly("start", &tenace::PlayReview::start, "The declarer's tricks with best play before the opening lead.")
+        .def_readonly("cards", &tenace::PlayReview::cards, "A ReviewedCard for each card played, in order.")
+        .def_readonly("claim", &tenace::PlayReview::claim, "The ReviewedClaim the play ends in, or None.")
+        .def("to_dict", &reviewDict,
+             "The review as tenace-batch --review writes it in JSON: {'declarer': 'S', 'strain': 'NT', 'start': 9, "
+             "'cards': [{'seat': 'W', 'card': 'SK', 'declarer_tricks': 9, 'cost': 0}, ...], "
+             "'claim': {'tricks': 10, 'declarer_tricks': 10}}, the claim only when there is one.")
+        .def(py::self == py::self)
+        .def("__repr__", [](const tenace::PlayReview& review) {
+            return "<tenace.Review " + tenace::toString(review.declarer) + " " + tenace::toString(review.strain) +
+                   " start=" + std::to_string(review.start) + " cards=" + std::to_string(review.cards.size()) + ">";
+        });
+
+    m.def("review",
+          [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,
+             const std::vector<std::string>& played, std::optional<int> claim) {
+              const tenace::Strain strain = tenace::parseStrain(trumps);
+              const tenace::Seat seat = tenace::parseSeat(declarer);
+              const std::vector<tenace::Card> cards = parseCards(played);
+              return runInterruptibly([&](const tenace::CancelToken& token) {
+                  return tenace::review(deal, strain, seat, cards, claim, {&token});
+              });
+          },
+          "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{}, "claim"_a = py::none(),
+          "The double-dummy review of the cards played (from the opening lead), followed by a claim "
+          "of `claim` tricks for the declarer when given: the declarer's tricks with best play before "
+          "the lead and after each card, and what each card cost its side. A card that cannot be "
+          "played raises ValueError naming the trick and the card.");
+
+    py::class_<PythonGame>(m, "Game", "A deal played card by card, its table kept warm for every position.")
+        .def(py::init<const tenace::Deal&, const std::string&, const std::string&>(), "deal"_a, "trumps"_a, "declarer"_a)
+        .def("play", &PythonGame::play, "card"_a, "Plays a card of the seat to play ('S5'); an illegal one raises ValueError.")
+        .def("undo", &PythonGame::undo, "Takes back the last card played.")
+        .def("values", &PythonGame::values, "The values of the current position, as solve_position gives them.")
+        .def_property_readonly("played", &PythonGame::played, "The cards played so far.");
+}

@@ -1,0 +1,139 @@
+from typing import Any, Callable, Iterable, Literal, Optional, Union
+
+SeatName = Literal["N", "E", "S", "W"]
+StrainName = Literal["C", "D", "H", "S", "NT"]
+VulnerabilityName = Literal["None", "NS", "EW", "All"]
+
+__version__: str
+
+class Deal:
+    """All four hands of a deal, each of 13 cards."""
+    def __init__(self, text: str) -> None:
+        """A PBN deal string, 'N:' (or E, S, W) then four hands clockwise; ValueError if bad."""
+    @staticmethod
+    def from_hands(*, north: str, east: str, south: str, west: str) -> Deal:
+        """The deal of four hands, each spades.hearts.diamonds.clubs."""
+    def hand(self, seat: SeatName) -> str:
+        """The seat's hand as spades.hearts.diamonds.clubs."""
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
+
+class Table:
+    """Declarer's tricks for every seat and strain."""
+    def __getitem__(self, cell: tuple[SeatName, StrainName]) -> int:
+        """table['N', 'NT']: the declarer's tricks."""
+    def to_dict(self) -> dict[str, dict[str, int]]:
+        """{'N': {'C': 9, ..., 'NT': ...}, 'E': ..., 'S': ..., 'W': ...}"""
+    def __eq__(self, other: object) -> bool: ...
+
+class Par:
+    """The par result: perfect bidding by both sides, by duplicate scoring."""
+    @property
+    def score(self) -> int:
+        """The par score from North-South's side; 0 when passed out."""
+    @property
+    def contracts(self) -> list[str]:
+        """The par contracts as the par report writes them, e.g. ['4SX-1 E']."""
+
+class Position:
+    """The values of a position, counted for the side of the seat to play."""
+    @property
+    def seat(self) -> Optional[SeatName]:
+        """The seat to play, or None once all 52 cards are played."""
+    @property
+    def tricks(self) -> int:
+        """Its side's tricks from the trick in progress on, counted whole."""
+    @property
+    def cards(self) -> dict[str, int]:
+        """Each legal card, in card order, with that value after the card."""
+    @property
+    def best(self) -> list[str]:
+        """The cards worth `tricks`."""
+
+def solve_table(deal: Deal) -> Table:
+    """The deal's table. Releases the GIL; Ctrl-C interrupts it."""
+
+def solve_tables(deals: Iterable[Union[Deal, str]], threads: int = 0, *,
+                 progress: Optional[Callable[[int, int], object]] = None) -> list[Table]:
+    """The tables of the deals in their order, on `threads` threads (0: every core).
+
+    Releases the GIL; Ctrl-C interrupts it. `progress(done, total)` is called on the calling
+    thread as deals are done."""
+
+def par(table: Table, board: Optional[int] = None, *, dealer: Optional[SeatName] = None,
+        vulnerable: Optional[VulnerabilityName] = None) -> Par:
+    """The par result under the board's dealer and vulnerability (board 1 by default), or
+    under `dealer` and `vulnerable`."""
+
+def solve_position(deal: Deal, trumps: StrainName, declarer: SeatName,
+                   played: list[str] = ...) -> Position:
+    """The values of the position the cards played lead to; ValueError names an illegal card."""
+
+class ReviewedCard:
+    """A card of a reviewed play."""
+    @property
+    def seat(self) -> SeatName:
+        """The seat that played the card."""
+    @property
+    def card(self) -> str:
+        """The card, as 'SK'."""
+    @property
+    def declarer_tricks(self) -> int:
+        """The declarer's tricks in the whole deal after the card: those won plus best play on."""
+    @property
+    def cost(self) -> int:
+        """The tricks the card gave away for its side; 0 for a best card."""
+    def __eq__(self, other: object) -> bool: ...
+
+class ReviewedClaim:
+    """The claim a reviewed play ends in."""
+    @property
+    def tricks(self) -> int:
+        """The tricks claimed for the declarer, in the whole deal."""
+    @property
+    def declarer_tricks(self) -> int:
+        """The declarer's tricks with best play where the claim was made."""
+    def __eq__(self, other: object) -> bool: ...
+
+class Review:
+    """The double-dummy review of a played deal; every value counts the declarer's tricks in
+    the whole deal."""
+    @property
+    def declarer(self) -> SeatName:
+        """The declarer."""
+    @property
+    def strain(self) -> StrainName:
+        """The trumps, or 'NT'."""
+    @property
+    def start(self) -> int:
+        """The declarer's tricks with best play before the opening lead."""
+    @property
+    def cards(self) -> list[ReviewedCard]:
+        """A ReviewedCard for each card played, in order."""
+    @property
+    def claim(self) -> Optional[ReviewedClaim]:
+        """The ReviewedClaim the play ends in, or None."""
+    def to_dict(self) -> dict[str, Any]:
+        """The review as tenace-batch --review writes it in JSON: {'declarer': 'S', 'strain':
+        'NT', 'start': 9, 'cards': [{'seat': 'W', 'card': 'SK', 'declarer_tricks': 9, 'cost': 0},
+        ...], 'claim': {'tricks': 10, 'declarer_tricks': 10}}, the claim only when there is one."""
+    def __eq__(self, other: object) -> bool: ...
+
+def review(deal: Deal, trumps: StrainName, declarer: SeatName, played: list[str] = ...,
+           claim: Optional[int] = None) -> Review:
+    """The review of the cards played from the opening lead, then of a claim of `claim` tricks
+    for the declarer when given. Releases the GIL; Ctrl-C interrupts it. ValueError names the
+    trick and the card that cannot be played."""
+
+class Game:
+    """A deal played card by card, its table kept warm for every position."""
+    def __init__(self, deal: Deal, trumps: StrainName, declarer: SeatName) -> None: ...
+    def play(self, card: str) -> None:
+        """Plays a card of the seat to play ('S5'); an illegal one raises ValueError."""
+    def undo(self) -> None:
+        """Takes back the last card played."""
+    def values(self) -> Position:
+        """The values of the current position, as solve_position gives them."""
+    @property
+    def played(self) -> list[str]:
+        """The cards played so far."""

@@ -1,0 +1,208 @@
+"""The Python module against the trusted results in tests/data and the console tool."""
+import json
+import os
+import signal
+import subprocess
+import threading
+import time
+
+import pytest
+
+import tenace
+
+DATA = os.environ["TENACE_TEST_DATA"]
+SAMPLE = "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982"
+SEATS = "NESW"
+STRAINS = ["C", "D", "H", "S", "NT"]
+
+
+def data_lines(name):
+    with open(os.path.join(DATA, name)) as lines:
+        return [line.split() for line in lines if line.strip() and not line.startswith("#")]
+
+
+def known_tables(name, count):
+    """(deal, {seat: {strain: tricks}}) of the first `count` deals of a tables file."""
+    known = []
+    for fields in data_lines(name)[:count]:
+        deal = tenace.Deal.from_hands(north=fields[0], east=fields[1], south=fields[2], west=fields[3])
+        cells = [int(word) for word in fields[4:24]]
+        known.append((deal, {seat: {strain: cells[s * 5 + t] for t, strain in enumerate(STRAINS)}
+                             for s, seat in enumerate(SEATS)}))
+    return known
+
+
+def test_tables_equal_the_test_data_in_input_order_and_use_threads():
+    known = known_tables("tables.txt", 5)
+    deals = [deal if i % 2 else str(deal) for i, (deal, _) in enumerate(known)]
+    calls = []
+    caller = threading.get_ident()
+    ticks = []
+    stop = threading.Event()
+
+    def tick():  # runs only while the GIL is free
+        while not stop.is_set():
+            ticks.append(1)
+            time.sleep(0.005)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        tables = tenace.solve_tables(
+            deals, threads=3,
+            progress=lambda done, total: calls.append((done, total, threading.get_ident())))
+    finally:
+        stop.set()
+        ticker.join()
+    assert [table.to_dict() for table in tables] == [cells for _, cells in known]
+    assert len(ticks) > 20, "the GIL was held while the tables were solved"
+    assert [done for done, _, _ in calls] == sorted({done for done, _, _ in calls})
+    assert calls[-1][:2] == (5, 5)
+    assert {thread for _, _, thread in calls} == {caller}
+    assert tenace.solve_tables(iter([])) == []
+    assert tenace.solve_table(known[0][0])["E", "NT"] == known[0][1]["E"]["NT"]
+
+
+def test_table_and_par_print_as_the_console_tool_does():
+    deal = tenace.Deal(SAMPLE)
+    table = tenace.solve_table(deal)
+    par = tenace.par(table, board=1)
+    assert (par.score, par.contracts) == (-100, ["5HX-1 N"])
+    hands = {seat: deal.hand(seat) for seat in SEATS}
+    console = subprocess.run(
+        [os.environ["TENACE_EXECUTABLE"], "-p", "-b1"] + [f"-{seat.lower()}{hands[seat]}" for seat in SEATS],
+        capture_output=True, text=True, check=True).stdout
+    assert console == f"{table}\n{par}\n"
+    assert str(tenace.par(table)) == str(par)
+    # Board 6: dealer East, East-West vulnerable.
+    assert str(tenace.par(table, dealer="E", vulnerable="EW")) == str(tenace.par(table, 6))
+
+
+def test_positions_equal_the_test_data():
+    for fields in data_lines("positions.txt")[:10]:
+        bar = fields.index("|", 7)
+        deal = tenace.Deal.from_hands(north=fields[2], east=fields[3], south=fields[4], west=fields[5])
+        position = tenace.solve_position(deal, trumps=fields[1], declarer=fields[0], played=fields[7:bar])
+        assert position.seat == fields[bar + 1]
+        assert position.tricks == int(fields[bar + 2])
+        expected = {word.split(":")[0]: int(word.split(":")[1]) for word in fields[bar + 3:]}
+        assert position.cards == expected
+        assert list(position.cards) == list(expected)
+        assert position.best == [card for card, tricks in expected.items() if tricks == position.tricks]
+
+
+def lin_hand(hand):
+    """A hand as LIN's md| gives it: each suit's letter, then its ranks."""
+    return "".join(suit + ranks for suit, ranks in zip("SHDC", hand.split(".")))
+
+
+@pytest.mark.skipif("TENACE_BATCH_EXECUTABLE" not in os.environ,
+                    reason="tenace-batch is not built: it needs libcli11-dev and nlohmann-json3-dev")
+def test_a_review_equals_the_review_of_tenace_batch(tmp_path):
+    """30 cards of 4H by North, each picked in turn from the legal ones so that some cost
+    tricks, then a claim of one trick more than best play gives: to_dict() is what
+    tenace-batch --review writes for the same deal as a LIN file."""
+    deal = tenace.Deal(SAMPLE)
+    game = tenace.Game(deal, "H", "N")
+    while len(game.played) < 30:
+        legal = list(game.values().cards)
+        game.play(legal[len(game.played) * 7 % len(legal)])
+    unclaimed = tenace.review(deal, "H", "N", game.played)
+    claim = unclaimed.cards[-1].declarer_tricks + 1
+    review = tenace.review(deal, trumps="H", declarer="N", played=game.played, claim=claim)
+    assert review.cards == unclaimed.cards and unclaimed.claim is None
+    assert (review.claim.tricks, review.claim.declarer_tricks) == (claim, claim - 1)
+    assert (review.declarer, review.strain) == ("N", "H")
+    assert [card.card for card in review.cards] == game.played
+    assert any(card.cost > 0 for card in review.cards)
+
+    hands = ",".join(lin_hand(deal.hand(seat)) for seat in "SWNE")
+    lin = (f"md|3{hands}|ah|Board 1|mb|4H|mb|p|mb|p|mb|p|"
+           + "".join(f"pc|{card}|" for card in game.played) + f"mc|{claim}|\n")
+    path = tmp_path / "played.lin"
+    path.write_text(lin)
+    batch = subprocess.run([os.environ["TENACE_BATCH_EXECUTABLE"], "--review", "--quiet", "-f", "json", str(path)],
+                           capture_output=True, text=True, timeout=60)
+    assert batch.returncode == 0, batch.stderr
+    assert review.to_dict() == json.loads(batch.stdout)["review"]
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: tenace.Deal(SAMPLE[:-1]), "bad deal: West holds 12 cards, not 13"),
+    (lambda: tenace.Deal("KQ76.642.T86.764"), "bad deal: a deal string starts with N:, E:, S: or W:"),
+    (lambda: tenace.Deal.from_hands(north="AKQ.JT9.876.5431", east="", south="", west=""),
+     "bad deal: North's hand \"AKQ.JT9.876.5431\" is not spades.hearts.diamonds.clubs in rank letters"),
+    (lambda: tenace.solve_position(tenace.Deal(SAMPLE), trumps="S", declarer="N", played=["D2", "S4"]),
+     "played card 2, S4 cannot be played: South must follow suit"),
+    (lambda: tenace.solve_position(tenace.Deal(SAMPLE), trumps="S", declarer="N", played=["DX"]),
+     "\"DX\" is no card: a suit letter then a rank letter, as S5 or hk"),
+    (lambda: tenace.review(tenace.Deal(SAMPLE), trumps="S", declarer="N", played=["D2", "S4", "SA"]),
+     "trick 1, card S4: South must follow suit"),
+    (lambda: tenace.review(tenace.Deal(SAMPLE), "S", "N", ["D2"], claim=14),
+     "a claim of 14 tricks: the declarer has won 0 and 13 are still to play"),
+    (lambda: tenace.solve_position(tenace.Deal(SAMPLE), trumps="Z", declarer="N"),
+     "\"Z\" names no strain: C, D, H, S or NT"),
+    (lambda: tenace.Game(tenace.Deal(SAMPLE), "S", "X"), "\"X\" names no seat: N, E, S or W"),
+    (lambda: tenace.Game(tenace.Deal(SAMPLE), "S", "N").undo(), "no card has been played to take back"),
+    (lambda: tenace.par(tenace.solve_table(tenace.Deal(SAMPLE)), dealer="N", vulnerable="Some"),
+     "\"Some\" names no vulnerability: None, NS, EW or All"),
+    (lambda: tenace.par(tenace.solve_table(tenace.Deal(SAMPLE)), 1, dealer="N"),
+     "give either board or dealer and vulnerable, not both"),
+    (lambda: tenace.solve_tables([SAMPLE], threads=-2),
+     "the number of threads must be 0 (one per core) or more, not -2"),
+])
+def test_refusals_raise_value_error_with_the_message(call, message):
+    with pytest.raises(ValueError) as refusal:
+        call()
+    assert str(refusal.value) == message
+
+
+def test_a_game_played_through_by_best_cards_keeps_its_value():
+    deal = tenace.Deal(SAMPLE)
+    game = tenace.Game(deal, "H", "N")
+    start = game.values()
+    assert (start.seat, start.tricks) == ("E", 13 - tenace.solve_table(deal)["N", "H"])
+    with pytest.raises(ValueError, match="SA cannot be played: SA is not in East's hand"):
+        game.play("SA")
+    assert game.played == []
+    values = start
+    declarer_tricks = 13 - start.tricks  # North-South's, from the trick in progress on
+    while values.seat is not None:
+        ends_trick = len(game.played) % 4 == 3
+        game.play(values.best[0])
+        values = game.values()
+        if values.seat is None:
+            break
+        left = 13 - len(game.played) // 4
+        now = values.tricks if values.seat in "NS" else left - values.tricks
+        assert now == declarer_tricks or (ends_trick and now == declarer_tricks - 1)
+        declarer_tricks = now
+    assert len(game.played) == 52 and values.cards == {} and values.best == []
+    for _ in range(51):
+        game.undo()
+    assert game.values().cards == tenace.solve_position(deal, "H", "N", game.played).cards
+
+
+@pytest.mark.parametrize("call", [
+    lambda hard: tenace.solve_tables([hard] * 4, threads=2),
+    lambda hard: tenace.review(hard, "NT", "S"),
+], ids=["solve_tables", "review"])
+def test_ctrl_c_interrupts_a_long_call_soon(call):
+    hard = known_tables("hard.txt", 25)[-1][0]
+    timer = threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    started = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        call(hard)
+    assert time.monotonic() - started < 2
+    timer.join()
+
+
+def test_an_exception_from_progress_ends_the_call():
+    known = known_tables("tables.txt", 4)
+
+    def refuse(done, total):
+        raise RuntimeError(f"stop at {done} of {total}")
+
+    with pytest.raises(RuntimeError, match="stop at [123] of 4"):
+        tenace.solve_tables([deal for deal, _ in known], threads=1, progress=refuse)

@@ -1,0 +1,301 @@
+// The public library as a program outside the tree sees it: answers against the trusted
+// results in tests/data, the errors' messages, threads and cancellation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api_support.h"
+#include "tenace/tenace.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace api_support;
+
+// The sample deal of the par report: board 1 gives "Par: 5HX-1 N. E/W +100".
+const tenace::Deal kSample = tenace::Deal::parse(
+    "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
+
+TEST(Library, TablesComeInInputOrderOnAnyNumberOfThreads) {
+    const std::vector<KnownTable> known = knownTables("tables.txt", 6);
+    std::vector<tenace::Deal> deals;
+    for (const KnownTable& entry : known) deals.push_back(entry.deal);
+    std::vector<size_t> doneSeen;
+    const auto tables = tenace::solveTables(deals, 4, {}, [&](size_t done, size_t total) {
+        EXPECT_EQ(total, deals.size());
+        doneSeen.push_back(done);
+    });
+    ASSERT_EQ(tables.size(), known.size());
+    for (size_t i = 0; i < known.size(); ++i) EXPECT_EQ(tables[i], known[i].table) << "deal " << i + 1;
+    EXPECT_EQ(doneSeen, (std::vector<size_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(tenace::solveTable(known[1].deal), known[1].table);
+    EXPECT_TRUE(tenace::solveTables({}, 3).empty());
+}
+
+TEST(Library, AnExceptionFromProgressEndsTheCallAndIsPassedOn) {
+    const std::vector<tenace::Deal> deals(6, kSample);
+    size_t calls = 0;
+    EXPECT_THROW(tenace::solveTables(deals, 2, {}, [&](size_t, size_t) {
+        ++calls;
+        throw std::runtime_error("enough");
+    }), std::runtime_error);
+    EXPECT_EQ(calls, 1u);
+}
+
+TEST(Library, ASmallTableBudgetGivesTheSameTable) {
+    const KnownTable known = knownTables("tables.txt", 1).front();
+    EXPECT_EQ(tenace::solveTable(known.deal, {nullptr, tenace::kMinimumTableBytes}), known.table);
+}
+
+TEST(Library, ParByBoardEqualsParByDealerAndVulnerability) {
+    const tenace::Table table = tenace::solveTable(kSample);
+    EXPECT_EQ(table.toString(), "N --44-\nS --44-\nE 54---\nW 54---");
+    const tenace::Par first = tenace::par(table, 1);
+    EXPECT_EQ(first.line, "Par: 5HX-1 N. E/W +100");
+    EXPECT_EQ(first.contracts, std::vector<std::string>{"5HX-1 N"});
+    EXPECT_EQ(first.score, -100);
+    // The 16-board cycle: dealer N E S W in turn, vulnerability None NS EW All shifted by one
+    // each round of four.
+    constexpr tenace::Vulnerability kCycle[16] = {
+        tenace::Vulnerability::None, tenace::Vulnerability::NorthSouth, tenace::Vulnerability::EastWest, tenace::Vulnerability::Both,
+        tenace::Vulnerability::NorthSouth, tenace::Vulnerability::EastWest, tenace::Vulnerability::Both, tenace::Vulnerability::None,
+        tenace::Vulnerability::EastWest, tenace::Vulnerability::Both, tenace::Vulnerability::None, tenace::Vulnerability::NorthSouth,
+        tenace::Vulnerability::Both, tenace::Vulnerability::None, tenace::Vulnerability::NorthSouth, tenace::Vulnerability::EastWest};
+    for (int board = 1; board <= 16; ++board) {
+        SCOPED_TRACE("board " + std::to_string(board));
+        const tenace::Par byBoard = tenace::par(table, board);
+        const tenace::Par byConditions = tenace::par(table, tenace::kSeats[(board - 1) % 4], kCycle[board - 1]);
+        EXPECT_EQ(byBoard.line, byConditions.line);
+        EXPECT_EQ(byBoard.score, byConditions.score);
+        EXPECT_EQ(tenace::par(table, board + 16).line, byBoard.line);
+    }
+}
+
+TEST(Library, PositionValuesAgreeWithTheTestData) {
+    const auto lines = dataLines("positions.txt");
+    for (size_t n = 0; n < 12; ++n) {
+        SCOPED_TRACE(lines[n]);
+        const KnownPosition known = knownPosition(lines[n]);
+        const tenace::PositionValues values =
+            tenace::solvePosition(known.deal, known.trumps, known.declarer, known.played);
+        EXPECT_EQ(values.seat, known.seat);
+        EXPECT_EQ(values.tricks, known.tricks);
+        EXPECT_EQ(values.cards, known.cards);
+        for (const tenace::CardValue& value : values.cards)
+            EXPECT_EQ(std::count(values.best.begin(), values.best.end(), value.card),
+                      value.tricks == values.tricks ? 1 : 0);
+    }
+}
+
+// Calls on several threads at once, each with positions of its own, share nothing.
+TEST(Library, CallsOnManyThreadsAtOnceAgreeWithTheTestData) {
+    const auto lines = dataLines("positions.txt");
+    constexpr size_t kThreads = 4, kPerThread = 3;
+    std::vector<std::string> failures(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (size_t n = t * kPerThread; n < (t + 1) * kPerThread; ++n) {
+                    const KnownPosition known = knownPosition(lines[n]);
+                    tenace::Game game(known.deal, known.trumps, known.declarer);
+                    for (const tenace::Card card : known.played) game.play(card);
+                    if (game.values().cards != known.cards) failures[t] += lines[n] + "\n";
+                }
+            });
+    }
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+}
+
+// A game played to the position of a line, back to the start with undo, then through the whole
+// deal by best cards. Best play keeps the outcome: the declarer's side's tricks (those still to
+// come, counted from the trick in progress on) stay the same within a trick and drop by at most
+// one when a trick ends. Now and then the game's values are checked against a fresh solve.
+TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
+    const KnownPosition known = knownPosition(dataLines("positions.txt")[2]);
+    tenace::Game game(known.deal, known.trumps, known.declarer);
+    for (const tenace::Card card : known.played) game.play(card);
+    EXPECT_EQ(game.values().cards, known.cards);
+    EXPECT_EQ(game.played(), known.played);
+    EXPECT_THROW(game.play(known.played.front()), tenace::InvalidInput);
+    EXPECT_EQ(game.played(), known.played);
+    while (!game.played().empty()) game.undo();
+
+    const int declarerSide = static_cast<int>(known.declarer) & 1;
+    // The declarer's side's tricks from the trick in progress on.
+    const auto declarerTricks = [&](const tenace::PositionValues& values) {
+        const int left = 13 - static_cast<int>(game.played().size()) / 4;
+        return (static_cast<int>(*values.seat) & 1) == declarerSide ? values.tricks : left - values.tricks;
+    };
+    tenace::PositionValues values = game.values();
+    int previous = declarerTricks(values);
+    EXPECT_EQ(previous, tenace::solveTable(known.deal).tricks(known.declarer, known.trumps));
+    while (game.played().size() < 51) {
+        const bool endsTrick = game.played().size() % 4 == 3;
+        game.play(values.best.front());
+        values = game.values();
+        const int now = declarerTricks(values);
+        SCOPED_TRACE(std::to_string(game.played().size()) + " cards played");
+        EXPECT_TRUE(now == previous || (endsTrick && now == previous - 1));
+        previous = now;
+        if (game.played().size() % 12 == 5) {
+            EXPECT_EQ(tenace::solvePosition(known.deal, known.trumps, known.declarer, game.played()).cards,
+                      values.cards);
+        }
+    }
+    game.play(values.best.front());
+    values = game.values();
+    EXPECT_FALSE(values.seat.has_value());
+    EXPECT_TRUE(values.cards.empty());
+}
+
+// A whole play of the sample deal in hearts by North, each card picked in turn from the legal
+// ones, so that some cost tricks: the review starts at the table's value, each card costs what
+// the game's values of the position before it value the card below the best, and each value
+// moves from the one before by that cost, against the card's side. A review of part of the play ends
+// in a claim, compared with the value there.
+TEST(Library, AReviewValuesEachCardAsThePositionBeforeItDoes) {
+    tenace::Game game(kSample, tenace::Strain::Hearts, tenace::Seat::North);
+    std::vector<tenace::PositionValues> before;
+    while (game.played().size() < 52) {
+        before.push_back(game.values());
+        const auto& cards = before.back().cards;
+        game.play(cards[(game.played().size() * 7) % cards.size()].card);
+    }
+    const tenace::PlayReview review = tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, game.played());
+    EXPECT_EQ(review.declarer, tenace::Seat::North);
+    EXPECT_EQ(review.strain, tenace::Strain::Hearts);
+    EXPECT_EQ(review.start, tenace::solveTable(kSample).tricks(tenace::Seat::North, tenace::Strain::Hearts));
+    EXPECT_FALSE(review.claim);
+    ASSERT_EQ(review.cards.size(), 52u);
+    int value = review.start, costs = 0;
+    for (size_t i = 0; i < 52; ++i) {
+        SCOPED_TRACE("card " + std::to_string(i + 1));
+        const tenace::ReviewedCard& card = review.cards[i];
+        EXPECT_EQ(card.card, game.played()[i]);
+        EXPECT_EQ(card.seat, before[i].seat);
+        const auto valued = std::find_if(before[i].cards.begin(), before[i].cards.end(),
+                                         [&](const tenace::CardValue& legal) { return legal.card == card.card; });
+        ASSERT_NE(valued, before[i].cards.end());
+        EXPECT_EQ(card.cost, before[i].tricks - valued->tricks);
+        const bool declaring = (static_cast<int>(card.seat) & 1) == (static_cast<int>(review.declarer) & 1);
+        value += declaring ? -card.cost : card.cost;
+        EXPECT_EQ(card.declarerTricks, value);
+        costs += card.cost;
+    }
+    EXPECT_GT(costs, 0) << "the play gave nothing away, so the costs went untested";
+
+    // A claim of one trick more than best play gives, after 30 cards.
+    const std::span<const tenace::Card> part(game.played().data(), 30);
+    const int atClaim = review.cards[29].declarerTricks;
+    const tenace::PlayReview claimed =
+        tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, part, atClaim + 1);
+    EXPECT_TRUE(std::equal(claimed.cards.begin(), claimed.cards.end(), review.cards.begin(), review.cards.begin() + 30));
+    EXPECT_EQ(claimed.claim, (tenace::ReviewedClaim{atClaim + 1, atClaim}));
+}
+
+// Each refusal and its message, as a program sees it.
+TEST(Library, RefusalsSayWhatIsWrong) {
+    const std::string northHand = "KQ76.642.T86.764", eastHand = "T.J95.A952.AKJT5";
+    const std::string southHand = "AJ94.AKQ873.J3.3";
+    const struct {
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {[&] { tenace::Deal::fromHands(northHand, eastHand, southHand, "8532.T.KQ74.Q98"); },
+         "bad deal: West holds 12 cards, not 13"},
+        {[] { tenace::Deal::parse("N:KQ76.642.T86.764 T.J95.A952.AKJT5"); },
+         "bad deal: a deal string holds four hands, this one 2"},
+        {[] { tenace::Deal::parse("X:KQ76.642.T86.764"); }, "bad deal: a deal string starts with N:, E:, S: or W:"},
+        {[] { tenace::Card::parse("S1"); }, "\"S1\" is no card: a suit letter then a rank letter, as S5 or hk"},
+        {[] { tenace::Card(tenace::Suit::Spades, 15); }, "a card's rank is 2 to 14 (the ace), not 15"},
+        {[] { tenace::parseSeat("Q"); }, "\"Q\" names no seat: N, E, S or W"},
+        {[] { tenace::parseStrain("X"); }, "\"X\" names no strain: C, D, H, S or NT"},
+        {[] { tenace::parseVulnerability("Some"); }, "\"Some\" names no vulnerability: None, NS, EW or All"},
+        {[] { tenace::Game(kSample, tenace::Strain::Spades, tenace::Seat::North).undo(); },
+         "no card has been played to take back"},
+        {[] { tenace::Game(kSample, tenace::Strain::Spades, tenace::Seat::North).play(tenace::Card::parse("SA")); },
+         "SA cannot be played: SA is not in East's hand"},
+        {[] {
+             const tenace::Card played[] = {tenace::Card::parse("D2"), tenace::Card::parse("S4")};
+             tenace::solvePosition(kSample, tenace::Strain::Spades, tenace::Seat::North, played);
+         },
+         "played card 2, S4 cannot be played: South must follow suit"},
+        {[] {
+             const tenace::Card played[] = {tenace::Card::parse("D2"), tenace::Card::parse("D3"), tenace::Card::parse("D2")};
+             tenace::solvePosition(kSample, tenace::Strain::Spades, tenace::Seat::North, played);
+         },
+         "played card 3, D2 cannot be played: D2 has been played already"},
+        {[] {
+             const tenace::Card played[] = {tenace::Card::parse("D2"), tenace::Card::parse("S4")};
+             tenace::review(kSample, tenace::Strain::Spades, tenace::Seat::North, played);
+         },
+         "trick 1, card S4: South must follow suit"},
+        {[] {
+             const tenace::Card played[] = {tenace::Card::parse("D2")};
+             tenace::review(kSample, tenace::Strain::Spades, tenace::Seat::North, played, 14);
+         },
+         "a claim of 14 tricks: the declarer has won 0 and 13 are still to play"},
+        {[] { tenace::solveTables(std::span(&kSample, 1), -1); },
+         "the number of threads must be 0 (one per core) or more, not -1"},
+        {[] { tenace::solveTable(kSample, {nullptr, 1000}); }, "the table memory must be at least 1 MiB, not 1000 bytes"},
+    };
+    for (const auto& refusal : cases) {
+        try {
+            refusal.call();
+            ADD_FAILURE() << "no refusal: " << refusal.message;
+        } catch (const tenace::InvalidInput& error) {
+            EXPECT_EQ(error.what(), refusal.message);
+        }
+    }
+}
+
+TEST(Library, NamesReadAndWriteBack) {
+    for (const tenace::Seat seat : tenace::kSeats) EXPECT_EQ(tenace::parseSeat(tenace::toString(seat)), seat);
+    for (const tenace::Strain strain : tenace::kStrains) EXPECT_EQ(tenace::parseStrain(tenace::toString(strain)), strain);
+    EXPECT_EQ(tenace::parseStrain("n"), tenace::Strain::NoTrumps);
+    EXPECT_EQ(tenace::parseVulnerability("both"), tenace::Vulnerability::Both);
+    EXPECT_EQ(tenace::toString(tenace::Vulnerability::Both), "All");
+    EXPECT_EQ(tenace::Card::parse("hT").toString(), "HT");
+    EXPECT_EQ(tenace::Card(tenace::Suit::Clubs, 14), tenace::Card::parse("CA"));
+    const tenace::Deal fromEast = tenace::Deal::parse(
+        "E:T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 KQ76.642.T86.764");
+    EXPECT_EQ(fromEast, kSample);
+    EXPECT_EQ(fromEast.toString(), "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
+    EXPECT_EQ(fromEast.hand(tenace::Seat::West), "8532.T.KQ74.Q982");
+    EXPECT_EQ(fromEast.holder(tenace::Card::parse("SA")), tenace::Seat::South);
+}
+
+// The last deal of hard.txt takes any solver a long time: a token set while its table is being
+// solved ends the call soon after, on every thread; a token set beforehand ends it at once.
+TEST(Library, ACancelledCallEndsSoon) {
+    const tenace::Deal hard = knownTables("hard.txt", 25).back().deal;
+    const std::vector<tenace::Deal> deals(8, hard);
+    tenace::CancelToken token;
+    Clock::time_point cancelledAt;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancelledAt = Clock::now();
+        token.cancel();
+    });
+    EXPECT_THROW(tenace::solveTables(deals, 4, {&token}), tenace::Cancelled);
+    const auto ended = Clock::now();
+    canceller.join();
+    EXPECT_LT(ended - cancelledAt, std::chrono::milliseconds(500));
+
+    EXPECT_THROW(tenace::solveTable(kSample, {&token}), tenace::Cancelled);
+    tenace::Game game(hard, tenace::Strain::NoTrumps, tenace::Seat::South);
+    EXPECT_THROW(game.values(&token), tenace::Cancelled);
+    EXPECT_THROW(tenace::review(hard, tenace::Strain::NoTrumps, tenace::Seat::South, {}, {}, {&token}),
+                 tenace::Cancelled);
+    token.reset();
+    tenace::Game sample(kSample, tenace::Strain::Hearts, tenace::Seat::North);
+    EXPECT_EQ(sample.values(&token).tricks, 3);
+}
+
+}  // namespace

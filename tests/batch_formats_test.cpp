@@ -1,0 +1,205 @@
+// tenace-batch's output in process, from the exact tables of tests/data: every par contract,
+// PBN games written back with their own line ends and tags, the parts written, the tables a game
+// already holds, and the run's memory of solved deals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "batch/dealcache.h"
+#include "batch/formats.h"
+#include "batch/reader.h"
+#include "model/notation.h"
+#include "par_e2e.h"
+#include "support.h"
+
+namespace {
+
+constexpr const char* kDeal =
+    "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982";
+
+std::vector<BatchRecord> readAll(const std::string& text) {
+    std::istringstream in(text);
+    RecordReader reader(in, "in.pbn");
+    std::vector<BatchRecord> records;
+    while (auto record = reader.next()) records.push_back(std::move(*record));
+    return records;
+}
+
+// The first deal of tables.txt, kDeal, with its exact table.
+DealAnalysis firstAnalysis(const BoardConditions& conditions) {
+    DealAnalysis analysis;
+    analysis.table = par_e2e::tableDeal(testing_support::dataLines("tables.txt").at(0)).tricks;
+    findParContract(conditions, analysis.table, analysis.par);
+    return analysis;
+}
+
+// The score a contract text "4HX-1 N" makes under the conditions, from N/S's view.
+int32_t scoreOf(const std::string& contract, const BoardConditions& conditions) {
+    const int32_t level = contract[0] - '0';
+    const Strain strain = static_cast<Strain>(std::string_view("CDHSN").find(contract[1]));
+    const Seat declarer = static_cast<Seat>(std::string_view("NESW").find(contract.back()));
+    const size_t result = contract.find_first_of("=+-");
+    const int32_t offset = contract[result] == '=' ? 0 : std::stoi(contract.substr(result, 2));
+    const int32_t score = contractScore(strain, level, level + 6 + offset,
+                                        conditions.vulnerable[sideOf(declarer)]);
+    return sideOf(declarer) == 0 ? score : -score;
+}
+
+std::vector<std::string> splitContracts(const std::string& text) {
+    std::vector<std::string> contracts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find("; ", start);
+        contracts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return contracts;
+        start = end + 2;
+    }
+}
+
+TEST(ParContracts, EveryContractOfTheParScore) {
+    // Board 1: N/S go down one doubled in five hearts or five spades over E/W's 4 in a minor.
+    const BoardConditions board1 = boardConditions(1);
+    const DealAnalysis first = firstAnalysis(board1);
+    EXPECT_EQ(parContracts(board1, first.table, first.par), "5HX-1 N; 5SX-1 N");
+
+    // Over every deal of tables.txt under every board's conditions: the par contract found is
+    // listed, and every contract listed makes the par score.
+    for (const std::string& line : testing_support::dataLines("tables.txt")) {
+        const DdTable table = par_e2e::tableDeal(line).tricks;
+        for (int32_t board = 1; board <= 16; ++board) {
+            const BoardConditions conditions = boardConditions(board);
+            ParResult par;
+            findParContract(conditions, table, par);
+            std::ostringstream single;
+            printParContract(single, par);
+            const std::string listed = parContracts(conditions, table, par);
+            const std::vector<std::string> contracts = splitContracts(listed);
+            EXPECT_NE(std::find(contracts.begin(), contracts.end(), single.str()), contracts.end())
+                << listed << " lacks " << single.str();
+            if (par.score == 0) continue;
+            for (const std::string& contract : contracts)
+                EXPECT_EQ(scoreOf(contract, conditions), northSouthScore(par)) << contract;
+        }
+    }
+}
+
+// A game is written back with its own line ends; a result tag that shares its line with other
+// tags is replaced in its place; a game that cannot be solved comes back byte for byte.
+TEST(PbnOutput, LineEndsSharedLinesAndGamesAsRead) {
+    const std::string text = std::string("% notes\r\n[Board \"1\"] [ParContract \"old\"] [Dealer \"N\"]\r\n") +
+                             "[Deal \"" + kDeal + "\"]\r\n\r\n[Board \"2\"] {x}\r\n[Deal \"N:-\"]\r\n";
+    const std::vector<BatchRecord> records = readAll(text);
+    ASSERT_EQ(records.size(), 2u);
+    const std::string written =
+        formatRecord(OutputFormat::pbn, records[0], firstAnalysis(records[0].conditions));
+    const std::string start = "% notes\r\n[Board \"1\"] [ParContract \"5HX-1 N; 5SX-1 N\"]\r\n"
+                              "[Dealer \"N\"]\r\n[Deal \"" + std::string(kDeal) +
+                              "\"]\r\n[DoubleDummyTricks \"4aa224aa22333ab333ab\"]\r\n";
+    EXPECT_EQ(written.substr(0, start.size()), start);
+    const std::string end = "[OptimumScore \"NS -100\"]\r\n\r\n";
+    EXPECT_EQ(written.substr(written.size() - end.size()), end);
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\n') {
+            EXPECT_EQ(written[i - 1], '\r') << i;
+        }
+    }
+    // Read back, it is the same game, and written again the same text.
+    const std::vector<BatchRecord> again = readAll(written);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(formatRecord(OutputFormat::pbn, again[0], firstAnalysis(again[0].conditions)), written);
+
+    EXPECT_EQ(formatFailure(OutputFormat::pbn, records[1]), "[Board \"2\"] {x}\r\n[Deal \"N:-\"]\r\n\r\n");
+    EXPECT_EQ(formatFailure(OutputFormat::text, records[1]), "");
+    // A deal line that is no deal has no game to pass on.
+    EXPECT_EQ(formatFailure(OutputFormat::pbn, readAll("x y z w\n").at(0)), "");
+}
+
+TEST(Formats, OnlyTheTableOrOnlyThePar) {
+    const BatchRecord record = readAll(std::string(kDeal) + " 1\n").at(0);
+    const DealAnalysis analysis = firstAnalysis(record.conditions);
+    struct Case {
+        OutputFormat format;
+        ResultParts parts;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {OutputFormat::pbn, ResultParts::table, {"[DoubleDummyTricks ", "[OptimumResultTable ", "W  C 11"},
+         {"[OptimumScore ", "[ParContract "}},
+        {OutputFormat::pbn, ResultParts::par, {"[OptimumScore \"NS -100\"]", "[ParContract "},
+         {"[DoubleDummyTricks ", "[OptimumResultTable "}},
+        {OutputFormat::json, ResultParts::table, {"\"tricks\":"}, {"\"par\":"}},
+        {OutputFormat::json, ResultParts::par, {"\"par\":{\"contract\":\"5HX-1 N\""}, {"\"tricks\":"}},
+        {OutputFormat::csv, ResultParts::table, {"Q982,4,10,10,2,2,", ",3,3,3,10,11\n"}, {"5HX-1"}},
+        {OutputFormat::csv, ResultParts::par, {"Q982,5HX-1 N,-100\n"}, {",11,"}},
+        {OutputFormat::text, ResultParts::table, {"Board 1\nN --44-\nS --44-\nE 54---\nW 54---\n"}, {"Par"}},
+        {OutputFormat::text, ResultParts::par, {"Board 1\nPar: 5HX-1 N. E/W +100\n"}, {"--44-"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = formatRecord(c.format, record, analysis, c.parts);
+        for (const std::string& part : c.present) EXPECT_NE(text.find(part), std::string::npos) << text;
+        for (const std::string& part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << text;
+    }
+    EXPECT_EQ(formatHeader(OutputFormat::csv, ResultParts::par),
+              "board,dealer,vulnerable,deal,par_contract,par_score\n");
+    EXPECT_EQ(formatHeader(OutputFormat::csv, ResultParts::table).find("par"), std::string::npos);
+}
+
+TEST(Formats, TablesAGameAlreadyHolds) {
+    const std::string deal = std::string("[Deal \"") + kDeal + "\"]\n";
+    const std::string tricks = "[DoubleDummyTricks \"4aa224aa22333ab333ab\"]\n";
+    const std::string table = "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]\n";
+    const std::string par = "[OptimumScore \"NS -100\"]\n[ParContract \"5HX-1 N\"]\n";
+    struct Case {
+        std::string game;
+        ResultParts parts;
+        bool kept;
+    };
+    const Case cases[] = {
+        {deal + tricks + table + par, ResultParts::all, true},
+        {deal + tricks + table, ResultParts::all, false},
+        {deal + tricks + table, ResultParts::table, true},
+        {deal + tricks + par, ResultParts::par, true},
+        {deal + "[DoubleDummyTricks \"4aa224aa22333ab333ae\"]\n" + table + par, ResultParts::all, false},
+        {deal + "[DoubleDummyTricks \"4aa224aa22333ab333a\"]\n" + table + par, ResultParts::all, false},
+    };
+    const DdTable exact = firstAnalysis(boardConditions(1)).table;
+    for (const Case& c : cases) {
+        const auto found = existingTable(readAll(c.game).at(0), c.parts);
+        ASSERT_EQ(found.has_value(), c.kept) << c.game;
+        if (found) {
+            EXPECT_EQ(*found, exact);
+        }
+    }
+}
+
+// Deals are told apart by every card; a copy asked for while its deal is solved waits for that
+// solve; a failed solve is forgotten; the oldest deals go beyond the capacity.
+TEST(DealCache, EachDealSolvedOnce) {
+    Deal first, second;
+    HandTexts hands;
+    ASSERT_EQ(splitDealString(kDeal, hands), "");
+    ASSERT_EQ(enterHands(hands, first), "");
+    std::swap(hands[0], hands[1]);
+    ASSERT_EQ(enterHands(hands, second), "");
+    EXPECT_NE(dealKey(first), dealKey(second));
+
+    using Cache = DealCache<int>;
+    Cache cache(1);
+    DdTable table{};
+    EXPECT_EQ(cache.request(first, 1, table), Cache::Lookup::unknown);
+    EXPECT_EQ(cache.request(first, 2, table), Cache::Lookup::solving);
+    EXPECT_EQ(cache.request(first, 3, table), Cache::Lookup::solving);
+    EXPECT_EQ(cache.request(second, 4, table), Cache::Lookup::unknown);
+    DdTable solved{};
+    solved[7] = 9;
+    EXPECT_EQ(cache.finish(first, solved), (std::vector<int>{2, 3}));
+    EXPECT_EQ(cache.request(first, 5, table), Cache::Lookup::solved);
+    EXPECT_EQ(table, solved);
+    EXPECT_EQ(cache.finish(second, std::nullopt), std::vector<int>{});
+    EXPECT_EQ(cache.request(second, 6, table), Cache::Lookup::unknown);
+    EXPECT_EQ(cache.finish(second, solved), std::vector<int>{});
+    // Capacity 1: the second deal's table has pushed out the first's.
+    EXPECT_EQ(cache.request(second, 7, table), Cache::Lookup::solved);
+    EXPECT_EQ(cache.request(first, 8, table), Cache::Lookup::unknown);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Stopping a solve nobody waits for: a thread of its own watches the client's connection and
+// the clock, and sets the solve's stop flag once the client has closed its end or the time
+// limit has passed, whichever comes first.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "solver/stop.h"
+
+class SolveWatch {
+  public:
+    // Watches `socket` (-1: no client, only the time) for `limit` from now.
+    SolveWatch(int socket, std::chrono::milliseconds limit);
+    SolveWatch(const SolveWatch&) = delete;
+    SolveWatch& operator=(const SolveWatch&) = delete;
+    // Ends the watch at once.
+    ~SolveWatch();
+
+    const StopFlag* flag() const { return &stop_; }
+    // Whether the flag was set because the time ran out.
+    bool timedOut() const { return timedOut_.load(); }
+
+  private:
+    void watch(int socket, std::chrono::steady_clock::time_point deadline);
+
+    StopFlag stop_{false};
+    std::atomic<bool> timedOut_{false};
+    std::atomic<bool> ending_{false};
+    int wake_;  // an eventfd the destructor signals
+    std::thread thread_;
+};
