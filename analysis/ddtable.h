@@ -8,7 +8,7 @@
 
 #include "analysis/par.h"
 #include "model/cards.h"
-#include "solver/position.h"
+#include "solver/search.h"
 #include "solver/stop.h"
 #include "solver/transtable.h"
 

@@ -13,6 +13,7 @@
 #include "model/notation.h"
 #include "solver/driver.h"
 #ifdef TENACE_PEER
+#include "bench/endings.h"
 #include "bench/peer_solver.h"
 #endif
 
@@ -41,8 +42,25 @@ constexpr ModeRun kModes[] = {{SearchMode::reference, "reference"},
 struct ModeFigures {
     std::vector<double> wall, cpu, leader, follower, last, entries, bytes;
     std::vector<double> peerRatio;  // leader nodes over the peer's nodes, where recorded
+    SearchCounters work;            // summed over the deals
     int wrongCells = 0;
 };
+
+// In statistics builds: how often the search left a node by each exit, over all deals.
+void printExits([[maybe_unused]] const SearchCounters& work) {
+#ifdef TENACE_SEARCH_STATISTICS
+    std::printf("node exits (per cent of leader nodes for the leader's, of follower nodes for"
+                " the follower's):\n");
+    for (int i = 0; i < kNodeExits; ++i) {
+        const bool follower = i == static_cast<int>(NodeExit::followerTakesTrick);
+        const double base =
+            static_cast<double>(follower ? work.followerNodes : work.leaderNodes);
+        std::printf("  %-24s %14llu %7.2f %%\n", kNodeExitNames[i],
+                    static_cast<unsigned long long>(work.exits[i]),
+                    base > 0 ? 100.0 * static_cast<double>(work.exits[i]) / base : 0.0);
+    }
+#endif
+}
 
 // Full tables of the deals in `path` in the chosen modes, each deal's modes side by side, with
 // the peer's recorded nodes on the deal where `peerWork` holds them.
@@ -68,6 +86,7 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
             f.leader.push_back(static_cast<double>(stats.work.leaderNodes));
             f.follower.push_back(static_cast<double>(stats.work.followerNodes));
             f.last.push_back(static_cast<double>(stats.work.lastTricks));
+            f.work += stats.work;
             f.entries.push_back(static_cast<double>(stats.peakEntries));
             f.bytes.push_back(static_cast<double>(stats.peakBytes));
             const int wrong = wrongCells(table, deals[i]);
@@ -106,6 +125,7 @@ int runTables(const std::string& path, size_t limit, const std::vector<ModeRun>&
             const std::string deals = "(" + std::to_string(f.peerRatio.size()) + " deals)";
             printSpread("node ratio to peer", f.peerRatio, 1, deals.c_str());
         }
+        printExits(f.work);
     }
     std::printf("peak resident memory   %.1f MiB\n", peakResidentKiB() / 1024.0);
     return wrongCells == 0 ? 0 : 1;
@@ -262,6 +282,7 @@ int runPeer(const std::string& path, size_t limit) {
 constexpr const char* kUsage =
     "usage: tenace_bench [--peer-nodes PATH] tables FILE [LIMIT [MODE]]\n"
     "       tenace_bench signature | play | peer FILE [LIMIT]\n"
+    "       tenace_bench endings [COUNT [SEED]] | ending DEAL TRUMPS LEADER\n"
     "  tables     full double-dummy tables of the first LIMIT deals in FILE (tables.txt\n"
     "             format) in MODE: reference, accelerated or both (the default), with the\n"
     "             peer library's recorded nodes per deal and our leader nodes' ratio to them\n"
@@ -269,6 +290,11 @@ constexpr const char* kUsage =
     "  play       per-card solves of opening leads and after the lead\n"
     "  peer       the accelerated tables of FILE side by side with the peer library's, on one\n"
     "             thread (in builds that found libdds-dev)\n"
+    "  endings    COUNT (default 200) random endings of each of 3 to 9 tricks at a trick's\n"
+    "             lead, from SEED (default 1), solved by both: the spread of the node ratio\n"
+    "             ours/peer per count and the worst endings (builds with libdds-dev)\n"
+    "  ending     one ending, a deal string of equal hands with trumps (C D H S N) and the\n"
+    "             seat on lead (N E S W), solved by both (builds with libdds-dev)\n"
     "options:\n"
     "  --peer-nodes PATH  the peer's recorded nodes per deal (default: the tests'\n"
     "                     peer-nodes.txt)\n"
@@ -336,6 +362,26 @@ int runCommand(const Arguments& arguments) {
     if (command == "peer" && words.size() <= 3) {
 #ifdef TENACE_PEER
         endWithPeerLoaded(runPeer(words[1], limit));
+#else
+        std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");
+        return 2;
+#endif
+    }
+    if ((command == "endings" && words.size() <= 3) || (command == "ending" && words.size() == 4)) {
+#ifdef TENACE_PEER
+        size_t count = 200, seed = 1;
+        if (command == "endings" && ((words.size() > 1 && !parseCount(words[1], count)) ||
+                                     (words.size() > 2 && !parseCount(words[2], seed)) ||
+                                     count == 0))
+            return 2;
+        PeerLibrary library;
+        if (std::string error = loadPeerOnOneThread(library); !error.empty()) {
+            std::fprintf(stderr, "cannot use the peer library: %s\n", error.c_str());
+            return 1;
+        }
+        if (command == "ending")
+            endWithPeerLoaded(runEnding(library, words[1], words[2], words[3]));
+        endWithPeerLoaded(runEndings(library, count, seed));
 #else
         std::fprintf(stderr, "tenace_bench: built without the peer library (libdds-dev)\n");
         return 2;

@@ -87,3 +87,17 @@ std::string solveWithPeerTable(const PeerLibrary& peer, const Deal& deal, DdTabl
             out[declarer * 5 + strain] = results.resTable[peerStrain(strain)][declarer];
     return "";
 }
+
+std::string solveEndingWithPeer(const PeerLibrary& peer, const Deal& deal, int& tricks,
+                                uint64_t& nodes) {
+    struct deal position{};
+    position.trump = peerStrain(deal.trumps);
+    position.first = nextSeat(deal.declarer);
+    fillHoldings(deal, position.remainCards);
+    futureTricks result{};
+    const int status = peer.solveBoard(position, -1, 1, 1, &result, 0);
+    if (status != RETURN_NO_FAULT) return errorText(peer, status);
+    tricks = result.score[0];
+    nodes = static_cast<uint64_t>(result.nodes);
+    return "";
+}

@@ -39,3 +39,9 @@ std::string solveWithPeerSolves(const PeerLibrary& peer, const Deal& deal, PeerS
 
 // The same table from the peer's own table call; returns its error message, empty on success.
 std::string solveWithPeerTable(const PeerLibrary& peer, const Deal& deal, DdTable& out);
+
+// The tricks the side on lead takes in `deal`, an ending at a trick's lead (every hand holding
+// the same number of cards, the seat after the declarer on lead), from one peer solve of the
+// optimum, and the peer's nodes; returns the peer's error message, empty on success.
+std::string solveEndingWithPeer(const PeerLibrary& peer, const Deal& deal, int& tricks,
+                                uint64_t& nodes);

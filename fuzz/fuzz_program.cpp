@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz/program_run.h"
-#include "solver/position.h"
+#include "solver/search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto run = program_run::splitRun({reinterpret_cast<const char*>(data), size});

@@ -13,7 +13,7 @@ void forGroup(Card card, CardSet group, TrickBounds& bounds, Apply apply) {
 
 // Whether the fourth card `card` surely wins the trick in progress for `side`.
 bool winsAsFourth(const Solver& solver, int32_t side, Card card) {
-    const TrickState& trick = solver.trick;
+    const TrickState& trick = solver.rootTrick;
     if (sideOf(trick.winner) == side) return true;
     if (suitOf(card) == trick.winningSuit) return card > trick.winningCard;
     return suitOf(card) == solver.trumps;

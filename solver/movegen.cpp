@@ -84,9 +84,3 @@ int Position::followMoves(Seat seat, const TrickState& trick, MoveList& moves) c
         if (suit != strain) writer.emitRange(suits[suit], 1, suits[suit].count - 1);
     return writer.count;
 }
-
-int Solver::rootMoves(MoveList& moves, Seat& seat) const {
-    seat = seatToPlay;
-    if (position.playedCount % 4 == 0) return position.leadMoves(seat, moves);
-    return position.followMoves(seat, trick, moves);
-}

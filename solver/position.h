@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "model/cards.h"
-#include "solver/stop.h"
 
 // Sixteen 4-bit counters: bits 16*seat + 4*suit hold how many cards of the suit the seat holds.
 using ShapeKey = uint64_t;
@@ -144,93 +143,4 @@ struct Position {
     int leadMoves(Seat seat, MoveList& moves) const;
     // Moves of `seat` following to `trick`; returns their number.
     int followMoves(Seat seat, const TrickState& trick, MoveList& moves) const;
-};
-
-class TranspositionTable;
-struct OwnCashing;
-
-// How much the search prunes. Both modes answer every question alike. The reference mode
-// visits exactly the nodes of the plain search, pruned by nothing but the table and the card
-// grouping, so its node count is the benchmark's signature; the accelerated mode adds pruning
-// that never changes an answer and is what the program uses.
-enum class SearchMode { accelerated, reference };
-
-#ifdef TENACE_SEARCH_NODE_LIMIT
-// Thrown by the search once it has visited TENACE_SEARCH_NODE_LIMIT nodes in one solver call;
-// only builds that bound the work of the search (the fuzzing build) define the limit.
-struct SearchLimitReached {};
-#endif
-
-// Work counters of the search, for benchmarks; they never steer it.
-struct SearchCounters {
-    uint64_t leaderNodes = 0;
-    uint64_t followerNodes = 0;
-    uint64_t lastTricks = 0;
-
-    SearchCounters& operator+=(const SearchCounters& other) {
-        leaderNodes += other.leaderNodes;
-        followerNodes += other.followerNodes;
-        lastTricks += other.lastTricks;
-        return *this;
-    }
-};
-
-// The search context for one position of one deal.
-struct Solver {
-    SearchMode mode;  // the table's mode
-    Strain trumps;
-    Position position;
-    TranspositionTable* transTable;
-    Seat seatToPlay;
-    TrickState trick;
-    SearchCounters counters;
-    const StopFlag* stop = nullptr;  // when set, the search ends with SolveStopped
-
-    // Throws SolveStopped when the stop flag is set.
-    void checkStop() const {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw SolveStopped{};
-    }
-
-    void setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table);
-
-    // Moves of the seat to play at the root; sets `seat` to it.
-    int rootMoves(MoveList& moves, Seat& seat) const;
-
-    // Answers whether `side` can take at least `target` tricks from the trick in progress
-    // on, after the seat to play plays `card`. Leaves the Solver as it found it.
-    bool canReach(int32_t side, int32_t target, Card card);
-
-    // Answers whether `side` can take at least `target` tricks from the trick in progress
-    // on, the seat to play choosing its card. Leaves the Solver as it found it.
-    bool canReachFromHere(int32_t side, int32_t target);
-
-  private:
-    bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
-    // Second or third hand: tries each move and hands the trick on to the node `Next`.
-    template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
-    bool searchFollower(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
-    bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
-    bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
-    bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
-    bool winsLastTrick(Seat seat, CardSet& relevant);
-    // Accelerated mode: +1 when sure tricks show that the side of `seat`, on lead, reaches
-    // `target`, -1 when they show it does not, else 0; ORs the cards they rest on into
-    // `relevant` when they decide. Top trumps, the leader's own winners and the other side's
-    // highest cards: the counts cheaper than a probe. When it answers 0, `own` holds the
-    // leader's own winners, for the count through partner.
-    int sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant, OwnCashing& own) const;
-    // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
-    // partner for good, or when no card can take it, the lowest cards come first and trumps
-    // last; when a card can take it, the usual order stands, the highest first. The moves stay
-    // the same.
-    void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
-    // Second or third hand: whether the side of `seat` surely takes the trick in progress,
-    // whatever the opponents still to play do; ORs the cards that decide it into `relevant`.
-    bool takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const;
-    // Whether `player`, still to play to `trick`, holds a card that would take it.
-    bool canOvertake(Seat player, const TrickState& trick) const;
-    // Accelerated mode: the lead that last succeeded in a position of the same table list goes
-    // first; then the leader cashes a suit whose highest card it holds, leads low towards a
-    // suit whose highest card partner holds, and tries the rest in the usual order.
-    void orderLeadMoves(Seat seat, MoveList& moves, int count) const;
 };

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cassert>
+#include <limits>
 
-#include "solver/position.h"
+#include "solver/search.h"
 #include "solver/small_cards.h"
 #include "solver/sure_tricks.h"
 #include "solver/transtable.h"
@@ -68,22 +70,47 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
     const auto lowness = [&](Card card) {
         return rankOf(card) + (suitOf(card) == trumps ? 13 : 0);
     };
+    constexpr int kAfterEveryCard = 2 * 13;
     // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
     const bool thirdHand = position.playedCount % 4 == 2;
-    const bool partnerHolds = sideOf(trick.winner) == sideOf(seat) &&
-                              !(thirdHand && canOvertake(nextSeat(seat), trick));
+    const bool lastHand = position.playedCount % 4 == 3;
+    // Second hand counts the trick as partner's when partner, last to play, beats every card.
+    const bool partnerHolds = (sideOf(trick.winner) == sideOf(seat) &&
+                               !(thirdHand && canOvertake(nextSeat(seat), trick))) ||
+                              (position.playedCount % 4 == 1 && fourthHandHolds(seat, trick));
     std::array<int, kMaxMoves> keys;
     for (int i = 0; i < count; ++i) {
         const Card card = moves.moveCards[i];
-        if (!partnerHolds) {
-            // A card that takes the trick keeps the usual order, the highest first.
-            TrickState after = trick;
-            after.addToTrick(seat, card, trumps);
-            if (after.winner == seat) return;
-        }
         keys[i] = lowness(card);
+        if (partnerHolds) continue;
+        TrickState after = trick;
+        after.addToTrick(seat, card, trumps);
+        // The cards that take the trick for good come first, the lowest first, as a higher
+        // one wins no more; then the cards that lose it, the lowest first.
+        if (after.winner != seat) {
+            keys[i] += kAfterEveryCard;
+            continue;
+        }
+        if (lastHand || !canOvertake(nextSeat(seat), after)) continue;
+        // A card that takes the trick only until a later hand plays keeps the usual order,
+        // the highest first.
+        return;
     }
     sortByKeys(moves, count, keys);
+}
+
+bool Solver::fourthHandHolds(Seat seat, const TrickState& trick) const {
+    // Second hand's partner, last to play, beats the card led and every card third hand may
+    // play, whatever second hand plays: third hand follows suit, or holds no trumps.
+    const Seat third = nextSeat(seat), fourth = partnerOf(seat);
+    const CardSet suit = suitMask(trick.leadSuit);
+    const CardSet thirdCards = position.hands[third] & suit;
+    const CardSet fourthCards = position.hands[fourth] & suit;
+    if (trick.winningSuit != trick.leadSuit || !fourthCards) return false;
+    if (!thirdCards && trumps != kNoTrumps && (position.hands[third] & suitMask(trumps)))
+        return false;
+    const Card best = 63 - __builtin_clzll(fourthCards);
+    return best > trick.winningCard && (!thirdCards || best > 63 - __builtin_clzll(thirdCards));
 }
 
 bool Solver::canOvertake(Seat player, const TrickState& trick) const {
@@ -95,51 +122,89 @@ bool Solver::canOvertake(Seat player, const TrickState& trick) const {
            (trick.winningSuit != trumps || (hand & above));
 }
 
-void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count) const {
-    if (count < 2) return;
-    // The lead that last succeeded in a position of the same list goes first.
-    const Card known = transTable->successfulLead(position, seat);
-    std::array<int, kMaxMoves> keys;
-    for (int i = 0; i < count; ++i) {
-        const Card card = moves.moveCards[i];
-        const Seat topHolder = static_cast<Seat>(position.rankSeats[suitOf(card)] & 3);
-        const bool highestGroup =
-            (cardsAtOrAbove(card) & ~moves.moveGroups[i] & position.hands[seat]) == 0;
-        if (known >= 0 && (moves.moveGroups[i] & cardBit(known)))
-            keys[i] = -1;
-        else if (topHolder == seat && highestGroup)
-            keys[i] = 0;
-        else if (topHolder == partnerOf(seat) && !highestGroup)
-            keys[i] = 1;
-        else
-            keys[i] = 2;
+// The weights of a lead's features in its score: each one a reason the lead tends to decide
+// the search quickly, or not.
+constexpr int kWidthWeight = 11;          // per card an opponent may play to it
+constexpr int kOpponentRuffWeight = -12;  // an opponent void in the suit ruffs it
+constexpr int kPartnerRuffWeight = 17;    // partner, void, ruffs it over the last opponent
+constexpr int kWinningWeight = 40;        // the leader's top card, or partner's above theirs
+constexpr int kIntoTenaceWeight = -10;    // the last opponent holds the top or second card
+constexpr int kFinesseWeight = 30;        // to partner's second card, the next opponent's top
+constexpr int kNextRoundWeight = 25;      // the side holds the second and third cards
+constexpr int kUnderTopWeight = -15;      // a low card of a suit whose top card the leader holds
+
+int Solver::leadScore(Seat seat, Card card, CardSet group) const {
+    const Suit suit = suitOf(card);
+    const Seat partner = partnerOf(seat), lho = nextSeat(seat), rho = nextSeat(partner);
+    const uint32_t seats = position.rankSeats[suit];
+    const int cards = __builtin_popcountll(position.remaining & suitMask(suit));
+    const auto holderAt = [&](int place) {
+        return place < cards ? static_cast<Seat>(seats >> 2 * place & 3) : kNoSeat;
+    };
+    const Seat top = holderAt(0), second = holderAt(1), third = holderAt(2);
+    const int lengthPartner = position.length(partner, suit);
+    const int lengthLho = position.length(lho, suit), lengthRho = position.length(rho, suit);
+    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+    const auto ruffs = [&](Seat hand, int length) {
+        return trumpsLeft && suit != trumps && length == 0 && position.length(hand, trumps) > 0;
+    };
+    const bool opponentRuffs = ruffs(lho, lengthLho) || ruffs(rho, lengthRho);
+    const auto highest = [&](Seat hand) {
+        const CardSet held = position.hands[hand] & suitMask(suit);
+        return held ? 63 - __builtin_clzll(held) : -1;
+    };
+    const bool highestGroup = (cardsAtOrAbove(card) & ~group & position.hands[seat]) == 0;
+    const bool partnerTops =
+        lengthPartner > 0 && highest(partner) > std::max(highest(lho), highest(rho));
+    const bool wins = !opponentRuffs && ((top == seat && highestGroup) || partnerTops);
+    // An opponent out of the suit may discard any card: the widest of all.
+    const int tricks = position.tricksLeft();
+    int score = -kWidthWeight *
+                ((lengthLho ? lengthLho : tricks + 1) + (lengthRho ? lengthRho : tricks + 1));
+    if (opponentRuffs) score += kOpponentRuffWeight;
+    if (ruffs(partner, lengthPartner) && lengthRho > 0) score += kPartnerRuffWeight;
+    if (wins) {
+        score += kWinningWeight;
+    } else {
+        if ((top == rho || second == rho) && lengthRho != 1)
+            score += kIntoTenaceWeight;
+        else if (top == lho && second == partner && lengthPartner != 1)
+            score += kFinesseWeight;
+        if (second != kNoSeat && sideOf(second) == sideOf(seat) && third != kNoSeat &&
+            sideOf(third) == sideOf(seat) && lengthPartner > 1)
+            score += kNextRoundWeight;
+        if (top == seat) score += kUnderTopWeight;
     }
+    // Within a suit: the top card when it wins the trick itself, otherwise the lowest first.
+    return 16 * score + (wins && top == seat ? 15 : -rankOf(card));
+}
+
+void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const {
+    if (count < 2) return;
+    // The lead that last succeeded in a position of the same list goes first, then the
+    // highest scores.
+    std::array<int, kMaxMoves> keys;
+    for (int i = 0; i < count; ++i)
+        keys[i] = known >= 0 && (moves.moveGroups[i] & cardBit(known))
+                      ? std::numeric_limits<int>::min()
+                      : -leadScore(seat, moves.moveCards[i], moves.moveGroups[i]);
     sortByKeys(moves, count, keys);
 }
 
-int Solver::sureTricksAnswer(int32_t target, Seat seat, CardSet& relevant,
-                             OwnCashing& own) const {
-    const int32_t tricks = position.tricksLeft();
-    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
-    if (trumpsLeft) {
-        const TopTrumps top = topTrumps(position, trumps);
-        const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
-        const int needed = onLeadSide ? target : tricks - target + 1;
-        if (top.tricks >= needed) {
-            relevant |= topTrumpProof(position, trumps, top, needed);
-            return onLeadSide ? 1 : -1;
-        }
-    }
-    own = ownCashing(position, trumps, seat);
-    CardSet cashed = 0;
-    if (cashesOwnWinners(position, trumps, seat, own, target, cashed)) {
-        relevant |= cashed;
-        return 1;
-    }
-    // Whatever the leader leads, the other side wins that trick with its highest card.
-    if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, relevant))
-        return -1;
-    return 0;
+int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const {
+    if (trumps == kNoTrumps || !(position.remaining & suitMask(trumps))) return 0;
+    const TopTrumps top = topTrumps(position, trumps);
+    const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
+    const int needed = onLeadSide ? target : position.tricksLeft() - target + 1;
+    if (top.tricks < needed) return 0;
+    const CardSet proof = topTrumpProof(position, trumps, top, needed);
+    assert(isProofOf(position, proof, top.holder));
+    // Only trumps the other side cannot hold need no rank.
+    assert(proof != 0 || position.length(nextSeat(top.holder), trumps) +
+                                 position.length(partnerOf(nextSeat(top.holder)), trumps) ==
+                             0);
+    relevant |= proof;
+    return onLeadSide ? 1 : -1;
 }
 
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
@@ -149,26 +214,53 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     if (counters.leaderNodes + counters.followerNodes > TENACE_SEARCH_NODE_LIMIT)
         throw SearchLimitReached{};
 #endif
-    if (target == 0) return true;
     const int32_t tricks = position.tricksLeft();
-    if (target > tricks) return false;
-    if (tricks == 1) return winsLastTrick(seat, relevant);
+    if (target == 0) return leave(NodeExit::noTargetLeft, true);
+    if (target > tricks) return leave(NodeExit::targetPastTricks, false);
+    if (tricks == 1) return leave(NodeExit::lastTrick, winsLastTrick(seat, relevant));
+    const bool accelerated = mode == SearchMode::accelerated;
+    // Each sure-trick count below adds its proof to `relevant` only when it decides.
     OwnCashing own;
-    if (mode == SearchMode::accelerated)
-        if (const int known = sureTricksAnswer(target, seat, relevant, own)) return known > 0;
-    if (const int known = transTable->probe(position, seat, target, relevant)) return known > 0;
-    // Cashing through partner costs more to count than most probes: it waits for the table.
-    CardSet cashed = 0;
-    if (mode == SearchMode::accelerated &&
-        cashesThroughPartner(position, trumps, seat, own, target, cashed)) {
-        relevant |= cashed;
-        return true;
+    if (accelerated) {
+        if (const int known = topTrumpsAnswer(target, seat, relevant))
+            return known > 0 ? leave(NodeExit::topTrumpsReach, true)
+                             : leave(NodeExit::topTrumpsRefute, false);
+        own = ownCashing(position, trumps, seat);
+        CardSet proof = 0;
+        if (cashesOwnWinners(position, trumps, seat, own, target, proof)) {
+            assert(proof != 0 && isProofOf(position, proof, seat));
+            relevant |= proof;
+            return leave(NodeExit::ownWinners, true);
+        }
+        // Whatever the leader leads, the other side wins that trick with its highest card.
+        const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+        if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, proof)) {
+            assert(proof != 0 && isProofOf(position, proof, nextSeat(seat)));
+            relevant |= proof;
+            return leave(NodeExit::defendersHoldTops, false);
+        }
     }
+    Card successfulLead = -1;
+    if (const int known = transTable->probe(position, seat, target, relevant, &successfulLead))
+        return leave(NodeExit::tableHit, known > 0);
+    // Cashing through partner costs more to count than most probes: it waits for the table.
+    if (accelerated) {
+        CardSet proof = 0;
+        if (cashesThroughPartner(position, trumps, seat, own, target, proof)) {
+            assert(proof != 0 && isProofOf(position, proof, seat));
+            relevant |= proof;
+            return leave(NodeExit::throughPartner, true);
+        }
+    }
+    const bool ok = searchLeads(target, seat, relevant, successfulLead);
+    return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
+}
 
+bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead) {
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
-    if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count);
-    const int32_t nextTarget = tricks - target + 1;
+    if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count, successfulLead);
+    const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
     Card succeeded = -1;
     const bool skipProven = mode == SearchMode::accelerated;
@@ -182,16 +274,16 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
         return reached;
     });
     if (ok)
-        transTable->storeSuccess(position, seat, decided, target);
+        transTable->storeSuccess(position, seat, decided, target,
+                                 mode == SearchMode::accelerated ? succeeded : -1);
     else
         transTable->storeFailure(position, seat, decided, target);
-    if (ok && mode == SearchMode::accelerated)
-        transTable->noteSuccessfulLead(position, seat, succeeded);
     relevant |= decided;
     return ok;
 }
 
-bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant) const {
+bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant,
+                                  Seat& taker) const {
     // The next seat is the only opponent still to play: second hand's partner plays last.
     const Seat last = nextSeat(seat);
     // The winning card's rank decides only if another card of its suit may fall in the trick.
@@ -201,8 +293,17 @@ bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& r
         return true;
     };
     // Third hand: partner's card holds the trick against fourth hand.
-    if (sideOf(trick.winner) == sideOf(seat) && !canOvertake(last, trick))
+    // A hand of the side still to play may have to overtake its partner's card: the trick is
+    // the side's either way, but the lead after it is known only when that hand may play
+    // under the card or discard.
+    const auto mayPlayUnder = [&](Seat hand, Card card) {
+        const CardSet held = position.hands[hand] & suitMask(suitOf(card));
+        return !held || (held & ~cardsAtOrAbove(card));
+    };
+    if (sideOf(trick.winner) == sideOf(seat) && !canOvertake(last, trick)) {
+        taker = mayPlayUnder(seat, trick.winningCard) ? trick.winner : kNoSeat;
         return decidedBy(trick, position.hands[seat] | position.hands[last]);
+    }
     // Its highest card of the suit led, or else its highest trump, takes the trick and the
     // opponent still to play cannot beat it.
     const CardSet hand = position.hands[seat];
@@ -213,9 +314,18 @@ bool Solver::takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& r
     TrickState after = trick;
     after.addToTrick(seat, best, trumps);
     if (after.winner != seat || canOvertake(last, after)) return false;
+    const bool partnerLater = nextSeat(last) != trick.leader;
     const CardSet laterHands = position.hands[last] |
-                               (last == trick.leader ? 0 : position.hands[nextSeat(last)]);
+                               (partnerLater ? position.hands[nextSeat(last)] : 0);
+    taker = !partnerLater || mayPlayUnder(nextSeat(last), best) ? seat : kNoSeat;
     return decidedBy(after, laterHands);
+}
+
+bool Solver::cashesAfterTrick(Seat taker, Suit ledSuit, int32_t needed, CardSet& relevant) const {
+    OwnCashing own = ownCashing(position, trumps, taker);
+    own.total -= own.suits[ledSuit].tricks;
+    own.suits[ledSuit] = {};
+    return cashesOwnWinners(position, trumps, taker, own, needed, relevant);
 }
 
 template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
@@ -223,9 +333,18 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
                             const TrickState& trick) {
     ++counters.followerNodes;
     // Taking the trick in progress reaches a target of one.
-    if (mode == SearchMode::accelerated && target == 1 &&
-        takesTrickInProgress(seat, trick, relevant))
-        return true;
+    const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+    if (mode == SearchMode::accelerated && (target == 1 || !trumpsLeft)) {
+        CardSet proof = 0;
+        Seat taker = kNoSeat;
+        if (takesTrickInProgress(seat, trick, proof, taker) &&
+            (target == 1 ||
+             (taker != kNoSeat && cashesAfterTrick(taker, trick.leadSuit, target - 1, proof)))) {
+            assert(isProofOf(position, proof, kNoSeat));
+            relevant |= proof;
+            return leave(NodeExit::followerTakesTrick, true);
+        }
+    }
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
@@ -289,18 +408,42 @@ bool Solver::winsLastTrick(Seat seat, CardSet& relevant) {
     return sideOf(trick.winner) == sideOf(seat);
 }
 
+void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table) {
+    trumps = deal.trumps;
+    position.loadDeal(deal, record);
+    transTable = table;
+    mode = table->mode();
+    counters = {};
+    Seat seat = nextSeat(deal.declarer);
+    for (int32_t i = 0; i < record.numPlayed; ++i) {
+        const Card card = record.played[i];
+        if (i % 4 == 0)
+            rootTrick.openTrick(seat, card);
+        else
+            rootTrick.addToTrick(seat, card, trumps);
+        seat = i % 4 == 3 ? rootTrick.winner : nextSeat(seat);
+    }
+    rootSeat = seat;
+}
+
+int Solver::rootMoves(MoveList& moves, Seat& seat) const {
+    seat = rootSeat;
+    if (position.playedCount % 4 == 0) return position.leadMoves(seat, moves);
+    return position.followMoves(seat, rootTrick, moves);
+}
+
 bool Solver::canReachFromHere(int32_t side, int32_t target) {
     if (target == 0) return true;
-    const Seat seat = seatToPlay;
+    const Seat seat = rootSeat;
     const bool ownSide = sideOf(seat) == side;
     const int32_t asked = ownSide ? target : position.tricksLeft() - target + 1;
     CardSet relevant = 0;
     bool answer = false;
     switch (position.playedCount % 4) {
         case 0: answer = searchLeader(asked, seat, relevant); break;
-        case 1: answer = searchSecond(asked, seat, relevant, trick); break;
-        case 2: answer = searchThird(asked, seat, relevant, trick); break;
-        default: answer = searchFourth(asked, seat, relevant, trick); break;
+        case 1: answer = searchSecond(asked, seat, relevant, rootTrick); break;
+        case 2: answer = searchThird(asked, seat, relevant, rootTrick); break;
+        default: answer = searchFourth(asked, seat, relevant, rootTrick); break;
     }
     return ownSide ? answer : !answer;
 }
@@ -308,25 +451,25 @@ bool Solver::canReachFromHere(int32_t side, int32_t target) {
 bool Solver::canReach(int32_t side, int32_t target, Card card) {
     if (target <= 0) return true;
     if (target > position.tricksLeft()) return false;
-    const TrickState savedTrick = trick;
-    const Seat savedSeat = seatToPlay;
+    const TrickState savedTrick = rootTrick;
+    const Seat savedSeat = rootSeat;
 
-    position.playCard(card, seatToPlay);
+    position.playCard(card, rootSeat);
     if (position.playedCount % 4 == 1) {
-        trick.openTrick(seatToPlay, card);
-        seatToPlay = nextSeat(seatToPlay);
+        rootTrick.openTrick(rootSeat, card);
+        rootSeat = nextSeat(rootSeat);
     } else {
-        trick.addToTrick(seatToPlay, card, trumps);
-        seatToPlay = nextSeat(seatToPlay);
+        rootTrick.addToTrick(rootSeat, card, trumps);
+        rootSeat = nextSeat(rootSeat);
         if (position.playedCount % 4 == 0) {
-            if (sideOf(trick.winner) == side) --target;
-            seatToPlay = trick.winner;
+            if (sideOf(rootTrick.winner) == side) --target;
+            rootSeat = rootTrick.winner;
         }
     }
     const bool answer = canReachFromHere(side, target);
 
-    trick = savedTrick;
+    rootTrick = savedTrick;
     position.unplayCard();
-    seatToPlay = savedSeat;
+    rootSeat = savedSeat;
     return answer;
 }

@@ -43,6 +43,12 @@ TopTrumps topTrumps(const Position& position, Strain trumps) {
     const uint32_t run = runPlaces(position, trumps, holder);
     const int tricks = std::max(__builtin_popcount(placesOf(seats, holder, run)),
                                 __builtin_popcount(placesOf(seats, partnerOf(holder), run)));
+    // The two highest trumps in the two hands of one side take two tricks when either hand
+    // holds another trump: that hand plays it, not its top trump, on partner's. Only two bare
+    // top trumps may fall together.
+    if (tricks == 1 && __builtin_popcount(run) >= 2 &&
+        std::max(position.length(holder, trumps), position.length(partnerOf(holder), trumps)) >= 2)
+        return {holder, 2};
     return {holder, tricks};
 }
 
@@ -61,6 +67,8 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
         for (int i = 1; i < needed; ++i) held &= held - 1;
         places = std::min(places, __builtin_ctz(held) / 2 + 1);
     }
+    // Neither hand holds two: the two top trumps split between the hands.
+    if (places == 14) places = 2;
     return position.topCards(trumps, places);
 }
 
@@ -113,12 +121,40 @@ struct LowLeadTransfer {
     int places = 0;
 };
 
+// A leader holding only cards of its side's run of highest cards in the suit leads its highest,
+// and partner overtakes with a higher one and cashes the whole suit: partner's i-th highest
+// card lies above the leader's i-th highest for every card of the leader's (which unblocks,
+// highest first), and above every opponent's card for as many rounds as the longer opponent
+// follows. Fixing the suit's places down to the lowest card so compared fixes the count.
+LowLeadTransfer overtakingTransfer(const Position& position, Seat leader, Suit suit) {
+    const Seat partner = partnerOf(leader);
+    const int leaderLength = position.length(leader, suit);
+    const int partnerLength = position.length(partner, suit);
+    const int opponents = std::max(position.length(nextSeat(leader), suit),
+                                   position.length(nextSeat(partner), suit));
+    if (partnerLength < std::max(leaderLength, opponents)) return {};
+    const uint32_t seats = position.rankSeats[suit];
+    const int count = __builtin_popcountll(position.remaining & suitMask(suit));
+    int own = 0, partners = 0;
+    for (int place = 0; place < count; ++place) {
+        if (own == leaderLength && partners >= std::max(leaderLength, opponents))
+            return {partnerLength, place};
+        const Seat holder = static_cast<Seat>(seats >> 2 * place & 3);
+        if (holder == partner)
+            ++partners;
+        else if (holder == leader ? ++own > partners : partners < opponents)
+            return {};
+    }
+    return {partnerLength, count};
+}
+
 LowLeadTransfer lowLeadTransfer(const Position& position, Seat leader, Suit suit) {
     const uint32_t seats = position.rankSeats[suit];
     const uint32_t sidePlaces = runPlaces(position, suit, leader);
     const int leaderHigh = __builtin_popcount(placesOf(seats, leader, sidePlaces));
     const int leaderLow = position.length(leader, suit) - leaderHigh;
     uint32_t partnerHigh = placesOf(seats, partnerOf(leader), sidePlaces);
+    if (leaderLow == 0 && leaderHigh > 0) return overtakingTransfer(position, leader, suit);
     if (leaderLow == 0 || partnerHigh == 0) return {};
     // Once out of low cards, a leader still holding high ones would have to play one.
     const int count = __builtin_popcount(partnerHigh);
@@ -202,19 +238,17 @@ bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
     if (!forcedRuffsAllow(position, trumps, leader, target)) return false;
     // The leader cashes its winners in every other suit, then one suit takes the lead to
     // partner, who cashes that suit and its own winners in the suits the leader has none in.
-    // Every trick is still the side's. Partner follows every round of the leader's with a
-    // card of no use to it: a leader's suit counts only where partner never has to discard,
-    // and under the leader's run of the transfer suit partner keeps its own.
+    // Every trick is still the side's. The count plays exactly `target` tricks, one card of
+    // partner's in each: it keeps the cards it plays in the transfer suit and in its own suits,
+    // and follows to the leader's rounds with the others, of the leader's suits where it holds
+    // them, discarding where it does not; it holds a card for every trick, so it never has to
+    // part with one it keeps. Under the leader's run of the transfer suit partner keeps its own.
     const Seat partner = partnerOf(leader);
     const std::array<int, 4>& unruffed = own.unruffed;
     std::array<SuitCash, 4> kept{};
-    for (Suit suit = 0; suit < 4; ++suit) {
-        const SuitCash& mine = own.suits[suit];
-        if (mine.tricks > 0)
-            kept[suit] = position.length(partner, suit) >= mine.tricks ? mine : SuitCash{};
-        else
-            kept[suit] = cashSuit(position, unruffed, partner, suit);
-    }
+    for (Suit suit = 0; suit < 4; ++suit)
+        kept[suit] = own.suits[suit].tricks > 0 ? own.suits[suit]
+                                                : cashSuit(position, unruffed, partner, suit);
     const int keptTotal = kept[0].tricks + kept[1].tricks + kept[2].tricks + kept[3].tricks;
     Suit transfer = -1;
     int best = 0, transferTricks = 0, transferPlaces = 0;

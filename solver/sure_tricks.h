@@ -9,6 +9,22 @@
 #include "model/cards.h"
 #include "solver/position.h"
 
+// The shape every proof of a sure-trick count has, checked by the search's assertions: in each
+// suit no card, or every card from some card up to the ace (a count rests on who holds the
+// highest cards, never on a low card alone), and, unless `side` is kNoSeat, each of its suits
+// headed by a card of the side of `side` (a side's sure tricks in a suit start with its top).
+inline bool isProofOf(const Position& position, CardSet proof, Seat side) {
+    for (Suit suit = 0; suit < 4; ++suit) {
+        const CardSet cards = proof & suitMask(suit);
+        if (!cards) continue;
+        if (cards != (cardsAtOrAbove(lowestCard(cards)) & suitMask(suit))) return false;
+        const Seat top = static_cast<Seat>(position.rankSeats[suit] & 3);
+        if (side != kNoSeat && (position.remaining & cards) && sideOf(top) != sideOf(side))
+            return false;
+    }
+    return true;
+}
+
 // The side holding the highest trump still to be played, and the tricks its top trumps take.
 struct TopTrumps {
     Seat holder;  // the seat of the highest trump

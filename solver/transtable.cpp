@@ -16,16 +16,17 @@ constexpr uint64_t heapBytes(uint64_t bytes) {
 }  // namespace
 
 RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) const {
-    RankEntry result{{uint64_t{lower} << 60, uint64_t{upper} << 60}};
+    RankEntry result{{uint64_t{lower} << RankEntry::kBoundShift,
+                      uint64_t{upper} << RankEntry::kBoundShift}};
     for (Suit suit = 0; suit < 4; ++suit) {
         const CardSet cards = relevant & suitMask(suit);
         if (!cards) continue;
         const int k =
             __builtin_popcountll(position_.remaining & cardsAtOrAbove(lowestCard(cards)));
-        const int shift = 26 * (suit & 1);
+        const int shift = RankEntry::kSuitSeatBits * (suit & 1);
         uint64_t& word = result.words[suit >> 1];
         word |= (seats_[suit >> 1] >> shift & RankEntry::kTopSeats[k]) << shift;
-        word |= uint64_t(k) << (52 + 4 * (suit & 1));
+        word |= uint64_t(k) << (RankEntry::kTopCountShift + RankEntry::kTopCountBits * (suit & 1));
     }
     return result;
 }
@@ -61,7 +62,7 @@ TranspositionTable::Bucket& TranspositionTable::bucketFor(ShapeKey shape, int32_
 }
 
 int TranspositionTable::probe(const Position& position, Seat seat, int32_t target,
-                              CardSet& relevant) {
+                              CardSet& relevant, Card* successfulLead) {
     const uint32_t wanted = static_cast<uint32_t>(target);
     Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
     if (mode_ == SearchMode::reference) {
@@ -76,6 +77,7 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
     }
 
     // The deciding entry moves to the newest end, where the next probe of the list starts.
+    if (successfulLead) *successfulLead = bucket.successfulLead;
     std::vector<RankEntry>& ranked = bucket.ranked;
     if (ranked.empty()) return 0;
     const RankView view(position);
@@ -92,9 +94,10 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
 }
 
 void TranspositionTable::storeSuccess(const Position& position, Seat seat, CardSet relevant,
-                                      int32_t target) {
+                                      int32_t target, Card lead) {
     const auto upper = static_cast<uint32_t>(position.tricksLeft() + 1);
-    storeBounds(position, seat, relevant, static_cast<uint32_t>(target), upper);
+    Bucket& bucket = storeBounds(position, seat, relevant, static_cast<uint32_t>(target), upper);
+    if (lead >= 0) bucket.successfulLead = lead;
 }
 
 void TranspositionTable::storeFailure(const Position& position, Seat seat, CardSet relevant,
@@ -102,18 +105,21 @@ void TranspositionTable::storeFailure(const Position& position, Seat seat, CardS
     storeBounds(position, seat, relevant, 0, static_cast<uint32_t>(target));
 }
 
-void TranspositionTable::storeBounds(const Position& position, Seat seat, CardSet relevant,
-                                     uint32_t lower, uint32_t upper) {
+TranspositionTable::Bucket& TranspositionTable::storeBounds(const Position& position, Seat seat,
+                                                            CardSet relevant, uint32_t lower,
+                                                            uint32_t upper) {
     if (mode_ == SearchMode::reference)
-        store(position, seat, TableEntry::make(position.remaining, relevant, upper, lower),
-              &Bucket::list);
-    else
-        store(position, seat, RankView(position).entry(relevant, lower, upper), &Bucket::ranked);
+        return store(position, seat,
+                     TableEntry::make(position.remaining, relevant, upper, lower),
+                     &Bucket::list);
+    return store(position, seat, RankView(position).entry(relevant, lower, upper),
+                 &Bucket::ranked);
 }
 
 template <typename Entry>
-void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
-                               std::vector<Entry> Bucket::*list) {
+TranspositionTable::Bucket& TranspositionTable::store(const Position& position, Seat seat,
+                                                      Entry entry,
+                                                      std::vector<Entry> Bucket::*list) {
     const int32_t slot = slotOf(position, seat);
     Bucket* bucket = &bucketFor(position.shapeKey, slot);
     if (bucket->slot < 0 && 2 * (usedBuckets_ + 1) > buckets_.size()) {
@@ -155,6 +161,7 @@ void TranspositionTable::store(const Position& position, Seat seat, Entry entry,
     (bucket->*list).push_back(entry);
     ++entries_;
     peakBytes_ = std::max(peakBytes_, bytes_);
+    return *bucket;
 }
 
 void TranspositionTable::resetIndex(size_t bucketCount) {

@@ -9,16 +9,22 @@
 
 #include "model/cards.h"
 #include "solver/position.h"
+#include "solver/search.h"
 
 // One stored answer in 16 bytes: the stored cards still to be played within the mask, and the
 // mask with the two bounds in its spare top bits.
 struct TableEntry {
     static constexpr CardSet kCards = (CardSet{1} << kNumCards) - 1;
-    static constexpr int kUpperShift = 52;
-    static constexpr int kLowerShift = 58;
+    static constexpr int kBoundBits = 6;
+    static constexpr uint64_t kBoundMask = (uint64_t{1} << kBoundBits) - 1;
+    static constexpr int kUpperShift = kNumCards;
+    static constexpr int kLowerShift = kUpperShift + kBoundBits;
+    // The bounds lie above every card and fill the word; a bound is at most 14 (13 tricks + 1).
+    static_assert(kLowerShift + kBoundBits == 64);
+    static_assert(14 <= kBoundMask);
 
     CardSet maskedPattern;  // the cards still to be played when stored, within the mask
-    CardSet maskWord;       // the relevant set, and the bounds in bits 52..63
+    CardSet maskWord;       // the relevant set, and the bounds above its cards
 
     static TableEntry make(CardSet pattern, CardSet mask, uint32_t upper, uint32_t lower) {
         return {pattern & mask,
@@ -27,7 +33,7 @@ struct TableEntry {
     // Only these cards of pattern take part in matching.
     CardSet mask() const { return maskWord & kCards; }
     // The side on lead is known not to reach this many tricks.
-    uint32_t upper() const { return (maskWord >> kUpperShift) & 63; }
+    uint32_t upper() const { return (maskWord >> kUpperShift) & kBoundMask; }
     // The side on lead is known to reach this many tricks.
     uint32_t lower() const { return static_cast<uint32_t>(maskWord >> kLowerShift); }
     // Whether `remaining` agrees with the stored cards on the mask; the bound bits of the mask
@@ -45,7 +51,18 @@ using EntryList = std::vector<TableEntry>;
 // (bits 0..25 and 26..51), the two k (bits 52..55 and 56..59), and a bound in bits 60..63: the
 // lower bound in word 0, the upper bound in word 1.
 struct RankEntry {
-    static constexpr uint64_t kSeatBits = (uint64_t{1} << 52) - 1;
+    // A suit's seats, two bits for each of its thirteen cards.
+    static constexpr int kSuitSeatBits = 26;
+    // The two suits' seats, then their two k of kTopCountBits each, then the bound.
+    static constexpr int kTopCountShift = 2 * kSuitSeatBits;
+    static constexpr int kTopCountBits = 4;
+    static constexpr uint64_t kTopCountMask = (uint64_t{1} << kTopCountBits) - 1;
+    static constexpr int kBoundShift = kTopCountShift + 2 * kTopCountBits;
+    static_assert(kSuitSeatBits == 2 * 13);
+    static_assert(13 <= kTopCountMask);
+    // A bound is at most 14 (13 tricks + 1) and fills the word's top bits.
+    static_assert(kBoundShift + 4 == 64 && 14 < (1 << 4));
+    static constexpr uint64_t kSeatBits = (uint64_t{1} << kTopCountShift) - 1;
     // kTopSeats[k]: the seat bits of a suit's k highest cards.
     static constexpr std::array<uint64_t, 14> kTopSeats = [] {
         std::array<uint64_t, 14> table{};
@@ -55,18 +72,24 @@ struct RankEntry {
 
     std::array<uint64_t, 2> words;
 
-    uint32_t lower() const { return static_cast<uint32_t>(words[0] >> 60); }
-    uint32_t upper() const { return static_cast<uint32_t>(words[1] >> 60); }
-    int topCount(Suit suit) const { return (words[suit >> 1] >> (52 + 4 * (suit & 1))) & 15; }
+    uint32_t lower() const { return static_cast<uint32_t>(words[0] >> kBoundShift); }
+    uint32_t upper() const { return static_cast<uint32_t>(words[1] >> kBoundShift); }
+    // The k of the suit's word half `half` (0 or 1).
+    static int topCountOf(uint64_t word, int half) {
+        return static_cast<int>(word >> (kTopCountShift + kTopCountBits * half) & kTopCountMask);
+    }
+    int topCount(Suit suit) const { return topCountOf(words[suit >> 1], suit & 1); }
 };
 
 // A position seen in card order: the seats holding each suit's cards still to be played, laid
 // out as in RankEntry.
 class RankView {
+    static constexpr int kSecondSuit = RankEntry::kSuitSeatBits;
+
   public:
     explicit RankView(const Position& position)
-        : seats_{position.rankSeats[0] | uint64_t{position.rankSeats[1]} << 26,
-                 position.rankSeats[2] | uint64_t{position.rankSeats[3]} << 26},
+        : seats_{position.rankSeats[0] | uint64_t{position.rankSeats[1]} << kSecondSuit,
+                 position.rankSeats[2] | uint64_t{position.rankSeats[3]} << kSecondSuit},
           position_(position) {}
 
     // The entry whose k per suit counts the cards still to be played from the lowest card of
@@ -75,8 +98,9 @@ class RankView {
     bool matches(const RankEntry& entry) const {
         for (int h = 0; h < 2; ++h) {
             const uint64_t word = entry.words[h];
-            const uint64_t mask = RankEntry::kTopSeats[word >> 52 & 15] |
-                                  RankEntry::kTopSeats[word >> 56 & 15] << 26;
+            const uint64_t mask =
+                RankEntry::kTopSeats[RankEntry::topCountOf(word, 0)] |
+                RankEntry::kTopSeats[RankEntry::topCountOf(word, 1)] << RankEntry::kSuitSeatBits;
             if ((seats_[h] & mask) != (word & RankEntry::kSeatBits)) return false;
         }
         return true;
@@ -109,22 +133,17 @@ class TranspositionTable {
     // 0 when the table does not decide. On +1 and -1 ORs the deciding proof's relevant set into
     // `relevant`. Reference mode entries match on the cards themselves, and the newest matching
     // entry that decides answers. Accelerated mode entries match on card order, and the entry
-    // that answers moves to the newest end of its list.
-    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant);
-    void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target);
+    // that answers moves to the newest end of its list. When the table does not decide and
+    // `successfulLead` is given, it receives the list's successful lead (see storeSuccess).
+    int probe(const Position& position, Seat seat, int32_t target, CardSet& relevant,
+              Card* successfulLead = nullptr);
+    // `lead` (accelerated mode, or -1): the lead that reached the target, kept for the list as
+    // its successful lead, which the search tries first, as positions of one list tend to
+    // share their best lead.
+    void storeSuccess(const Position& position, Seat seat, CardSet relevant, int32_t target,
+                      Card lead = -1);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
-    // Accelerated mode: the lead that last reached its target in a position of this list, or
-    // -1; the search tries it first, as positions of one list tend to share their best lead.
-    Card successfulLead(const Position& position, Seat seat) const {
-        return bucketFor(position.shapeKey, slotOf(position, seat)).successfulLead;
-    }
-    // Keeps `card` as the successful lead of a list that holds an entry.
-    void noteSuccessfulLead(const Position& position, Seat seat, Card card) {
-        Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
-        if (bucket.slot >= 0) bucket.successfulLead = card;
-    }
-
     // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
     // Bytes held by the index and the lists now, the heap's overhead of each list included, and
@@ -139,7 +158,7 @@ class TranspositionTable {
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
-        Card successfulLead = -1;       // accelerated mode: see successfulLead()
+        Card successfulLead = -1;       // accelerated mode: see storeSuccess()
         EntryList list;                 // reference mode
         std::vector<RankEntry> ranked;  // accelerated mode
     };
@@ -151,12 +170,12 @@ class TranspositionTable {
     // The bucket of the list, or the free bucket where it belongs.
     Bucket& bucketFor(ShapeKey shape, int32_t slot);
     const Bucket& bucketFor(ShapeKey shape, int32_t slot) const;
-    // Appends to the list `list` of the position's bucket.
+    // Appends to the list `list` of the position's bucket; returns the bucket.
     template <typename Entry>
-    void store(const Position& position, Seat seat, Entry entry,
-               std::vector<Entry> Bucket::*list);
-    void storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
-                     uint32_t upper);
+    Bucket& store(const Position& position, Seat seat, Entry entry,
+                  std::vector<Entry> Bucket::*list);
+    Bucket& storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
+                        uint32_t upper);
     // Frees the lists of the deepest positions when the budget is reached.
     void makeRoom();
     void resetIndex(size_t bucketCount);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "endings.h"
+#include "model/notation.h"
 #include "reference_solver.h"
 #include "support.h"
 #include "solver/driver.h"
@@ -56,6 +57,41 @@ TEST_P(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
                 ASSERT_LE(shown.overall.lower, best);
                 ASSERT_GT(shown.overall.upper, best);
             }
+        }
+    }
+}
+
+// Endings where a sure-trick count is easily wrong, each solved as a whole and card by card.
+TEST_P(SolverAgainstReference, EndingsThatTrapSureTricks) {
+    struct Case {
+        const char* hands[4];  // North, East, South, West
+        Strain trumps;
+        Seat declarer;
+        const char* played;  // cards already played, from the opening lead
+    };
+    const Case cases[] = {
+        // South leads the diamond three: West's four wins, but East must overtake with its only
+        // diamond and lead into North's spade ace; West's heart king never takes a trick.
+        {{"A8...", "K..5.", ".T.3.", ".K.4."}, kNoTrumps, 1, ""},
+        {{"A8...", "K..5.", ".T.3.", ".K.4."}, kNoTrumps, 1, "D3"},
+    };
+    for (const Case& c : cases) {
+        Ending ending;
+        ending.deal =
+            testing_support::dealFromHands(c.hands[0], c.hands[1], c.hands[2], c.hands[3]);
+        ending.deal.trumps = c.trumps;
+        ending.deal.declarer = c.declarer;
+        for (const std::string& token : testing_support::words(c.played))
+            ending.record.played[ending.record.numPlayed++] = parseCardToken(token);
+        const reference::Play play = reference::replay(ending.deal, ending.record);
+        const int tricks = reference::tricksLeft(play);
+        for (const bool everyCard : {false, true}) {
+            TranspositionTable table(GetParam());
+            TrickBounds bounds{};
+            bounds.overall = {tricks + 1, 0};
+            solveBounds(ending.deal, ending.record, table, nullptr, bounds, everyCard);
+            EXPECT_EQ(bounds.overall.lower, reference::bestTricks(play))
+                << c.hands[0] << " after '" << c.played << "'";
         }
     }
 }
@@ -147,8 +183,8 @@ void expectSameSolver(const Solver& before, const Solver& after) {
     ASSERT_EQ(a.shapeKey, b.shapeKey);
     ASSERT_EQ(a.rankSeats, b.rankSeats);
     ASSERT_EQ(a.trickCount, b.trickCount);
-    ASSERT_TRUE(before.trick == after.trick);
-    ASSERT_EQ(before.seatToPlay, after.seatToPlay);
+    ASSERT_TRUE(before.rootTrick == after.rootTrick);
+    ASSERT_EQ(before.rootSeat, after.rootSeat);
 }
 
 TEST_P(CanReach, LeavesTheSolverAsItFoundItAndRepeatsItsAnswer) {

@@ -41,7 +41,7 @@ TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
     solver.setUp(deal, PlayRecord{}, &table);
     EXPECT_EQ(solver.position.trickCount, 13);
     EXPECT_EQ(solver.position.remaining, (CardSet{1} << 52) - 1);
-    EXPECT_EQ(solver.seatToPlay, 1);
+    EXPECT_EQ(solver.rootSeat, 1);
     for (Seat seat = 0; seat < 4; ++seat) {
         int total = 0;
         for (Suit suit = 0; suit < 4; ++suit) total += (solver.position.shapeKey >> (16 * seat + 4 * suit)) & 15;
@@ -52,19 +52,19 @@ TEST(SolverSetUp, FullDealBeforeAndDuringPlay) {
     // still shows the trick.
     const PlayRecord trick = recordOf({"CA", "C8", "C5", "C2"});
     solver.setUp(deal, trick, &table);
-    EXPECT_EQ(solver.seatToPlay, 1);
-    EXPECT_EQ(solver.trick.winningCard, card("CA"));
+    EXPECT_EQ(solver.rootSeat, 1);
+    EXPECT_EQ(solver.rootTrick.winningCard, card("CA"));
     EXPECT_EQ(solver.position.inPlayAtTrickStart(), solver.position.remaining);
 
     // Mid-trick: the trick's cards still count as in play and the next seat clockwise plays.
     const PlayRecord partial = recordOf({"CA", "C8", "C5", "C2", "CK", "C9"});
     solver.setUp(deal, partial, &table);
-    EXPECT_EQ(solver.seatToPlay, 3);
+    EXPECT_EQ(solver.rootSeat, 3);
     EXPECT_EQ(solver.position.inPlayAtTrickStart(),
               solver.position.remaining | cardsOf({"CK", "C9"}));
-    EXPECT_EQ(solver.trick.leader, 1);
-    EXPECT_EQ(solver.trick.winner, 1);
-    EXPECT_TRUE(solver.trick.contested);
+    EXPECT_EQ(solver.rootTrick.leader, 1);
+    EXPECT_EQ(solver.rootTrick.winner, 1);
+    EXPECT_TRUE(solver.rootTrick.contested);
 
     // Twenty dealt cards give five tricks.
     Deal small = deal;
@@ -324,6 +324,11 @@ TEST(SureTricks, TopTrumpRunsAndTheirProofs) {
         {{"AQ2.", "J3.2", "K4.3", "T5.4"}, 0, 2, 1, {"SA"}},
         // The run AKQ stops at East's jack; North's two tricks need only its ace and king.
         {{"AK.2", "J.43", "QT.5", "9.76"}, 0, 2, 2, {"SA", "SK"}},
+        // The ace and king split between North and South: North's two, played under South's
+        // king, keeps them apart.
+        {{"A2.6", "Q3.2", "K.43", "J4.5"}, 0, 2, 2, {"SA", "SK"}},
+        // Both bare, they may fall together: one trick.
+        {{"A.76", "Q3.2", "K.43", "J4.5"}, 0, 1, 1, {"SA"}},
         // East and West hold no trumps: North's three trumps take three tricks, whatever ranks.
         {{"432.", ".AKQ", "5.JT", ".987"}, 2, 3, 3, {}},
     };
@@ -362,6 +367,11 @@ TEST(SureTricks, CashingAtTheLead) {
         // then South's clubs. Cashing the spade ace first would cost South a card it needs.
         {{"A.A2.3.", "K.T9.K.", ".J..AKQ", "Q.8.QJ."}, 4, 4, true,
          {"HJ", "HQ", "HK", "HA", "CQ", "CK", "CA"}},
+        // South, out of spades, discards its minor cards on North's spades and keeps its heart
+        // ace for North's low heart.
+        {{"AK.2..", "Q.K.3.", ".A.2.2", "J.Q.4."}, 4, 3, true, {"SA", "SK", "HA"}},
+        // North's bare heart queen, overtaken by South's ace; South's jack and five follow.
+        {{".Q.A2.", ".T.K3.", ".AJ5..", ".98.4."}, 4, 3, true, {"HA", "HK", "HQ", "HJ"}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},

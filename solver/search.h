@@ -1,0 +1,153 @@
+// The search: the double-dummy question at the root and the alpha-beta search of the nodes
+// below it, one leader node at a trick's lead and three follower nodes within the trick.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/cards.h"
+#include "solver/position.h"
+#include "solver/stop.h"
+
+class TranspositionTable;
+struct OwnCashing;
+
+// How much the search prunes. Both modes answer every question alike. The reference mode
+// visits exactly the nodes of the plain search, pruned by nothing but the table and the card
+// grouping, so its node count is the benchmark's signature; the accelerated mode adds pruning
+// that never changes an answer and is what the program uses.
+enum class SearchMode { accelerated, reference };
+
+#ifdef TENACE_SEARCH_NODE_LIMIT
+// Thrown by the search once it has visited TENACE_SEARCH_NODE_LIMIT nodes in one solver call;
+// only builds that bound the work of the search (the fuzzing build) define the limit.
+struct SearchLimitReached {};
+#endif
+
+// The named exits of a node, in the order the leader's ladder tries them, then the follower's
+// one early exit. Statistics builds (TENACE_SEARCH_STATISTICS) count how often each is taken.
+enum class NodeExit {
+    noTargetLeft,        // a target of none is reached
+    targetPastTricks,    // more tricks than are left are not
+    lastTrick,           // the last trick, played out
+    topTrumpsReach,      // the side on lead's top trumps reach the target
+    topTrumpsRefute,     // the other side's top trumps refute it
+    ownWinners,          // the leader cashes its own winners
+    defendersHoldTops,   // without trumps, the other side heads every suit the leader holds
+    tableHit,            // a stored bound decides
+    throughPartner,      // the leader cashes its winners, then partner's
+    leadSucceeded,       // a lead reached the target
+    everyLeadFailed,     // no lead did
+    followerTakesTrick,  // second or third hand surely takes the one trick it needs
+};
+inline constexpr int kNodeExits = static_cast<int>(NodeExit::followerTakesTrick) + 1;
+inline constexpr const char* kNodeExitNames[kNodeExits] = {
+    "no target left", "target past the tricks", "last trick",   "top trumps reach",
+    "top trumps refute", "own winners",          "defenders' tops", "table hit",
+    "through partner",  "lead succeeded",        "every lead failed", "follower takes trick"};
+
+// Work counters of the search, for benchmarks; they never steer it. `exits` stays zero but in
+// statistics builds.
+struct SearchCounters {
+    uint64_t leaderNodes = 0;
+    uint64_t followerNodes = 0;
+    uint64_t lastTricks = 0;
+    std::array<uint64_t, kNodeExits> exits{};
+
+    SearchCounters& operator+=(const SearchCounters& other) {
+        leaderNodes += other.leaderNodes;
+        followerNodes += other.followerNodes;
+        lastTricks += other.lastTricks;
+        for (int i = 0; i < kNodeExits; ++i) exits[i] += other.exits[i];
+        return *this;
+    }
+};
+
+// The search context for one position of one deal: the position the search plays cards in,
+// and the root's seat to play and trick in progress, which only the root calls change.
+struct Solver {
+    SearchMode mode;  // the table's mode
+    Strain trumps;
+    Position position;
+    TranspositionTable* transTable;
+    Seat rootSeat;
+    TrickState rootTrick;
+    SearchCounters counters;
+    const StopFlag* stop = nullptr;  // when set, the search ends with SolveStopped
+
+    // Throws SolveStopped when the stop flag is set.
+    void checkStop() const {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw SolveStopped{};
+    }
+
+    void setUp(const Deal& deal, const PlayRecord& record, TranspositionTable* table);
+
+    // Moves of the seat to play at the root; sets `seat` to it.
+    int rootMoves(MoveList& moves, Seat& seat) const;
+
+    // Answers whether `side` can take at least `target` tricks from the trick in progress
+    // on, after the seat to play plays `card`. Leaves the Solver as it found it.
+    bool canReach(int32_t side, int32_t target, Card card);
+
+    // Answers whether `side` can take at least `target` tricks from the trick in progress
+    // on, the seat to play choosing its card. Leaves the Solver as it found it.
+    bool canReachFromHere(int32_t side, int32_t target);
+
+  private:
+    // The leader's ladder: the counts that settle the question, the table, the cheaper sure
+    // tricks before the probe and the costlier after it, and last the leads themselves; every
+    // step that answers leaves through its named exit.
+    bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
+    // The leader tries its leads, `successfulLead` (the table list's, or -1) first in the
+    // accelerated mode, and stores the answer.
+    bool searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead);
+    // Second or third hand: tries each move and hands the trick on to the node `Next`.
+    template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
+    bool searchFollower(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
+    bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
+    bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
+    bool searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
+    bool winsLastTrick(Seat seat, CardSet& relevant);
+    // Answers `answer` through `exit`, counting it in statistics builds.
+    bool leave(NodeExit exit, bool answer) {
+#ifdef TENACE_SEARCH_STATISTICS
+        ++counters.exits[static_cast<int>(exit)];
+#else
+        static_cast<void>(exit);
+#endif
+        return answer;
+    }
+    // Accelerated mode, with trumps still to be played: +1 when the top trumps of the side of
+    // `seat`, on lead, reach `target`, -1 when the other side's refute it, else 0; ORs the
+    // trumps the count rests on into `relevant` when they decide.
+    int topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const;
+    // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
+    // partner for good (for second hand: partner, last to play, beats every card), the lowest
+    // cards come first and trumps last. Otherwise the cards that take the trick for good (no
+    // hand still to play can beat them) come first, the lowest first, then the cards that
+    // lose it, the lowest first; but when a card takes the trick only for now, the usual order
+    // stands, the highest first. The moves stay the same.
+    void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
+    // Second or third hand: whether the side of `seat` surely takes the trick in progress,
+    // whatever the opponents still to play do; ORs the cards that decide it into `relevant`
+    // and sets `taker` to the hand that takes it.
+    bool takesTrickInProgress(Seat seat, const TrickState& trick, CardSet& relevant,
+                              Seat& taker) const;
+    // With no trumps left, after `taker` takes the trick in progress, led in `ledSuit`:
+    // whether it cashes `needed` tricks at once with its own winners in the other suits, which
+    // the trick cannot touch (every hand still to play in it follows the suit led or discards,
+    // and discards only shorten other hands). ORs their cards into `relevant` when it does.
+    bool cashesAfterTrick(Seat taker, Suit ledSuit, int32_t needed, CardSet& relevant) const;
+    // Whether `player`, still to play to `trick`, holds a card that would take it.
+    bool canOvertake(Seat player, const TrickState& trick) const;
+    // Second hand `seat`: whether its partner, last to play, surely beats the card led and
+    // every card third hand may play.
+    bool fourthHandHolds(Seat seat, const TrickState& trick) const;
+    // Accelerated mode: the lead that last succeeded in a position of the same table list
+    // (`known`, or -1) goes first; then the leads by their scores, the highest first.
+    void orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const;
+    // How likely the lead of `card` (of the move `group`) is to decide the search quickly:
+    // the fewer cards the opponents may play to it, the likelier it wins the trick or sets up
+    // the next round, the higher.
+    int leadScore(Seat seat, Card card, CardSet group) const;
+};
