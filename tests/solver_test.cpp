@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "endings.h"
 #include "model/notation.h"
 #include "reference_solver.h"
 #include "support.h"
@@ -11,36 +12,8 @@
 
 namespace {
 
-struct Ending {
-    Deal deal;
-    PlayRecord record;
-};
-
-// `perHand` cards dealt to each seat, random strain and declarer, then `played` random legal cards.
-Ending randomEnding(std::mt19937& rng, int perHand, int played) {
-    Ending ending;
-    std::vector<Card> deck(kNumCards);
-    for (Card card = 0; card < kNumCards; ++card) deck[card] = card;
-    std::shuffle(deck.begin(), deck.end(), rng);
-    ending.deal.holder.fill(kNoSeat);
-    for (int i = 0; i < 4 * perHand; ++i) ending.deal.holder[deck[i]] = i % 4;
-    ending.deal.trumps = std::uniform_int_distribution<Strain>(0, 4)(rng);
-    ending.deal.declarer = std::uniform_int_distribution<Seat>(0, 3)(rng);
-    reference::Play play = reference::replay(ending.deal, ending.record);
-    for (int i = 0; i < played; ++i) {
-        const auto legal = reference::legalCards(play);
-        const Card card = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
-        reference::playCard(play, card);
-        ending.record.played[ending.record.numPlayed++] = card;
-    }
-    return ending;
-}
-
-Ending randomEnding(std::mt19937& rng) {
-    const int perHand = std::uniform_int_distribution<int>(2, 5)(rng);
-    const int played = std::uniform_int_distribution<int>(0, 4 * perHand - 1)(rng);
-    return randomEnding(rng, perHand, played);
-}
+using endings::Ending;
+using endings::randomEnding;
 
 // Every test runs in both search modes: each must agree with the brute force on its own.
 class SolverAgainstReference : public testing::TestWithParam<SearchMode> {};

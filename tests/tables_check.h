@@ -20,4 +20,16 @@ inline void expectExactTable(const std::string& line, SearchMode mode) {
             << "declarer " << seatChar(cell / 5) << " strain " << strainChar(cell % 5);
 }
 
+// The same for the deal at `index` (from 0) of tables.txt.
+inline void expectExactTableOfLine(int index, SearchMode mode) {
+    const std::vector<std::string> lines = testing_support::dataLines("tables.txt");
+    ASSERT_LT(static_cast<size_t>(index), lines.size());
+    expectExactTable(lines[index], mode);
+}
+
+// A test's name for the deal at `index`: its number in the file, from 1.
+inline std::string dealName(const testing::TestParamInfo<int>& info) {
+    return "Deal" + std::to_string(info.param + 1);
+}
+
 }  // namespace tables_check

@@ -1,25 +1,17 @@
-// Exact tricks of every declarer and strain on all deals of tables.txt, one test per deal and
-// search mode.
+// Exact tricks of every declarer and strain on all deals of tables.txt in the reference mode,
+// one test per deal: minutes in all, one deal most of that. The accelerated mode's run over the
+// same deals is in tables_sweep_test.cpp.
 #include "tables_check.h"
 
 namespace {
 
-class DoubleDummyTableLong : public testing::TestWithParam<std::tuple<SearchMode, int>> {};
+class DoubleDummyTableLong : public testing::TestWithParam<int> {};
 
 TEST_P(DoubleDummyTableLong, MatchesTheIndependentSolver) {
-    const auto [mode, index] = GetParam();
-    const std::vector<std::string> lines = testing_support::dataLines("tables.txt");
-    ASSERT_LT(static_cast<size_t>(index), lines.size());
-    tables_check::expectExactTable(lines[index], mode);
+    tables_check::expectExactTableOfLine(GetParam(), SearchMode::reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDeals, DoubleDummyTableLong,
-                         testing::Combine(testing::Values(SearchMode::accelerated,
-                                                          SearchMode::reference),
-                                          testing::Range(0, 100)),
-                         [](const auto& info) {
-                             return testing_support::searchModeName(std::get<0>(info.param)) +
-                                    "Deal" + std::to_string(std::get<1>(info.param) + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllDeals, DoubleDummyTableLong, testing::Range(0, 100),
+                         tables_check::dealName);
 
 }  // namespace

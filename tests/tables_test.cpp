@@ -19,3 +19,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, DoubleDummyTable,
                          [](const auto& info) { return testing_support::searchModeName(info.param); });
 
 }  // namespace
+
+namespace {
+
+// Each strain has a table of its own either way: shared out among threads, the five strains
+// give the same cells and do the same search work as one after another.
+TEST(DoubleDummyTableThreads, StrainsInThePoolSolveAsInTurn) {
+    const std::vector<std::string> lines = testing_support::dataLines("tables.txt");
+    for (const size_t index : {30, 60}) {
+        SCOPED_TRACE("deal " + std::to_string(index + 1));
+        const par_e2e::TableDeal given = par_e2e::tableDeal(lines.at(index));
+        const Deal deal = testing_support::dealFromHands(given.hands[0], given.hands[1],
+                                                         given.hands[2], given.hands[3]);
+        DdSolveStats inTurn, atOnce;
+        const DdTable expected = solveDdTable(deal, &inTurn);
+        EXPECT_EQ(solveDdTable(deal, &atOnce, SearchMode::accelerated,
+                               TranspositionTable::kDefaultBudgetBytes, nullptr,
+                               StrainThreads::pool),
+                  expected);
+        EXPECT_EQ(expected, given.tricks);
+        EXPECT_EQ(atOnce.work.leaderNodes, inTurn.work.leaderNodes);
+        EXPECT_EQ(atOnce.work.followerNodes, inTurn.work.followerNodes);
+        EXPECT_EQ(atOnce.peakEntries, inTurn.peakEntries);
+        EXPECT_GT(atOnce.work.leaderNodes, 0u);
+    }
+}
+
+}  // namespace

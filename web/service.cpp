@@ -177,7 +177,7 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
             table = solveDdTable(deal, nullptr, SearchMode::accelerated, limits_.solveTableBytes(),
-                                 watch.flag());
+                                 watch.flag(), StrainThreads::pool);
         } catch (const SolveStopped&) {
             return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }

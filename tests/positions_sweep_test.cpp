@@ -5,15 +5,15 @@ namespace {
 
 using namespace play_support;
 
-class PositionsLongTest : public ::testing::TestWithParam<int> {};
+class PositionsSweepTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(PositionsLongTest, LastDisplayShowsTheExactValues) {
+TEST_P(PositionsSweepTest, LastDisplayShowsTheExactValues) {
     const auto lines = dataLines("positions.txt");
     ASSERT_EQ(lines.size(), 60u);
     checkPositionLine(lines[GetParam()]);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLines, PositionsLongTest, ::testing::Range(0, 60),
+INSTANTIATE_TEST_SUITE_P(AllLines, PositionsSweepTest, ::testing::Range(0, 60),
                          [](const auto& info) { return "Line" + std::to_string(info.param); });
 
 }  // namespace

@@ -5,15 +5,15 @@ namespace {
 
 using namespace play_support;
 
-class LeadsLongTest : public ::testing::TestWithParam<int> {};
+class LeadsSweepTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(LeadsLongTest, EveryLeadOnceWithItsValue) {
+TEST_P(LeadsSweepTest, EveryLeadOnceWithItsValue) {
     const auto lines = dataLines("leads.txt");
     ASSERT_EQ(lines.size(), 50u);
     checkLeadLine(lines[GetParam()]);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDeals, LeadsLongTest, ::testing::Range(0, 50),
+INSTANTIATE_TEST_SUITE_P(AllDeals, LeadsSweepTest, ::testing::Range(0, 50),
                          [](const auto& info) { return "Line" + std::to_string(info.param); });
 
 }  // namespace
