@@ -166,7 +166,8 @@ LowLeadTransfer lowLeadTransfer(const Position& position, Seat leader, Suit suit
 // A leader holding low cards under its high ones in the suit, whose partner holds a single card
 // of the side's run of highest cards and a lower one, leads low to partner's high card;
 // partner, after cashing its own winners, returns its lower card to the leader's high cards,
-// which then win a round each: partner's other cards of the suit all lie below the run. The
+// which then win a round each: partner's other cards of the suit all lie below the run. When
+// by then partner and the opponents are out of the suit, the leader's low cards win too. The
 // count rests on the run and the opponent's card that ends it.
 LowLeadTransfer roundTripTransfer(const Position& position, Seat leader, Suit suit) {
     const Seat partner = partnerOf(leader);
@@ -178,7 +179,12 @@ LowLeadTransfer roundTripTransfer(const Position& position, Seat leader, Suit su
         position.length(partner, suit) < 2)
         return {};
     const int count = __builtin_popcountll(position.remaining & suitMask(suit));
-    return {1 + leaderHigh, std::min(count, __builtin_popcount(sidePlaces) + 1)};
+    const int rounds = 1 + leaderHigh;
+    const bool wholeSuit = std::max({position.length(partner, suit),
+                                     position.length(nextSeat(leader), suit),
+                                     position.length(nextSeat(partner), suit)}) <= rounds;
+    return {wholeSuit ? position.length(leader, suit) : rounds,
+            std::min(count, __builtin_popcount(sidePlaces) + 1)};
 }
 
 // ORs into `cards` the fewest runs of `suits` whose tricks reach `needed`, the suits adding

@@ -380,6 +380,10 @@ TEST(SureTricks, CashingAtTheLead) {
         // A low diamond to South's ace, and South's seven back to North's ten and nine.
         {{"..T94.", ".AK.8.", ".2.A7.", ".QJ3.."}, 4, 3, true,
          {"DA", "DK", "DQ", "DJ", "DT", "D9", "D8"}},
+        // The same with South and the opponents out of diamonds after two rounds: North's
+        // four wins the third.
+        {{"..Q43.", ".A.92.", ".2.A8.", ".KQ.5."}, 4, 3, true,
+         {"DA", "DK", "DQ", "DJ", "DT", "D9"}},
         // South's singleton king falls under North's ace: no third trick.
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 3, false, {}},
         {{"2.A3.", "3.T.9", "A.K.2", "4.J4."}, 4, 2, true, {"SA", "HA"}},
