@@ -6,25 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "tenace/tenace.h"
 
 namespace api_support {
 
-// The lines of a data file that are not comments.
-inline std::vector<std::string> dataLines(const std::string& file) {
-    std::ifstream in(std::string(TENACE_TEST_DATA) + "/" + file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
-
-inline std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> result;
-    for (std::string word; in >> word;) result.push_back(word);
-    return result;
-}
+using testing_support::dataLines;
+using testing_support::words;
 
 struct KnownTable {
     tenace::Deal deal;

@@ -8,22 +8,15 @@
 #include "batch/dealcache.h"
 #include "batch/formats.h"
 #include "batch/reader.h"
+#include "batch_records.h"
 #include "model/notation.h"
 #include "par_e2e.h"
 #include "support.h"
 
 namespace {
 
-constexpr const char* kDeal =
-    "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982";
-
-std::vector<BatchRecord> readAll(const std::string& text) {
-    std::istringstream in(text);
-    RecordReader reader(in, "in.pbn");
-    std::vector<BatchRecord> records;
-    while (auto record = reader.next()) records.push_back(std::move(*record));
-    return records;
-}
+using batch_records::readAll;
+constexpr const char* kDeal = batch_records::kSampleDeal;
 
 // The first deal of tables.txt, kDeal, with its exact table.
 DealAnalysis firstAnalysis(const BoardConditions& conditions) {

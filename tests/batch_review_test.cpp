@@ -7,6 +7,7 @@
 
 #include "batch/play_section.h"
 #include "batch/reader.h"
+#include "batch_records.h"
 #include "batch_support.h"
 #include "play_support.h"
 #include "review_support.h"
@@ -200,11 +201,7 @@ TEST(BatchReview, LinDealsWithAClaimAndAThreeHandDeal) {
 }
 
 std::vector<BatchRecord> readText(const std::string& text) {
-    std::istringstream in(text);
-    RecordReader reader(in, "input");
-    std::vector<BatchRecord> records;
-    while (auto record = reader.next()) records.push_back(std::move(*record));
-    return records;
+    return batch_records::readAll(text, "input");
 }
 
 // The contract and play tags as read, without solving: each form of [Contract], and the

@@ -30,20 +30,9 @@ struct Display {
     std::vector<std::pair<Card, Range>> cards;
 };
 
-// The hand of `seat` in hand notation.
-inline std::string handText(const Deal& deal, Seat seat) {
-    std::string text;
-    for (Suit suit = 3; suit >= 0; --suit) {
-        for (Rank rank = 12; rank >= 0; --rank)
-            if (deal.holder[makeCard(rank, suit)] == seat) text += rankChar(rank);
-        if (suit > 0) text += '.';
-    }
-    return text;
-}
-
 inline std::vector<std::string> dealArguments(const Deal& deal) {
-    return {"-n" + handText(deal, 0), "-e" + handText(deal, 1), "-s" + handText(deal, 2),
-            "-w" + handText(deal, 3), std::string("-t") + strainChar(deal.trumps),
+    return {"-n" + handString(deal, 0), "-e" + handString(deal, 1), "-s" + handString(deal, 2),
+            "-w" + handString(deal, 3), std::string("-t") + strainChar(deal.trumps),
             std::string("-d") + seatChar(deal.declarer)};
 }
 

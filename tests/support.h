@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "data_files.h"
 #include "model/cards.h"
 #include "model/notation.h"
 #include "solver/driver.h"
@@ -94,22 +95,6 @@ inline std::string callbackOutput(BoundsCallback callback, TrickBounds& bounds) 
     std::cout.rdbuf(saved);
     EXPECT_NE(answer, 0);
     return out.str();
-}
-
-// The lines of a file in tests/data that are not comments.
-inline std::vector<std::string> dataLines(const std::string& file) {
-    std::ifstream in(std::string(TENACE_TEST_DATA) + "/" + file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    return lines;
-}
-
-inline std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> result;
-    for (std::string word; in >> word;) result.push_back(word);
-    return result;
 }
 
 // A deal from four hand texts in the order North, East, South, West.
