@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/replay.h"
+#include "model/notation.h"
 #include "solver/driver.h"
 
 namespace {
@@ -48,7 +49,7 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
     int32_t value = review.start;
     const auto place = [&](Card card) {
         return "trick " + std::to_string(record.numPlayed / 4 + 1) + ", card " +
-               std::string{cardSuitChar(card), cardRankChar(card)} + ": ";
+               cardName(card) + ": ";
     };
     for (const Card card : played) {
         if (record.numPlayed == kNumCards) {

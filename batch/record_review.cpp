@@ -4,10 +4,9 @@
 
 #include "analysis/review_json.h"
 #include "batch/play_section.h"
+#include "model/notation.h"
 
 namespace {
-
-std::string cardText(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
 
 // The side's name in the closing line.
 const char* sideName(int32_t side) { return side == 0 ? "N/S" : "E/W"; }
@@ -60,12 +59,12 @@ std::string reviewText(const RecordReview& result) {
         }
         char cell[16];
         const std::string mark = card.cost > 0 ? " -" + std::to_string(card.cost) : "";
-        std::snprintf(cell, sizeof cell, " %c %s%-4s", seatChar(card.seat), cardText(card.card).c_str(),
+        std::snprintf(cell, sizeof cell, " %c %s%-4s", seatChar(card.seat), cardName(card.card).c_str(),
                       mark.c_str());
         text += cell;
         if (card.cost > 0)
             costly[sideOf(card.seat)] += std::string(costly[sideOf(card.seat)].empty() ? "" : ", ") +
-                                         seatChar(card.seat) + " " + cardText(card.card) + " -" +
+                                         seatChar(card.seat) + " " + cardName(card.card) + " -" +
                                          std::to_string(card.cost) + " in trick " +
                                          std::to_string(trick);
         if (i % 4 == 3 || i + 1 == review.cards.size()) {
@@ -99,7 +98,7 @@ std::string reviewCsvRows(const BatchRecord& record, const RecordReview& result)
     for (size_t i = 0; i < review.cards.size(); ++i) {
         const ReviewedCard& card = review.cards[i];
         rows += head + std::to_string(i / 4 + 1) + "," + seatChar(card.seat) + "," +
-                cardText(card.card) + "," + std::to_string(valueBefore(review, i)) + "," +
+                cardName(card.card) + "," + std::to_string(valueBefore(review, i)) + "," +
                 std::to_string(card.declarerTricks) + "," + std::to_string(card.cost) + "," +
                 claim + "\n";
     }

@@ -50,7 +50,7 @@ std::string enterHands(const HandTexts& hands, Deal& deal) {
             return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
         for (const Card card : cards) {
             if (deal.holder[card] != kNoSeat)
-                return std::string{cardSuitChar(card), cardRankChar(card)} + " is held twice";
+                return cardName(card) + " is held twice";
             deal.holder[card] = seat;
         }
     }

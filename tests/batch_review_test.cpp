@@ -34,7 +34,7 @@ void expectReviewOf(const json& review, const Deal& deal, const std::vector<Card
     EXPECT_EQ(review["start"], freshDeclarerTricks(deal, cards, 0));
     for (size_t i = 0; i < cards.size(); ++i) {
         const json& card = review["cards"][i];
-        EXPECT_EQ(card["card"], cardText(cards[i])) << "card " << i;
+        EXPECT_EQ(card["card"], cardName(cards[i])) << "card " << i;
         EXPECT_EQ(card["seat"], std::string(1, seatChar(deal.holder[cards[i]])));
         EXPECT_EQ(card["declarer_tricks"], freshDeclarerTricks(deal, cards, i + 1)) << "card " << i;
     }
@@ -109,7 +109,7 @@ TEST(BatchReview, ARevokeStopsTheReviewAndFailsTheRun) {
 
     const auto run = runBatch({"--review", "--quiet", "-f", "json", file.path()});
     EXPECT_EQ(run.status, 1);
-    const std::string place = "trick " + std::to_string(at / 4 + 1) + ", card " + cardText(revoke);
+    const std::string place = "trick " + std::to_string(at / 4 + 1) + ", card " + cardName(revoke);
     EXPECT_NE(run.errors.find(place + ": "), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("must follow suit"), std::string::npos) << run.errors;
     const auto records = jsonLines(run.output);
@@ -134,7 +134,7 @@ std::string linHand(const Deal& deal, Seat seat) {
 
 std::string linCards(const std::vector<Card>& cards) {
     std::string text;
-    for (const Card card : cards) text += "pc|" + cardText(card) + "|";
+    for (const Card card : cards) text += "pc|" + cardName(card) + "|";
     return text;
 }
 

@@ -8,12 +8,13 @@
 
 #include "analysis/replay.h"
 #include "model/cards.h"
+#include "model/notation.h"
 #include "solver/driver.h"
 #include "solver/transtable.h"
 
 namespace review_support {
 
-inline std::string cardText(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
+using ::cardName;
 
 inline PlayRecord recordOf(const std::vector<Card>& cards, size_t count) {
     PlayRecord record;
@@ -64,7 +65,7 @@ inline std::string playSection(const Deal& deal, const std::vector<Card>& cards)
     for (size_t trick = 0; trick * 4 < cards.size(); ++trick) {
         std::string columns[4] = {"-", "-", "-", "-"};
         for (size_t i = trick * 4; i < std::min(cards.size(), trick * 4 + 4); ++i)
-            columns[(deal.holder[cards[i]] - leader) & 3] = cardText(cards[i]);
+            columns[(deal.holder[cards[i]] - leader) & 3] = cardName(cards[i]);
         text += columns[0] + " " + columns[1] + " " + columns[2] + " " + columns[3] + "\n";
     }
     return text + "*\n";

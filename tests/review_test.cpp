@@ -23,7 +23,7 @@ TEST(ReviewPlay, EveryValueIsTheSolversAndEveryCostItsChange) {
     ASSERT_EQ(review.cards.size(), cards.size());
     EXPECT_EQ(review.start, 13 - std::stoi(w.at(19).substr(5)));
     const auto lead = std::find_if(w.begin() + 6, w.begin() + 19, [&](const std::string& entry) {
-        return entry.rfind(cardText(cards[0]) + ":", 0) == 0;
+        return entry.rfind(cardName(cards[0]) + ":", 0) == 0;
     });
     ASSERT_NE(lead, w.begin() + 19);
     EXPECT_EQ(review.cards[0].declarerTricks, 13 - std::stoi(lead->substr(3)));

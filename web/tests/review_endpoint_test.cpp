@@ -44,7 +44,7 @@ TEST(WebReview, ReviewsThePlayOverTheServer) {
     EXPECT_EQ(review["start"], freshDeclarerTricks(deal, cards, 0));
     ASSERT_EQ(review["cards"].size(), cards.size());
     for (size_t i = 0; i < cards.size(); ++i) {
-        EXPECT_EQ(review["cards"][i]["card"], cardText(cards[i]));
+        EXPECT_EQ(review["cards"][i]["card"], cardName(cards[i]));
         EXPECT_EQ(review["cards"][i]["declarer_tricks"], freshDeclarerTricks(deal, cards, i + 1));
     }
     EXPECT_EQ(review["claim"], (json{{"tricks", value}, {"declarer_tricks", value}}));
