@@ -2,6 +2,7 @@
 #include <cassert>
 #include <limits>
 
+#include "solver/bottom_run.h"
 #include "solver/search.h"
 #include "solver/small_cards.h"
 #include "solver/sure_tricks.h"
@@ -273,6 +274,7 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card succ
         if (reached) succeeded = card;
         return reached;
     });
+    if (mode == SearchMode::accelerated) decided = trimBottomRuns(position, decided);
     if (ok)
         transTable->storeSuccess(position, seat, decided, target,
                                  mode == SearchMode::accelerated ? succeeded : -1);
@@ -388,6 +390,7 @@ bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const Tr
         const bool reached = sideOf(winner) == sideOf(seat)
                                  ? searchLeader(target - 1, winner, child)
                                  : !searchLeader(tricks - target, winner, child);
+        if (mode == SearchMode::accelerated) child = trimBottomRuns(position, child);
         // A trick decided on rank depends on every card of its suit from the winner up.
         if (after.contested) child |= cardsAtOrAbove(after.winningCard);
         position.unplayCard();
