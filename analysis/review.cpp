@@ -22,11 +22,9 @@ int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayV
     const auto ofSideToPlay = [&](int32_t declarerTricks) {
         return declarerToPlay ? declarerTricks - won : left - (declarerTricks - won);
     };
-    TrickBounds bounds{};
-    bounds.overall = {left + 1, 0};
     const int32_t guess = expected >= 0 ? std::clamp(ofSideToPlay(expected), 1, left) : 0;
-    solveBounds(deal, record, table, nullptr, bounds, false, nullptr, guess, stop);
-    const int32_t tricks = bounds.overall.lower;
+    const int32_t tricks =
+        solveBounds(deal, record, table, {.guess = guess, .stop = stop}).overall.lower;
     return won + (declarerToPlay ? tricks : left - tricks);
 }
 
