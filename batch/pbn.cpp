@@ -298,11 +298,6 @@ const PbnBlock* findTag(const PbnGame& game, std::string_view name) {
 
 std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
 
-std::string vulnerabilityName(const BoardConditions& conditions) {
-    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "All"}};
-    return kNames[conditions.vulnerable[0]][conditions.vulnerable[1]];
-}
-
 Seat readDealer(std::string_view value) {
     return value.size() == 1 ? letterPosition(value[0], kSeatLetters) : -1;
 }
