@@ -117,7 +117,7 @@ void checkTableBytes(uint64_t tableBytes) {
 }
 
 Table solveTable(const Deal& deal, const SolveOptions& options) {
-    return solveTables(std::span(&deal, 1), 1, options).front();
+    return solveTables(std::span(&deal, 1), kStrainPoolThreads, options).front();
 }
 
 std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
