@@ -2,6 +2,7 @@
 #include <exception>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "analysis/ddtable.h"
@@ -131,9 +132,13 @@ std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
     TableRun run(deals, options, progress);
     const size_t helpers = std::min<size_t>(static_cast<size_t>(threads), deals.size() * 5);
     {
-        // The calling thread is one of the threads at work.
+        // The calling thread is one of the threads at work; a helper that cannot be started
+        // (short of memory) leaves its share to the others.
         std::vector<std::jthread> pool;
-        for (size_t i = 1; i < helpers; ++i) pool.emplace_back([&run] { run.work(); });
+        try {
+            for (size_t i = 1; i < helpers; ++i) pool.emplace_back([&run] { run.work(); });
+        } catch (const std::system_error&) {
+        }
         run.work();
     }
     return run.result();
