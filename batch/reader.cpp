@@ -127,6 +127,11 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         record.error = judgeDealString(deal->value, record.deal);
     } else {
         record.error = "the game has no [Deal] tag";
+        if (game.malformedLine > 0) {
+            record.error += "; line " + std::to_string(game.malformedLine) + ", \"" +
+                            excerpt(game.malformedText) + "\", is no tag [Name \"Value\"]";
+            record.line = game.malformedLine;
+        }
     }
     if (const PbnBlock* dealer = given("Dealer"); dealer && record.error.empty()) {
         const Seat seat = readDealer(dealer->value);
@@ -209,7 +214,7 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             game->lastLineUnended = !lines_.lineEnded();
             const bool tagged = std::any_of(game->blocks.begin(), game->blocks.end(),
                                             [](const PbnBlock& block) { return !block.name.empty(); });
-            if (tagged || !game->fault.empty())
+            if (tagged || !game->fault.empty() || game->malformedLine > 0)
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
             BatchRecord text;
             text.file = file_;
