@@ -350,6 +350,8 @@ class Pipeline {
     }
 
     void writeRecord(Slot& slot) {
+        // The output starts with the byte-order mark of its first input; later ones stay out.
+        if (written_ > 0) slot.record.byteOrderMark = false;
         const BatchRecord& record = slot.record;
         std::string text;
         // A play that cannot be followed fails the record, which is still written.

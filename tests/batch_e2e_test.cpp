@@ -558,6 +558,9 @@ TEST(BatchPbn, KeptFilesComeBackByteForByte) {
     const TempFile second(file, ".pbn");
     EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", first.path(), second.path()})
                     .output == unended + "\n\n" + file);
+    // Of two inputs with a byte-order mark, the output starts with one, and holds no other.
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", input.path(), input.path()})
+                    .output == marked + "\r\n" + marked.substr(3));
 }
 
 // A scoring program's file that gives [OptimumScore] from the par side's view, signed, and no
