@@ -105,7 +105,7 @@ server = subprocess.Popen([TENACE_WEB, "--port", "0"], stdout=subprocess.PIPE, t
 try:
     url = re.search(r"http://\S+", server.stdout.readline()).group(0)
     browser = webdriver.Chrome(service=Service(DRIVER), options=chromium_options(profile))
-    wait = WebDriverWait(browser, 60)
+    wait = WebDriverWait(browser, 60, poll_frequency=0.05)
     try:
         def find(css):
             return browser.find_element(By.CSS_SELECTOR, css)
@@ -193,8 +193,8 @@ try:
         check(find("#status").get_attribute("aria-live") is None and
               find("#announce").get_attribute("aria-live") == "polite", "only the announcer is live")
         # Runs of equal cards carry one badge: one shown badge per run of the hand to play.
-        runs = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .run")
-        shown_badges = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
+        runs = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .card.run-start")
+        shown_badges = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run):not([hidden])")
         check(len(runs) == len(shown_badges), "one badge per run: %d runs, %d badges" % (len(runs), len(shown_badges)))
 
         # Click the lead with the lowest value; the next seat's values are the console's, and
@@ -266,6 +266,36 @@ try:
         check(cards_played() == 1 and raw_values() == console_values, "a card redrawn while pressed plays")
         find("#undo").click()
         settled()
+
+        # Clicks sent while values stream in play their cards: the page redraws the hand at
+        # every step of a solve that never ends, between each find and its click.
+        browser.execute_script(
+            "window.realFetch = window.fetch; window.steps = 0;"
+            "window.fetch = (path, options) => path !== '/api/stream' ? realFetch(path, options) :"
+            "  Promise.resolve(new Response(new ReadableStream({start(stream) {"
+            "    const cards = ['S', 'H', 'D', 'C'].flatMap((s) => [...'AKQJT98765432'].map((r) => s + r));"
+            "    const timer = setInterval(() => {"
+            "      const low = ++window.steps % 4, step = {overall: {low, high: low + 4},"
+            "                                              cards: cards.map((card) => ({card, low, high: low + 4}))};"
+            "      stream.enqueue(new TextEncoder().encode('event: step\\ndata: ' + JSON.stringify(step) + '\\n\\n'));"
+            "    }, 5);"
+            "    options.signal.addEventListener('abort', () => { clearInterval(timer); stream.error(new Error('aborted')); });"
+            "  }}), {status: 200})); changed();")
+        trick_cards = []
+        for _ in range(4):
+            wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable .value.range:not([hidden])"))
+            card = browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[-1]
+            steps = browser.execute_script("return window.steps")
+            wait.until(lambda b: b.execute_script("return window.steps") >= steps + 5)
+            trick_cards.append(card.get_attribute("data-card"))
+            card.click()
+            wait.until(lambda b: cards_played() == len(trick_cards))
+        on_table = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#trick .card")]
+        check(sorted(on_table) == sorted(trick_cards), "clicks while values stream in: %s on the table" % on_table)
+        browser.execute_script("window.fetch = window.realFetch;")
+        find("#deal-start").click()
+        settled()
+        check(raw_values() == lead_values, "back at the lead after the streamed clicks: %s" % raw_values())
 
         # The table and par panel, as the console's par analysis of board 1.
         find("#table-button").click()
@@ -437,9 +467,11 @@ try:
             outside = [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in shown
                        if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
             check(not outside, "%s: outside the %dx%d view: %s" % (name, width, height, outside))
-            small = [e.get_attribute("data-card") or e.get_attribute("id") or e.text for e in
-                     browser.find_elements(By.CSS_SELECTOR, "button.card.playable, button:not(.card), select, summary, input")
-                     if e.is_displayed() and min(e.size["width"], e.size["height"]) < 40]
+            small = browser.execute_script(
+                "return [...document.querySelectorAll('button.card.playable, button:not(.card), select, summary, input')]"
+                "  .filter((e) => e.checkVisibility({checkOpacity: true, checkVisibilityCSS: true}) &&"
+                "                 Math.min(e.getBoundingClientRect().width, e.getBoundingClientRect().height) < 40)"
+                "  .map((e) => e.dataset.card || e.id || e.textContent)")
             check(not small, "%s: tap targets under 40 px: %s" % (name, small))
             check(browser.execute_script("return document.documentElement.scrollWidth") <= width, "%s: no sideways scroll" % name)
             browser.save_screenshot(os.path.join(OUTDIR, name + ".png"))
