@@ -252,6 +252,15 @@ function describe(value, pos) {
 
 // ---- Drawing ------------------------------------------------------------------------------
 
+// Redraws `element` only when what it shows changes, so that the many drawings of one position
+// while its values stream in leave the element and its children as they are.
+function redrawOnChange(element, shown, draw) {
+  const key = JSON.stringify(shown);
+  if (element.dataset.drawn === key) return;
+  element.dataset.drawn = key;
+  draw();
+}
+
 function cardElement(card, tag) {
   const element = document.createElement(tag);
   element.className = 'card' + (isRed(card[0]) ? ' red' : '');
@@ -397,22 +406,28 @@ function updateCardButton(button, seat, pos, span) {
 
 // The trick in progress; between tricks, the trick just completed, greyed.
 function renderTrick(pos) {
-  for (const slot of document.querySelectorAll('#trick .slot')) slot.replaceChildren();
   const completed = pos.trick.length === 0 && pos.tricks.length > 0;
   const entries = completed ? pos.tricks[pos.tricks.length - 1].cards : pos.trick;
   $('trick').classList.toggle('completed', completed);
-  entries.forEach((entry, i) => {
-    const card = cardElement(entry.card, 'div');
-    if (i === 0) card.classList.add('lead');
-    card.setAttribute('aria-label', `${SEAT_NAMES[entry.seat]}: ${cardWords(entry.card)}`);
-    document.querySelector(`#trick .slot[data-seat=${entry.seat}]`).append(card);
-  });
+  for (const seat of SEATS) {
+    const i = entries.findIndex((entry) => entry.seat === seat);
+    const slot = document.querySelector(`#trick .slot[data-seat=${seat}]`);
+    redrawOnChange(slot, i < 0 ? null : [entries[i].card, i === 0], () => {
+      slot.replaceChildren();
+      if (i < 0) return;
+      const card = cardElement(entries[i].card, 'div');
+      if (i === 0) card.classList.add('lead');
+      card.setAttribute('aria-label', `${SEAT_NAMES[seat]}: ${cardWords(entries[i].card)}`);
+      slot.append(card);
+    });
+  }
   const contract = $('contract');
-  contract.replaceChildren();
-  const strain = document.createElement('b');
-  strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
-  if (isRed(state.trumps)) strain.className = 'red';
-  contract.append(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
+  redrawOnChange(contract, [state.level, state.trumps, state.declarer], () => {
+    const strain = document.createElement('b');
+    strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
+    if (isRed(state.trumps)) strain.className = 'red';
+    contract.replaceChildren(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
+  });
   const dealer = state.dealer || SEATS[(state.board - 1) % 4];
   const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
   $('board-info').textContent = `Board ${state.board} · Dealer ${SEAT_NAMES[dealer]} · Vulnerable: ${vulnerable}`;
@@ -459,10 +474,11 @@ function renderHistory() {
   if (whole.trick.length) tricks.push({ cards: whole.trick, winner: null });
   const list = $('history');
   const reviewed = reviewedCards();
-  // Redrawn only when it changes, so that a click on it is never lost to a solver's step.
-  const drawn = JSON.stringify([state.deal, state.trumps, state.declarer, state.line, state.at, reviewed]);
-  if (list.dataset.drawn === drawn) return;
-  list.dataset.drawn = drawn;
+  redrawOnChange(list, [state.deal, state.trumps, state.declarer, state.line, state.at, reviewed],
+                 () => drawHistory(list, tricks, reviewed));
+}
+
+function drawHistory(list, tricks, reviewed) {
   const focused = document.activeElement && document.activeElement.dataset.trick;
   list.replaceChildren();
   tricks.forEach((trick, i) => {
@@ -527,9 +543,10 @@ function renderReview() {
   $('review').hidden = reviewed.length === 0;
   if (!reviewed.length) return;
   const claim = state.review.claim && reviewed.length === state.review.cards.length ? state.review.claim : null;
-  const drawn = JSON.stringify([state.declarer, state.review.start, claim, reviewed]);
-  if ($('costly').dataset.drawn === drawn) return;
-  $('costly').dataset.drawn = drawn;
+  redrawOnChange($('costly'), [state.declarer, state.review.start, claim, reviewed], () => drawReview(reviewed, claim));
+}
+
+function drawReview(reviewed, claim) {
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
     ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
     (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');

@@ -110,29 +110,37 @@ try:
         def find(css):
             return browser.find_element(By.CSS_SELECTOR, css)
 
+        def script(text, *args):
+            return browser.execute_script("return " + text, *args)
+
         def settled():
-            wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "settled")
+            wait.until(lambda b: script("document.getElementById('status').dataset.state") == "settled")
 
         def raw_values():
             """Each playable card's value as the server gives it: its side's tricks from now on."""
-            return {b.get_attribute("data-card"): int(b.get_attribute("data-tricks"))
-                    for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
+            return script("Object.fromEntries([...document.querySelectorAll('button.card.playable')]"
+                          "  .map((b) => [b.dataset.card, Number(b.dataset.tricks)]))")
 
         def badges():
-            return {b.get_attribute("data-card"): b.find_element(By.CLASS_NAME, "value").get_attribute("textContent")
-                    for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
+            return script("Object.fromEntries([...document.querySelectorAll('button.card.playable')]"
+                          "  .map((b) => [b.dataset.card, b.querySelector('.value').textContent]))")
 
         def seat_to_play():
-            return find(".hand.to-play").get_attribute("data-seat")
+            return script("document.querySelector('.hand.to-play').dataset.seat")
 
         def overall():
-            return int(find("#status").get_attribute("data-overall"))
+            return int(script("document.getElementById('status').dataset.overall"))
 
         def cards_played():
-            return len(browser.find_elements(By.CSS_SELECTOR, "#history .played:not(.unplayed)"))
+            return script("document.querySelectorAll('#history .played:not(.unplayed)').length")
 
         def hand_cards(seat):
-            return {b.get_attribute("data-card") for b in browser.find_elements(By.CSS_SELECTOR, ".hand[data-seat=%s] .card" % seat)}
+            return set(script("[...document.querySelectorAll('.hand[data-seat=%s] .card:not([hidden])')]"
+                              "  .map((b) => b.dataset.card)" % seat))
+
+        def cards_shown(css):
+            """The cards of the elements that `css` picks, in the page's order."""
+            return script("[...document.querySelectorAll(arguments[0])].map((e) => e.dataset.card)", css)
 
         def enter_deal(text, trumps=None, declarer=None):
             box = find("#deal-text")
@@ -156,6 +164,12 @@ try:
         def notice_text():
             box = find("#notice")
             return box.text if box.is_displayed() else ""
+
+        def resize(width, height):
+            """Sets the window's size and waits until the page is laid out in it."""
+            browser.set_window_size(width, height)
+            wait.until(lambda b: script("innerWidth") == width)
+            browser.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
 
         def box_of(element):
             return browser.execute_script("const r = arguments[0].getBoundingClientRect();"
@@ -181,7 +195,7 @@ try:
         shown = {card: text for card, text in badges().items() if text}
         check(shown and all(declarer_badges[card] == text for card, text in shown.items()),
               "badges count the declarer's tricks: %s" % shown)
-        best_cards = {b.get_attribute("data-card") for b in browser.find_elements(By.CSS_SELECTOR, "button.card.best")}
+        best_cards = set(cards_shown("button.card.best"))
         check(best_cards == {c for c, v in lead_values.items() if v == best}, "best cards marked: %s" % best_cards)
         ranks = {"A": "ace", "K": "king", "Q": "queen", "J": "jack", "T": "ten", "9": "nine", "8": "eight",
                  "7": "seven", "6": "six", "5": "five", "4": "four", "3": "three", "2": "two"}
@@ -290,7 +304,7 @@ try:
             trick_cards.append(card.get_attribute("data-card"))
             card.click()
             wait.until(lambda b: cards_played() == len(trick_cards))
-        on_table = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#trick .card")]
+        on_table = cards_shown("#trick .card")
         check(sorted(on_table) == sorted(trick_cards), "clicks while values stream in: %s on the table" % on_table)
         browser.execute_script("window.fetch = window.realFetch;")
         find("#deal-start").click()
@@ -420,7 +434,7 @@ try:
         for _ in range(5):  # the page shows each position at once, before its values
             browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click()
         settled()
-        line = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+        line = cards_shown("#history .played")
         find("#deal-text").clear()
         find("#deal-text").send_keys(deal)  # another deal typed, not played
         other_trumps = "N" if p_trumps != "N" else "S"
@@ -439,7 +453,7 @@ try:
         Select(find("#declarer")).select_by_value(p_declarer)
         settled()
         check(cards_played() == 5 and "back" in notice_text(), "the old declarer brings the play back")
-        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")] == line,
+        check(cards_shown("#history .played") == line,
               "the line comes back whole")
 
         # The declarer's view: a contract level, results against it, the table turned.
@@ -457,9 +471,8 @@ try:
 
         # Layout: the whole table, the values and the status without scrolling; tap targets 40 px.
         def layout(size, name, whole_table):
-            browser.set_window_size(*size)
+            resize(*size)
             browser.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
-            time.sleep(0.3)
             width, height = viewport()
             shown = [find(".hand.to-play")] + browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
             if whole_table:
@@ -488,7 +501,7 @@ try:
         check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
         browser.save_screenshot(os.path.join(OUTDIR, "phone-390-dark.png"))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        browser.set_window_size(1400, 1000)
+        resize(1400, 1000)
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
         # contract, and its play stepped through card by card. The play section holds each trick
@@ -516,7 +529,7 @@ try:
         check(find("#level").get_attribute("value") == "4" and find("#trumps").get_attribute("value") == p_trumps
               and find("#declarer").get_attribute("value") == p_declarer, "the board's contract is set")
         check(cards_played() == 0 and not find("#redo").get_attribute("disabled"), "the board's play waits to be stepped")
-        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+        check(cards_shown("#history .played")
               == p_cards[:len(tricks) * 4], "the board's play in playing order")
         for step in range(8):
             find("#redo").click()

@@ -25,7 +25,7 @@ echo "${#loads[@]} busy loops running" >&2
 
 for ((run = 1; run <= runs; ++run)); do
   start=$SECONDS
-  if ! ctest --test-dir "$build" -R '^WebPageInBrowser$' --output-on-failure > "$build/browser-under-load.log" 2>&1 ||
+  if ! ctest --test-dir "$build" -R "^WebPageInBrowser$" --output-on-failure > "$build/browser-under-load.log" 2>&1 ||
      ! grep -q '100% tests passed' "$build/browser-under-load.log"; then
     cat "$build/browser-under-load.log"
     echo "run $run of $runs failed under load" >&2
