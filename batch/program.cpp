@@ -74,8 +74,9 @@ int runBatchProgram(int argc, const char* const* argv) {
         ->check(CLI::IsMember(partNames))
         ->type_name("table|par");
     app.add_flag("--keep-existing", settings.keepExisting,
-                 "Leave a PBN game that already holds the result tags to be written as it is, "
-                 "and do not solve it (the other formats take its own DoubleDummyTricks)");
+                 "Keep the result tags a PBN game already holds as they are, adding only those "
+                 "it lacks; a game that holds them all is written as read and not solved (the "
+                 "other formats take its own DoubleDummyTricks)");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.add_flag("--review", settings.review,
                  "Also review each record's play (PBN's play section, LIN's cards): the "

@@ -161,7 +161,11 @@ RecordReader::RecordReader(std::istream& in, std::string file)
 
 std::optional<BatchRecord> RecordReader::next() {
     std::optional<BatchRecord> record = nextRecord();
-    if (record) record->lineEnd = lines_.lineEnd();
+    if (record) {
+        record->lineEnd = lines_.lineEnd();
+        record->byteOrderMark = !startWritten_ && lines_.byteOrderMark();
+        startWritten_ = true;
+    }
     return record;
 }
 
@@ -201,14 +205,17 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             lins_.addLine(line, lineNumber_);
             if (auto record = lins_.next(file_, ordinal_)) return record;
         } else if (kind_ == Kind::pbn) {
-            if (auto game = games_.addLine(line, lineNumber_))
+            if (auto game = games_.addLine(line, lineNumber_)) {
+                game->lastLineUnended = !lines_.lineEnded();
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
+            }
         } else if (start != std::string::npos && line[start] != '#' && line[start] != '%') {
             return dealLineRecord(line, file_, lineNumber_, ++ordinal_);
         }
     }
     if (kind_ == Kind::pbn)
         if (auto game = games_.finish()) {
+            game->lastLineUnended = !lines_.lineEnded();
             const bool tagged = std::any_of(game->blocks.begin(), game->blocks.end(),
                                             [](const PbnBlock& block) { return !block.name.empty(); });
             if (tagged || !game->fault.empty())

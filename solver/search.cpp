@@ -207,6 +207,10 @@ int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const 
     return onLeadSide ? 1 : -1;
 }
 
+// The leader's ladder. Each step either answers through its named exit, ORing into
+// `relevant` the cards its answer rests on, or goes on to the next; only the accelerated mode
+// takes steps 4 to 6 and 8, whose counts are sure tricks (solver/sure_tricks.h argues each:
+// a side takes them whatever the other side plays, so they never change an answer).
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
     if (counters.leaderNodes % kStopCheckNodes == 0) checkStop();
@@ -215,16 +219,22 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
         throw SearchLimitReached{};
 #endif
     const int32_t tricks = position.tricksLeft();
+    // Step 1, noTargetLeft: no trick is needed. Step 2, targetPastTricks: more are needed
+    // than are left. Both answer from counts alone, with no cards.
     if (target == 0) return leave(NodeExit::noTargetLeft, true);
     if (target > tricks) return leave(NodeExit::targetPastTricks, false);
+    // Step 3, lastTrick: one card a hand, played out.
     if (tricks == 1) return leave(NodeExit::lastTrick, winsLastTrick(seat, relevant));
     const bool accelerated = mode == SearchMode::accelerated;
-    // Each sure-trick count below adds its proof to `relevant` only when it decides.
     OwnCashing own;
     if (accelerated) {
+        // Step 4, topTrumpsReach or topTrumpsRefute: the top trumps of one side take a trick
+        // each whatever is led (topTrumps).
         if (const int known = topTrumpsAnswer(target, seat, relevant))
             return known > 0 ? leave(NodeExit::topTrumpsReach, true)
                              : leave(NodeExit::topTrumpsRefute, false);
+        // Step 5, ownWinners: the leader cashes its own winners, suit by suit
+        // (cashesOwnWinners).
         own = ownCashing(position, trumps, seat);
         CardSet proof = 0;
         if (cashesOwnWinners(position, trumps, seat, own, target, proof)) {
@@ -232,7 +242,9 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             relevant |= proof;
             return leave(NodeExit::ownWinners, true);
         }
-        // Whatever the leader leads, the other side wins that trick with its highest card.
+        // Step 6, defendersHoldTops: with no trumps left and every trick needed, whatever the
+        // leader leads the other side wins that trick with its highest card
+        // (defendersHoldEveryLedSuit).
         const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
         if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, proof)) {
             assert(proof != 0 && isProofOf(position, proof, nextSeat(seat)));
@@ -240,10 +252,14 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             return leave(NodeExit::defendersHoldTops, false);
         }
     }
+    // Step 7, tableHit: a stored bound of a position agreeing on the stored cards decides
+    // (TranspositionTable::probe).
     Card successfulLead = -1;
     if (const int known = transTable->probe(position, seat, target, relevant, &successfulLead))
         return leave(NodeExit::tableHit, known > 0);
-    // Cashing through partner costs more to count than most probes: it waits for the table.
+    // Step 8, throughPartner: the leader cashes its winners, then partner's
+    // (cashesThroughPartner); it costs more to count than most probes, so it waits for the
+    // table.
     if (accelerated) {
         CardSet proof = 0;
         if (cashesThroughPartner(position, trumps, seat, own, target, proof)) {
@@ -252,6 +268,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             return leave(NodeExit::throughPartner, true);
         }
     }
+    // Step 9, leadSucceeded or everyLeadFailed: the leads themselves, and the answer stored.
     const bool ok = searchLeads(target, seat, relevant, successfulLead);
     return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
 }
@@ -328,13 +345,15 @@ bool Solver::cashesAfterTrick(Seat taker, Suit ledSuit, int32_t needed, CardSet&
     return cashesOwnWinners(position, trumps, taker, own, needed, relevant);
 }
 
-template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
+template <int place>
 bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
                             const TrickState& trick) {
+    static_assert(place >= 1 && place <= 3);
+    constexpr bool lastHand = place == 3;
     ++counters.followerNodes;
-    // Taking the trick in progress reaches a target of one.
+    // Second or third hand taking the trick in progress reaches a target of one.
     const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
-    if (mode == SearchMode::accelerated && (target == 1 || !trumpsLeft)) {
+    if (!lastHand && mode == SearchMode::accelerated && (target == 1 || !trumpsLeft)) {
         CardSet proof = 0;
         Seat taker = kNoSeat;
         if (takesTrickInProgress(seat, trick, proof, taker) &&
@@ -348,14 +367,25 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
-    const int32_t nextTarget = position.tricksLeft() - target + 1;
+    const int32_t tricks = position.tricksLeft();
     CardSet decided;
     const bool skipProven = mode == SearchMode::accelerated;
     const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState after = trick;
         after.addToTrick(seat, card, trumps);
-        const bool reached = !(this->*Next)(nextTarget, nextSeat(seat), child, after);
+        bool reached;
+        if constexpr (lastHand) {
+            // The winner leads the next trick; the trick just won counts for its side.
+            const Seat winner = after.winner;
+            reached = sideOf(winner) == sideOf(seat)
+                          ? searchLeader(target - 1, winner, child)
+                          : !searchLeader(tricks - target, winner, child);
+            // A trick decided on rank depends on every card of its suit from the winner up.
+            if (after.contested) child |= cardsAtOrAbove(after.winningCard);
+        } else {
+            reached = !searchFollower<place + 1>(tricks - target + 1, nextSeat(seat), child, after);
+        }
         position.unplayCard();
         return reached;
     });
@@ -364,37 +394,15 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
 }
 
 bool Solver::searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
-    return searchFollower<&Solver::searchThird>(target, seat, relevant, trick);
+    return searchFollower<1>(target, seat, relevant, trick);
 }
 
 bool Solver::searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
-    return searchFollower<&Solver::searchFourth>(target, seat, relevant, trick);
+    return searchFollower<2>(target, seat, relevant, trick);
 }
 
 bool Solver::searchFourth(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick) {
-    ++counters.followerNodes;
-    MoveList moves;
-    const int count = position.followMoves(seat, trick, moves);
-    if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
-    const int32_t tricks = position.tricksLeft();
-    CardSet decided;
-    const bool skipProven = mode == SearchMode::accelerated;
-    const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
-        position.playCard(card, seat);
-        TrickState after = trick;
-        after.addToTrick(seat, card, trumps);
-        // The winner leads the next trick; the trick just won counts for its side.
-        const Seat winner = after.winner;
-        const bool reached = sideOf(winner) == sideOf(seat)
-                                 ? searchLeader(target - 1, winner, child)
-                                 : !searchLeader(tricks - target, winner, child);
-        // A trick decided on rank depends on every card of its suit from the winner up.
-        if (after.contested) child |= cardsAtOrAbove(after.winningCard);
-        position.unplayCard();
-        return reached;
-    });
-    relevant |= decided;
-    return ok;
+    return searchFollower<3>(target, seat, relevant, trick);
 }
 
 bool Solver::winsLastTrick(Seat seat, CardSet& relevant) {

@@ -1,9 +1,21 @@
 // The search: the double-dummy question at the root and the alpha-beta search of the nodes
 // below it, one leader node at a trick's lead and three follower nodes within the trick.
+//
+// Adding a rule that answers a node early:
+//   1. Give it a NodeExit below, at its place in the ladder, and its name in kNodeExitNames.
+//   2. Put it in the node as a numbered step ("Step N", renumbering the later steps), in
+//      the accelerated mode only, with the comment arguing that it never changes an answer.
+//   3. Let it OR into `relevant` the cards its answer rests on, and assert their shape with
+//      isProofOf (solver/sure_tricks.h); a rule answering from suit lengths alone adds none.
+//   4. Leave through `leave(NodeExit::..., answer)` so that statistics builds count it.
+//   5. Break it on purpose once and see the differential of the two modes
+//      (tests/differential_test.cpp) fail; then quote `tenace_bench signature` and the node
+//      ratio to the peer library in the commit.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "model/cards.h"
 #include "solver/position.h"
@@ -24,27 +36,30 @@ enum class SearchMode { accelerated, reference };
 struct SearchLimitReached {};
 #endif
 
-// The named exits of a node, in the order the leader's ladder tries them, then the follower's
-// one early exit. Statistics builds (TENACE_SEARCH_STATISTICS) count how often each is taken.
+// The named exits of a node, in the order the leader's ladder tries them (its steps in
+// searchLeader), then the follower's one early exit. Statistics builds
+// (TENACE_SEARCH_STATISTICS) count how often each is taken.
 enum class NodeExit {
-    noTargetLeft,        // a target of none is reached
-    targetPastTricks,    // more tricks than are left are not
-    lastTrick,           // the last trick, played out
-    topTrumpsReach,      // the side on lead's top trumps reach the target
-    topTrumpsRefute,     // the other side's top trumps refute it
-    ownWinners,          // the leader cashes its own winners
-    defendersHoldTops,   // without trumps, the other side heads every suit the leader holds
-    tableHit,            // a stored bound decides
-    throughPartner,      // the leader cashes its winners, then partner's
-    leadSucceeded,       // a lead reached the target
-    everyLeadFailed,     // no lead did
+    noTargetLeft,        // step 1: a target of none is reached
+    targetPastTricks,    // step 2: more tricks than are left are not
+    lastTrick,           // step 3: the last trick, played out
+    topTrumpsReach,      // step 4: the side on lead's top trumps reach the target
+    topTrumpsRefute,     // step 4: the other side's top trumps refute it
+    ownWinners,          // step 5: the leader cashes its own winners
+    defendersHoldTops,   // step 6: without trumps, the other side heads every suit led
+    tableHit,            // step 7: a stored bound decides
+    throughPartner,      // step 8: the leader cashes its winners, then partner's
+    leadSucceeded,       // step 9: a lead reached the target
+    everyLeadFailed,     // step 9: no lead did
     followerTakesTrick,  // second or third hand surely takes the one trick it needs
+    count                // the number of exits, not an exit
 };
-inline constexpr int kNodeExits = static_cast<int>(NodeExit::followerTakesTrick) + 1;
-inline constexpr const char* kNodeExitNames[kNodeExits] = {
+inline constexpr int kNodeExits = static_cast<int>(NodeExit::count);
+inline constexpr const char* kNodeExitNames[] = {
     "no target left", "target past the tricks", "last trick",   "top trumps reach",
     "top trumps refute", "own winners",          "defenders' tops", "table hit",
     "through partner",  "lead succeeded",        "every lead failed", "follower takes trick"};
+static_assert(std::size(kNodeExitNames) == kNodeExits, "one name for each NodeExit");
 
 // Work counters of the search, for benchmarks; they never steer it. `exits` stays zero but in
 // statistics builds.
@@ -101,8 +116,10 @@ struct Solver {
     // The leader tries its leads, `successfulLead` (the table list's, or -1) first in the
     // accelerated mode, and stores the answer.
     bool searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead);
-    // Second or third hand: tries each move and hands the trick on to the node `Next`.
-    template <bool (Solver::*Next)(int32_t, Seat, CardSet&, const TrickState&)>
+    // Second, third or fourth hand (`place` 1, 2 or 3 in the trick): one move loop. Second and
+    // third hand hand the trick on to the next hand's node; the last hand's policy is to
+    // complete the trick and hand the lead to its winner.
+    template <int place>
     bool searchFollower(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchThird(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);

@@ -66,11 +66,12 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
     const uint32_t wanted = static_cast<uint32_t>(target);
     Bucket& bucket = bucketFor(position.shapeKey, slotOf(position, seat));
     if (mode_ == SearchMode::reference) {
-        for (auto entry = bucket.list.rbegin(); entry != bucket.list.rend(); ++entry) {
-            if (!entry->matches(position.remaining)) continue;
-            if (wanted <= entry->lower() || wanted >= entry->upper()) {
-                relevant |= entry->mask();
-                return wanted <= entry->lower() ? 1 : -1;
+        for (auto answer = bucket.answers.rbegin(); answer != bucket.answers.rend(); ++answer) {
+            const TableEntry& entry = answer->exact;
+            if (!entry.matches(position.remaining)) continue;
+            if (wanted <= entry.lower() || wanted >= entry.upper()) {
+                relevant |= entry.mask();
+                return wanted <= entry.lower() ? 1 : -1;
             }
         }
         return 0;
@@ -78,15 +79,16 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
 
     // The deciding entry moves to the newest end, where the next probe of the list starts.
     if (successfulLead) *successfulLead = bucket.successfulLead;
-    std::vector<RankEntry>& ranked = bucket.ranked;
-    if (ranked.empty()) return 0;
+    std::vector<StoredAnswer>& answers = bucket.answers;
+    if (answers.empty()) return 0;
     const RankView view(position);
-    for (auto entry = ranked.rbegin(); entry != ranked.rend(); ++entry) {
-        if (!view.matches(*entry)) continue;
-        const bool reached = wanted <= entry->lower();
-        if (reached || wanted >= entry->upper()) {
-            relevant |= view.relevantOf(*entry);
-            std::rotate(ranked.rbegin(), entry, entry + 1);
+    for (auto answer = answers.rbegin(); answer != answers.rend(); ++answer) {
+        const RankEntry& entry = answer->ranked;
+        if (!view.matches(entry)) continue;
+        const bool reached = wanted <= entry.lower();
+        if (reached || wanted >= entry.upper()) {
+            relevant |= view.relevantOf(entry);
+            std::rotate(answers.rbegin(), answer, answer + 1);
             return reached ? 1 : -1;
         }
     }
@@ -108,18 +110,16 @@ void TranspositionTable::storeFailure(const Position& position, Seat seat, CardS
 TranspositionTable::Bucket& TranspositionTable::storeBounds(const Position& position, Seat seat,
                                                             CardSet relevant, uint32_t lower,
                                                             uint32_t upper) {
+    StoredAnswer answer;
     if (mode_ == SearchMode::reference)
-        return store(position, seat,
-                     TableEntry::make(position.remaining, relevant, upper, lower),
-                     &Bucket::list);
-    return store(position, seat, RankView(position).entry(relevant, lower, upper),
-                 &Bucket::ranked);
+        answer.exact = TableEntry::make(position.remaining, relevant, upper, lower);
+    else
+        answer.ranked = RankView(position).entry(relevant, lower, upper);
+    return store(position, seat, answer);
 }
 
-template <typename Entry>
 TranspositionTable::Bucket& TranspositionTable::store(const Position& position, Seat seat,
-                                                      Entry entry,
-                                                      std::vector<Entry> Bucket::*list) {
+                                                      StoredAnswer answer) {
     const int32_t slot = slotOf(position, seat);
     Bucket* bucket = &bucketFor(position.shapeKey, slot);
     if (bucket->slot < 0 && 2 * (usedBuckets_ + 1) > buckets_.size()) {
@@ -134,11 +134,11 @@ TranspositionTable::Bucket& TranspositionTable::store(const Position& position, 
             clearTable();
         bucket = &bucketFor(position.shapeKey, slot);
     }
-    if ((bucket->*list).size() == (bucket->*list).capacity()) {
+    if (bucket->answers.size() == bucket->answers.capacity()) {
         const auto growthFits = [&] {
-            const size_t capacity = (bucket->*list).capacity();
-            return bytes_ + heapBytes(std::max<size_t>(2 * capacity, 1) * sizeof(Entry)) -
-                       heapBytes(capacity * sizeof(Entry)) <=
+            const size_t capacity = bucket->answers.capacity();
+            return bytes_ + heapBytes(std::max<size_t>(2 * capacity, 1) * sizeof(StoredAnswer)) -
+                       heapBytes(capacity * sizeof(StoredAnswer)) <=
                    budgetBytes_;
         };
         if (!growthFits() && entries_ > 0) {
@@ -148,17 +148,17 @@ TranspositionTable::Bucket& TranspositionTable::store(const Position& position, 
                 bucket = &bucketFor(position.shapeKey, slot);
             }
         }
-        const size_t capacity = (bucket->*list).capacity();
-        (bucket->*list).reserve(capacity == 0 ? 1 : 2 * capacity);
-        bytes_ += heapBytes((bucket->*list).capacity() * sizeof(Entry)) -
-                  heapBytes(capacity * sizeof(Entry));
+        const size_t capacity = bucket->answers.capacity();
+        bucket->answers.reserve(capacity == 0 ? 1 : 2 * capacity);
+        bytes_ += heapBytes(bucket->answers.capacity() * sizeof(StoredAnswer)) -
+                  heapBytes(capacity * sizeof(StoredAnswer));
     }
     if (bucket->slot < 0) {
         bucket->slot = slot;
         bucket->shape = position.shapeKey;
         ++usedBuckets_;
     }
-    (bucket->*list).push_back(entry);
+    bucket->answers.push_back(answer);
     ++entries_;
     peakBytes_ = std::max(peakBytes_, bytes_);
     return *bucket;
@@ -189,8 +189,7 @@ void TranspositionTable::makeRoom() {
     // lists go, deepest first, until at most half the lists' bytes are left. Their buckets
     // stay, empty, so the index needs no rebuilding.
     const auto listBytes = [](const Bucket& bucket) {
-        return heapBytes(bucket.list.capacity() * sizeof(TableEntry)) +
-               heapBytes(bucket.ranked.capacity() * sizeof(RankEntry));
+        return heapBytes(bucket.answers.capacity() * sizeof(StoredAnswer));
     };
     std::array<uint64_t, 14> bytesAtDepth{};
     uint64_t total = 0;
@@ -204,9 +203,8 @@ void TranspositionTable::makeRoom() {
     for (Bucket& bucket : buckets_) {
         if (bucket.slot < 0 || bucket.slot / 4 < cut) continue;
         bytes_ -= listBytes(bucket);
-        entries_ -= bucket.list.size() + bucket.ranked.size();
-        EntryList().swap(bucket.list);
-        std::vector<RankEntry>().swap(bucket.ranked);
+        entries_ -= bucket.answers.size();
+        std::vector<StoredAnswer>().swap(bucket.answers);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "model/cards.h"
@@ -40,8 +41,6 @@ struct TableEntry {
     // word select nothing, since no set holds cards above 51.
     bool matches(CardSet remaining) const { return (remaining & maskWord) == maskedPattern; }
 };
-
-using EntryList = std::vector<TableEntry>;
 
 // Accelerated mode: a stored answer over the order of the cards still to be played. Cards
 // already played never take part in the play again, so two positions of one list (the same
@@ -80,6 +79,16 @@ struct RankEntry {
     }
     int topCount(Suit suit) const { return topCountOf(words[suit >> 1], suit & 1); }
 };
+
+// A list's stored answer: a TableEntry in the reference mode, a RankEntry in the accelerated
+// mode; one table holds only the one of its mode.
+union StoredAnswer {
+    TableEntry exact;
+    RankEntry ranked;
+};
+static_assert(sizeof(TableEntry) == 16 && sizeof(RankEntry) == 16 && sizeof(StoredAnswer) == 16,
+              "one stored answer in 16 bytes");
+static_assert(std::is_trivially_copyable_v<StoredAnswer>);
 
 // A position seen in card order: the seats holding each suit's cards still to be played, laid
 // out as in RankEntry.
@@ -158,9 +167,8 @@ class TranspositionTable {
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
-        Card successfulLead = -1;       // accelerated mode: see storeSuccess()
-        EntryList list;                 // reference mode
-        std::vector<RankEntry> ranked;  // accelerated mode
+        Card successfulLead = -1;  // accelerated mode: see storeSuccess()
+        std::vector<StoredAnswer> answers;
     };
 
     static int32_t slotOf(const Position& position, Seat seat) {
@@ -170,10 +178,8 @@ class TranspositionTable {
     // The bucket of the list, or the free bucket where it belongs.
     Bucket& bucketFor(ShapeKey shape, int32_t slot);
     const Bucket& bucketFor(ShapeKey shape, int32_t slot) const;
-    // Appends to the list `list` of the position's bucket; returns the bucket.
-    template <typename Entry>
-    Bucket& store(const Position& position, Seat seat, Entry entry,
-                  std::vector<Entry> Bucket::*list);
+    // Appends to the list of the position's bucket; returns the bucket.
+    Bucket& store(const Position& position, Seat seat, StoredAnswer answer);
     Bucket& storeBounds(const Position& position, Seat seat, CardSet relevant, uint32_t lower,
                         uint32_t upper);
     // Frees the lists of the deepest positions when the budget is reached.
