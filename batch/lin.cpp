@@ -64,13 +64,7 @@ std::string readHands(std::string_view text, HandTexts& hands) {
         for (const Card card : parseHand(hands[seat]))
             if (card >= 0) held |= cardBit(card);
     }
-    if (given.size() == 3) {
-        // East holds the cards the other three do not.
-        std::array<std::string, 4> suits;
-        for (Card card = kNumCards - 1; card >= 0; --card)
-            if (!(held & cardBit(card))) suits[suitOf(card)] += cardRankChar(card);
-        hands[1] = suits[3] + "." + suits[2] + "." + suits[1] + "." + suits[0];
-    }
+    if (given.size() == 3) hands[1] = missingHand(held);  // East holds the cards left
     return {};
 }
 

@@ -23,7 +23,7 @@
 
 #include "analysis/ddtable.h"
 #include "batch/dealcache.h"
-#include "batch/excerpt.h"
+#include "model/excerpt.h"
 #include "batch/lines.h"
 #include "batch/reader.h"
 

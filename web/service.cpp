@@ -89,9 +89,11 @@ Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) 
                                std::to_string(limit.count()) + " s and was stopped");
 }
 
-const char* vulnerabilityName(int32_t board) {
-    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
-    return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
+// The board's vulnerability as the API names it: as PBN does, but "Both" for "All".
+std::string vulnerabilityWord(int32_t board) {
+    const BoardConditions conditions = boardConditions(board);
+    const bool both = conditions.vulnerable[0] && conditions.vulnerable[1];
+    return both ? "Both" : vulnerabilityName(conditions);
 }
 
 }  // namespace
@@ -185,7 +187,7 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
     return {200, json{{"deal", dealString(deal)},
                       {"board", deal.boardNumber},
                       {"dealer", seatName(boardDealer(deal.boardNumber))},
-                      {"vulnerable", vulnerabilityName(deal.boardNumber)},
+                      {"vulnerable", vulnerabilityWord(deal.boardNumber)},
                       {"tricks", tricks},
                       {"rows", rows},
                       {"par", parLine.str()}}
