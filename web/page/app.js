@@ -463,7 +463,7 @@ function renderStatus(pos) {
   const over = pos.seatToPlay === null;
   status.dataset.state = over || state.settled ? 'settled' : state.failed ? 'idle' : 'solving';
   status.dataset.overall = state.overall === null ? '' : rangeText(tricksOf(state.overall, pos, null));
-  status.textContent = statusText(pos);
+  $('status-text').textContent = statusText(pos);
   $('retry').hidden = !state.failed || over;
 }
 
@@ -518,6 +518,11 @@ function drawHistory(list, tricks, reviewed) {
     list.append(item);
     if (focused === String(i + 1)) button.focus();
   });
+  // The list scrolls inside its panel to keep the trick shown in view.
+  const current = list.querySelector('[aria-current]');
+  if (current && current.offsetTop < list.scrollTop) list.scrollTop = current.offsetTop;
+  else if (current && current.offsetTop + current.offsetHeight > list.scrollTop + list.clientHeight)
+    list.scrollTop = current.offsetTop + current.offsetHeight - list.clientHeight;
 }
 
 // ---- Review of a played line ---------------------------------------------------------------

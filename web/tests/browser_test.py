@@ -9,6 +9,7 @@ Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) whe
 its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
 when they are not on PATH.
 """
+import base64
 import json
 import os
 import re
@@ -170,6 +171,18 @@ try:
             browser.set_window_size(width, height)
             wait.until(lambda b: script("innerWidth") == width)
             browser.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+
+        def controls_boxes():
+            """Where the play's controls and the table are on the page."""
+            return script("Object.fromEntries(['deal-start', 'trick-start', 'undo', 'redo', 'play-input', 'felt', 'trick']"
+                          "  .map((id) => { const r = document.getElementById(id).getBoundingClientRect();"
+                          "                 return [id, [r.left + scrollX, r.top + scrollY, r.width, r.height]]; }))")
+
+        def outside_view(elements):
+            """What of `elements` lies outside the window, by seat, id or text."""
+            width, height = viewport()
+            return [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in elements
+                    if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
 
         def box_of(element):
             return browser.execute_script("const r = arguments[0].getBoundingClientRect();"
@@ -381,9 +394,15 @@ try:
         find("#copy-link").click()
         check("play=" + ",".join(p_cards[:4]) in find("#link-box").get_attribute("value"), "copy link gives the position")
 
-        # Six quick redo presses play six cards; the values are those after the sixth.
+        # Six quick clicks at one place on Redo play six cards: nothing moves under the pointer
+        # while the status changes. The values are those after the sixth.
         find("#deal-start").click()
-        browser.execute_script("for (let i = 0; i < 6; ++i) document.getElementById('redo').click();")
+        settled()
+        still = controls_boxes()
+        clicks = ActionChains(browser).move_to_element(find("#redo"))
+        for _ in range(6):
+            clicks.click()
+        clicks.perform()
         settled()
         console_overall, console_values = console_last_values(p_hands, p_trumps, p_declarer, p_cards[:6])
         check(cards_played() == 6 and raw_values() == console_values, "six quick redos: %d played" % cards_played())
@@ -394,6 +413,7 @@ try:
         find("#undo").click()
         wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
         check("cannot be reached" in error_text() and "No values" in find("#status").text, "a failed request: %r" % error_text())
+        check(controls_boxes() == still, "an error and Try again move nothing: %s, before %s" % (controls_boxes(), still))
         browser.execute_script("window.fetch = () => Promise.resolve(new Response(new ReadableStream("
                                "{start(c) { c.error(new Error('cut')); }}), {status: 200}));")
         find("#undo").click()
@@ -406,6 +426,8 @@ try:
         find("#retry").click()
         wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
         check("stopped at the time limit" in error_text(), "a stream ended by an error event: %r" % error_text())
+        find("#copy-link").click()
+        check(controls_boxes() == still, "a message and the link box move nothing: %s" % controls_boxes())
         browser.execute_script("window.fetch = window.realFetch;")
         find("#retry").click()
         settled()
@@ -491,11 +513,16 @@ try:
 
         layout((1366, 768), "desktop-1366x768", True)
         layout((1400, 1000), "desktop-1400x1000", True)
+        small_card = find("button.card.playable").size["width"]
+        layout((1920, 1080), "desktop-1920x1080", True)
+        check(find("button.card.playable").size["width"] > small_card * 1.1, "the table grows on a large screen")
         layout((390, 844), "phone-390", False)
+        phone_trick = box_of(find("#trick"))
         find("#undo").click()
         find("#undo").click()
         settled()
         layout((390, 844), "phone-390-second-seat", False)
+        check(box_of(find("#trick")) == phone_trick, "on the phone the trick stays put: %s, %s" % (box_of(find("#trick")), phone_trick))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
         background = browser.execute_script("return getComputedStyle(document.querySelector('.panel')).backgroundColor")
         check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
@@ -567,6 +594,32 @@ try:
             check(cost in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
         browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
+
+        # With a file loaded, at 1366x768 the hands, the trick, the status and the play's
+        # controls are in view.
+        resize(1366, 768)
+        browser.execute_script("window.scrollTo(0, 0)")
+        hidden = outside_view(browser.find_elements(By.CSS_SELECTOR, ".hand, #trick, #status, .controls button"))
+        check(not hidden, "a file loaded at 1366x768: outside the view %s" % hidden)
+        resize(1400, 1000)
+
+        # The print layout: the diagram, the contract, the table and par and the review, on one
+        # page without the controls.
+        find("#table-button").click()
+        wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = script("Object.fromEntries(['felt', 'contract', 'dd-table', 'par', 'review', 'history', 'undo',"
+                         "  'deal-form', 'table-button', 'review-button', 'play-input']"
+                         "  .map((id) => [id, document.getElementById(id).checkVisibility()]))")
+        check({id for id, shown in printed.items() if shown} == {"felt", "contract", "dd-table", "par", "review", "history"},
+              "what is printed: %s" % printed)
+        browser.save_screenshot(os.path.join(OUTDIR, "print.png"))
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        pdf = base64.b64decode(browser.execute_cdp_cmd("Page.printToPDF", {})["data"])
+        with open(os.path.join(OUTDIR, "print.pdf"), "wb") as out:
+            out.write(pdf)
+        pages = len(re.findall(rb"/Type\s*/Page\b(?!s)", pdf))
+        check(pages == 1, "the print takes one page, not %d" % pages)
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
