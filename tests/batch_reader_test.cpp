@@ -81,7 +81,7 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
     EXPECT_EQ(records[3].line, 19);
     EXPECT_EQ(records[4].error, "[Dealer \"Q\"] names no seat N, E, S or W");
     EXPECT_EQ(records[4].board, 5);
-    EXPECT_EQ(records[4].line, 23);
+    EXPECT_EQ(records[4].line, 22);  // the [Dealer] tag's line
     // An empty tag value leaves the cycle's: board 12 is dealt by West, N/S vulnerable.
     EXPECT_EQ(records[5].error, "");
     EXPECT_EQ(records[5].conditions.dealer, 3);
