@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <getopt.h>
+#include <malloc.h>
 
 #include <iostream>
 #include <optional>
@@ -207,6 +208,7 @@ int runWebServer(int argc, char** argv) {
         std::cerr << "tenace-web: warning: listening on " << host
                   << ", which other machines may reach; the default is 127.0.0.1\n";
 
+    mallopt(M_ARENA_MAX, 2);
     WebService service(limits);
     // Clients of other machines share the connections: one address may hold only some.
     const bool loopback = host == kLocalHost || host == "::1" || host == "localhost";
