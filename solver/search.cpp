@@ -2,6 +2,7 @@
 #include <cassert>
 #include <limits>
 
+#include "solver/bottom_run.h"
 #include "solver/search.h"
 #include "solver/small_cards.h"
 #include "solver/sure_tricks.h"
@@ -290,6 +291,7 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card succ
         if (reached) succeeded = card;
         return reached;
     });
+    if (mode == SearchMode::accelerated) decided = trimBottomRuns(position, decided);
     if (ok)
         transTable->storeSuccess(position, seat, decided, target,
                                  mode == SearchMode::accelerated ? succeeded : -1);
@@ -381,6 +383,7 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
             reached = sideOf(winner) == sideOf(seat)
                           ? searchLeader(target - 1, winner, child)
                           : !searchLeader(tricks - target, winner, child);
+            if (mode == SearchMode::accelerated) child = trimBottomRuns(position, child);
             // A trick decided on rank depends on every card of its suit from the winner up.
             if (after.contested) child |= cardsAtOrAbove(after.winningCard);
         } else {
