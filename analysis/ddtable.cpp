@@ -11,20 +11,20 @@
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
                            SearchMode mode, const StopFlag* stop) {
     const PlayRecord noPlay{};
-    TrickBounds bounds{};
     StrainTricks tricks{};
     TranspositionTable transpositions(mode, budgetBytes);
     deal.trumps = strain;
     for (Seat seat = 0; seat < 4; ++seat) {
         deal.declarer = seat;
-        bounds.overall = {14, 0};
         // The bounds count the defenders' tricks: the opening leader's side is to play. They
         // usually take what they take against the declarer's partner, or what they make
         // themselves as the first declarer: the search's first target.
         const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
-        solveBounds(deal, noPlay, transpositions, nullptr, bounds, false,
-                    stats ? &stats->work : nullptr, mode == SearchMode::accelerated ? guess : 0,
-                    stop);
+        const TrickBounds bounds = solveBounds(
+            deal, noPlay, transpositions,
+            {.work = stats ? &stats->work : nullptr,
+             .guess = mode == SearchMode::accelerated ? guess : 0,
+             .stop = stop});
         tricks[seat] = 13 - bounds.overall.lower;
     }
     if (stats) {

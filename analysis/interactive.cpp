@@ -13,22 +13,21 @@ std::ostream& printBoundRange(std::ostream& out, const BoundPair& pair) {
     return out;
 }
 
-int32_t showPlayBounds(TrickBounds* bounds) {
+void showPlayBounds(const PlayView& view, const TrickBounds& bounds) {
     std::cout << "Overall: ";
-    printBoundRange(std::cout, bounds->overall) << std::endl;
+    printBoundRange(std::cout, bounds.overall) << std::endl;
     for (Card card = 0; card < kNumCards; ++card) {
-        if (bounds->view->status[card] != Playable) continue;
+        if (view.status[card] != Playable) continue;
         std::cout << cardSuitChar(card) << cardRankChar(card) << ": ";
-        printBoundRange(std::cout, bounds->cards[card]) << "  ";
+        printBoundRange(std::cout, bounds.cards[card]) << "  ";
     }
     std::cout << std::endl;
-    return 1;
 }
 
-void solvePlayPosition(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
-                       BoundsCallback callback, TrickBounds& bounds, const StopFlag* stop) {
-    bounds.overall = {14 - record.numPlayed / 4, 0};
-    solveBounds(deal, record, table, callback, bounds, true, nullptr, 0, stop);
+TrickBounds solvePlayPosition(const Deal& deal, const PlayRecord& record,
+                              TranspositionTable& table, const BoundsReport& report,
+                              const StopFlag* stop) {
+    return solveBounds(deal, record, table, {.refineEach = true, .report = report, .stop = stop});
 }
 
 void runInteractivePlay(const Deal& deal, SearchMode mode) {
@@ -36,11 +35,13 @@ void runInteractivePlay(const Deal& deal, SearchMode mode) {
     PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);
-    TrickBounds bounds{};
-    bounds.view = &view;
+    const BoundsReport show = [&view](const TrickBounds& bounds) {
+        showPlayBounds(view, bounds);
+        return true;
+    };
 
     for (;;) {
-        solvePlayPosition(deal, record, table, showPlayBounds, bounds);
+        solvePlayPosition(deal, record, table, show);
 
         // Prompt until the word is "restart" or a playable card.
         for (;;) {

@@ -11,10 +11,11 @@
 void runInteractivePlay(const Deal& deal, SearchMode mode = SearchMode::accelerated);
 // The solve interactive play makes of the position the cards played lead to: the tricks the
 // side to play takes from the trick in progress on, overall and after each legal card, with
-// `callback` (may be null) after each narrowing step. `bounds.view` is the caller's. Once
-// `stop` is set, the solve throws SolveStopped soon after.
-void solvePlayPosition(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
-                       BoundsCallback callback, TrickBounds& bounds,
-                       const StopFlag* stop = nullptr);
-int32_t showPlayBounds(TrickBounds* bounds);
+// `report` (may be empty) after each narrowing step. Once `stop` is set, the solve throws
+// SolveStopped soon after.
+TrickBounds solvePlayPosition(const Deal& deal, const PlayRecord& record,
+                              TranspositionTable& table, const BoundsReport& report = {},
+                              const StopFlag* stop = nullptr);
+// Writes the ranges so far: overall, then of each card playable in `view`.
+void showPlayBounds(const PlayView& view, const TrickBounds& bounds);
 std::ostream& printBoundRange(std::ostream& out, const BoundPair& pair);

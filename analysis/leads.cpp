@@ -5,15 +5,13 @@
 #include "analysis/replay.h"
 #include "solver/transtable.h"
 
-int32_t reportSettledLeads(TrickBounds* bounds) {
-    PlayView& view = *bounds->view;
+void reportSettledLeads(PlayView& view, const TrickBounds& bounds) {
     for (Card card = 0; card < kNumCards; ++card) {
-        if (view.status[card] != Playable || !isSettled(bounds->cards[card])) continue;
+        if (view.status[card] != Playable || !isSettled(bounds.cards[card])) continue;
         view.status[card] = NotDealt;  // marks the lead as written
-        std::cout << cardSuitChar(card) << cardRankChar(card) << ' ' << bounds->cards[card].lower
+        std::cout << cardSuitChar(card) << cardRankChar(card) << ' ' << bounds.cards[card].lower
                   << std::endl;
     }
-    return 1;
 }
 
 void runOpeningLeadAnalysis(const Deal& deal, SearchMode mode) {
@@ -21,9 +19,11 @@ void runOpeningLeadAnalysis(const Deal& deal, SearchMode mode) {
     const PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);
-    TrickBounds bounds{};
-    bounds.view = &view;
-    bounds.overall = {14, 0};
-    solveBounds(deal, record, table, reportSettledLeads, bounds, true);
+    const BoundsReport report = [&view](const TrickBounds& bounds) {
+        reportSettledLeads(view, bounds);
+        return true;
+    };
+    const TrickBounds bounds =
+        solveBounds(deal, record, table, {.refineEach = true, .report = report});
     std::cout << bounds.overall.lower << std::endl;
 }

@@ -5,4 +5,6 @@
 #include "solver/driver.h"
 
 void runOpeningLeadAnalysis(const Deal& deal, SearchMode mode = SearchMode::accelerated);
-int32_t reportSettledLeads(TrickBounds* bounds);
+// Writes each lead whose value has settled and that is not written yet, marking it written in
+// `view` (as no longer dealt).
+void reportSettledLeads(PlayView& view, const TrickBounds& bounds);

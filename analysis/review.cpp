@@ -22,11 +22,9 @@ int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayV
     const auto ofSideToPlay = [&](int32_t declarerTricks) {
         return declarerToPlay ? declarerTricks - won : left - (declarerTricks - won);
     };
-    TrickBounds bounds{};
-    bounds.overall = {left + 1, 0};
     const int32_t guess = expected >= 0 ? std::clamp(ofSideToPlay(expected), 1, left) : 0;
-    solveBounds(deal, record, table, nullptr, bounds, false, nullptr, guess, stop);
-    const int32_t tricks = bounds.overall.lower;
+    const int32_t tricks =
+        solveBounds(deal, record, table, {.guess = guess, .stop = stop}).overall.lower;
     return won + (declarerToPlay ? tricks : left - tricks);
 }
 
@@ -61,7 +59,10 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
             return review;
         }
         if (const std::string why = playRefusal(deal, view, card); !why.empty()) {
-            review.error = place(card) + why;
+            // A refusal about the card itself names it; the place then names the trick alone.
+            review.error = why.starts_with(cardName(card) + " ")
+                               ? "trick " + std::to_string(record.numPlayed / 4 + 1) + ": " + why
+                               : place(card) + why;
             return review;
         }
         const Seat seat = view.seatToPlay;
@@ -77,7 +78,8 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
         const int32_t won = view.tricksWon[sideOf(declarer)];
         const int32_t left = 13 - record.numPlayed / 4;
         if (*claim < won || *claim > won + left) {
-            review.error = "a claim of " + std::to_string(*claim) + " tricks: the declarer has won " +
+            review.error = "a claim of " + std::to_string(*claim) +
+                           (*claim == 1 ? " trick" : " tricks") + ": the declarer has won " +
                            std::to_string(won) + " and " + std::to_string(left) +
                            " are still to play";
             return review;

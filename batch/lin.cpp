@@ -64,13 +64,7 @@ std::string readHands(std::string_view text, HandTexts& hands) {
         for (const Card card : parseHand(hands[seat]))
             if (card >= 0) held |= cardBit(card);
     }
-    if (given.size() == 3) {
-        // East holds the cards the other three do not.
-        std::array<std::string, 4> suits;
-        for (Card card = kNumCards - 1; card >= 0; --card)
-            if (!(held & cardBit(card))) suits[suitOf(card)] += cardRankChar(card);
-        hands[1] = suits[3] + "." + suits[2] + "." + suits[1] + "." + suits[0];
-    }
+    if (given.size() == 3) hands[1] = missingHand(held);  // East holds the cards left
     return {};
 }
 
@@ -192,7 +186,10 @@ void LinReader::addLine(const std::string& line, int64_t lineNumber) {
 }
 
 void LinReader::addTag(std::string tag, std::string value, int64_t line) {
-    const bool startsDeal = tag == "md" || tag == "qx" || (tag == "ah" && current_.hasBoard);
+    // An ah| after the deal's own board, or after its calls or cards, names the next deal's
+    // board: files put ah| before md| in some deals and after it in others.
+    const bool startsDeal =
+        tag == "md" || tag == "qx" || (tag == "ah" && (current_.hasBoard || current_.hasPlay));
     if (startsDeal && current_.hasHands) {
         ready_.push_back(std::move(current_));
         current_ = Game{};
@@ -202,6 +199,8 @@ void LinReader::addTag(std::string tag, std::string value, int64_t line) {
         current_.line = line;
     }
     current_.hasBoard = current_.hasBoard || tag == "ah";
+    current_.hasPlay = current_.hasPlay ||
+                       (current_.hasHands && (tag == "mb" || tag == "pc" || tag == "mc"));
     current_.tags.emplace_back(std::move(tag), std::move(value));
 }
 

@@ -103,7 +103,7 @@ std::string tagLine(const std::string& name, const std::string& value) {
 }
 
 void PbnGameReader::keepLine(const std::string& line, int64_t lineNumber) {
-    if (current_.firstLine == 0) current_.firstLine = lineNumber;
+    if (current_.firstLine == 0 && !isBlank(line)) current_.firstLine = lineNumber;
     if (oversized_) return;
     if (current_.blocks.empty()) {
         current_.blocks.push_back({});
@@ -132,9 +132,13 @@ bool PbnGameReader::countBytes(const std::string& line, int64_t lineNumber) {
 
 std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t lineNumber) {
     if (!inBraceComment_ && isBlank(line)) {
-        if (hasTag_ || oversized_) return finish();
-        // Blank lines between the comments before a game stay with them.
-        if (!current_.blocks.empty() && countBytes(line, lineNumber)) keepLine(line, lineNumber);
+        if (hasTag_ || oversized_) {
+            current_.endLine = line;
+            return finish();
+        }
+        // Blank lines before a game (more than one between games, or among the comments
+        // before it) stay with it.
+        if (countBytes(line, lineNumber)) keepLine(line, lineNumber);
         return std::nullopt;
     }
     const bool stored = countBytes(line, lineNumber);
@@ -147,12 +151,18 @@ std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t l
     std::vector<size_t> places;
     const std::string text = stripComments(line, inBraceComment_, places);
     if (inBraceComment_ && !startsInComment) commentLine_ = lineNumber;
-    // Every tag on the line, each from its '[' in the line.
-    std::vector<std::pair<size_t, PbnTag>> tags;
+    // Every tag on the line: where its block starts in the line (the first at the line's
+    // start, the others at their '['), and where the tag itself starts and ends.
+    struct FoundTag {
+        size_t blockStart, begin, end;
+        PbnTag tag;
+    };
+    std::vector<FoundTag> tags;
     for (size_t i = 0, start = 0; !startsInComment;) {
         std::optional<PbnTag> tag = parseTagAt(text, i, start);
         if (!tag) break;
-        tags.emplace_back(tags.empty() ? 0 : places[start], std::move(*tag));
+        tags.push_back({tags.empty() ? 0 : places[start], places[start], places[i - 1] + 1,
+                        std::move(*tag)});
     }
     if (tags.empty()) {
         keepLine(line, lineNumber);
@@ -162,11 +172,12 @@ std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t l
     if (current_.firstLine == 0) current_.firstLine = lineNumber;
     if (!stored) return std::nullopt;
     for (size_t k = 0; k < tags.size(); ++k) {
-        const size_t end = k + 1 < tags.size() ? tags[k + 1].first : line.size();
-        current_.blocks.push_back({std::move(tags[k].second.name),
-                                   std::move(tags[k].second.value),
-                                   {line.substr(tags[k].first, end - tags[k].first)},
-                                   k + 1 < tags.size()});
+        const size_t blockStart = tags[k].blockStart;
+        const size_t end = k + 1 < tags.size() ? tags[k + 1].blockStart : line.size();
+        current_.blocks.push_back({std::move(tags[k].tag.name), std::move(tags[k].tag.value),
+                                   {line.substr(blockStart, end - blockStart)},
+                                   k + 1 < tags.size(), tags[k].begin - blockStart,
+                                   tags[k].end - blockStart});
         current_.blockLines.push_back(lineNumber);
     }
     return std::nullopt;
@@ -188,6 +199,9 @@ std::optional<PbnGame> PbnGameReader::finish() {
                     block.value = found->second;
             previousValues_[block.name] = block.value;
         }
+        // The game's own score shows the file's form, else the latest before it.
+        if (const auto score = previousValues_.find("OptimumScore"); score != previousValues_.end())
+            current_.scoreForm = score->second;
         game = std::move(current_);
     }
     current_ = PbnGame{};
@@ -205,11 +219,6 @@ const PbnBlock* findTag(const PbnGame& game, std::string_view name) {
 }
 
 std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
-
-std::string vulnerabilityName(const BoardConditions& conditions) {
-    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "All"}};
-    return kNames[conditions.vulnerable[0]][conditions.vulnerable[1]];
-}
 
 Seat readDealer(std::string_view value) {
     return value.size() == 1 ? letterPosition(value[0], kSeatLetters) : -1;

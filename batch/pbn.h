@@ -65,8 +65,6 @@ const PbnBlock* findTag(const PbnGame& game, std::string_view name);
 
 // The PBN dealer value "N", "E", "S" or "W".
 std::string dealerName(Seat dealer);
-// The PBN vulnerability values "None", "NS", "EW" and "All".
-std::string vulnerabilityName(const BoardConditions& conditions);
 // Reads a Dealer value (a seat letter, either case); -1 when it names no seat.
 Seat readDealer(std::string_view value);
 // Reads a Vulnerable value ("None", "Love", "-", "NS", "EW", "All", "Both", any case) into

@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@
 
 #include "analysis/ddtable.h"
 #include "batch/dealcache.h"
-#include "batch/excerpt.h"
+#include "model/excerpt.h"
 #include "batch/lines.h"
 #include "batch/reader.h"
 
@@ -352,8 +353,12 @@ class Pipeline {
         if (!record.error.empty() || !playError.empty()) {
             ++failures_;
             progress_.clear();
+            // A play's fault is shown at its own line where the file gives it.
+            const int64_t line = record.error.empty() && slot.analysis.review->errorLine > 0
+                                     ? slot.analysis.review->errorLine
+                                     : record.line;
             std::cerr << "tenace-batch: " << excerpt(record.file, kShownFileName);
-            if (record.line > 0) std::cerr << ':' << record.line;
+            if (line > 0) std::cerr << ':' << line;
             std::cerr << ": " << (record.error.empty() ? playError : record.error) << std::endl;
         }
         if (record.textOnly) {
@@ -362,10 +367,13 @@ class Pipeline {
             findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
             text = slot.keptAsRead && settings_.format == OutputFormat::pbn
                        ? gameAsRead(record)
-                       : formatRecord(settings_.format, record, slot.analysis, settings_.parts);
+                       : formatRecord(settings_.format, record, slot.analysis, settings_.parts,
+                                      settings_.keepExisting);
         } else {
             text = formatFailure(settings_.format, record);
         }
+        if (!text.empty())
+            text = std::exchange(separator_, recordSeparator(settings_.format, record)) + text;
         write(text);
         ++written_;
     }
@@ -410,6 +418,7 @@ class Pipeline {
     // The writer's own.
     uint64_t written_ = 0;
     uint64_t failures_ = 0;
+    std::string separator_;  // what the last text written needs before any text after it
 };
 
 }  // namespace

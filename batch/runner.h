@@ -17,8 +17,9 @@ struct BatchSettings {
     bool review = false;      // each record's play reviewed as well
     int outputFd = 1;         // where the records go: standard output
     ResultParts parts = ResultParts::all;
-    // A PBN game that already holds the result tags written keeps them: it is written as read
-    // (in the other formats, from its own table), not solved.
+    // A PBN game keeps the result tags it holds as read, and only those it lacks are added; one
+    // that holds them all is written as read (in the other formats, from its own table), not
+    // solved.
     bool keepExisting = false;
 };
 

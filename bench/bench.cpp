@@ -163,11 +163,10 @@ int runSignature() {
 void timePerCardSolve(const char* what, const Deal& deal, const PlayRecord& record) {
     for (const ModeRun& mode : kModes) {
         TranspositionTable table(mode.mode);
-        TrickBounds bounds{};
-        bounds.overall = {14 - record.numPlayed / 4, 0};
         SearchCounters work;
         const double wallStart = wallSeconds();
-        solveBounds(deal, record, table, nullptr, bounds, true, &work);
+        const TrickBounds bounds =
+            solveBounds(deal, record, table, {.refineEach = true, .work = &work});
         std::printf("%-16s %-11s %9.3f s  %12llu nodes  %10llu entries  best %d\n", what,
                     mode.name, wallSeconds() - wallStart,
                     static_cast<unsigned long long>(nodesOf(work)),

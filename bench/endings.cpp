@@ -26,21 +26,14 @@ struct EndingRun {
 };
 
 std::string solveBoth(const PeerLibrary& peer, EndingRun& run) {
-    const int tricks = [&] {
-        int dealt = 0;
-        for (const Seat holder : run.deal.holder) dealt += holder != kNoSeat;
-        return dealt / 4;
-    }();
     // The peer steps down from 7 tricks for North or South on lead, 6 for East or West: ours
     // steps from the same guess.
     const Seat leader = nextSeat(run.deal.declarer);
     TranspositionTable table(SearchMode::accelerated);
-    TrickBounds bounds{};
-    bounds.overall = {tricks + 1, 0};
     SearchCounters work;
     double start = cpuSeconds();
-    solveBounds(run.deal, PlayRecord{}, table, nullptr, bounds, false, &work,
-                7 - sideOf(leader));
+    const TrickBounds bounds = solveBounds(run.deal, PlayRecord{}, table,
+                                           {.work = &work, .guess = 7 - sideOf(leader)});
     run.ourCpu = cpuSeconds() - start;
     run.ourTricks = bounds.overall.lower;
     run.ourNodes = work.leaderNodes;

@@ -58,11 +58,10 @@ PositionValues Game::values(const CancelToken* cancel) {
     State& state = *state_;
     PositionValues values;
     if (state.record.numPlayed == kNumCards) return values;
-    TrickBounds bounds{};
-    bounds.view = &state.view;
+    TrickBounds bounds;
     try {
-        solvePlayPosition(state.solverDeal, state.record, state.table, nullptr, bounds,
-                          stopFlagOf(cancel));
+        bounds = solvePlayPosition(state.solverDeal, state.record, state.table, {},
+                                   stopFlagOf(cancel));
     } catch (const SolveStopped&) {
         throw Cancelled();
     }

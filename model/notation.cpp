@@ -74,14 +74,26 @@ std::string splitDealString(const std::string& text, HandTexts& hands) {
 
 std::string cardName(Card card) { return {cardSuitChar(card), cardRankChar(card)}; }
 
-std::string handString(const Deal& deal, Seat seat) {
+std::string handText(CardSet cards) {
     std::string text;
     for (Suit suit = 3; suit >= 0; --suit) {
         for (Rank rank = 12; rank >= 0; --rank)
-            if (deal.holder[makeCard(rank, suit)] == seat) text += rankChar(rank);
+            if (cards & cardBit(makeCard(rank, suit))) text += rankChar(rank);
         if (suit > 0) text += '.';
     }
     return text;
+}
+
+std::string missingHand(CardSet held) {
+    constexpr CardSet kEveryCard = (CardSet{1} << kNumCards) - 1;
+    return handText(kEveryCard & ~held);
+}
+
+std::string handString(const Deal& deal, Seat seat) {
+    CardSet cards = 0;
+    for (Card card = 0; card < kNumCards; ++card)
+        if (deal.holder[card] == seat) cards |= cardBit(card);
+    return handText(cards);
 }
 
 std::string dealString(const Deal& deal) {

@@ -30,13 +30,14 @@ void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks
     forGroup(card, group, bounds, [tricks](BoundPair& pair) { pair.upper = tricks; });
 }
 
-void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
-                 BoundsCallback callback, TrickBounds& bounds, bool refineEach,
-                 SearchCounters* work, int32_t guess, const StopFlag* stop) {
+TrickBounds solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
+                        const BoundsRequest& request) {
     Solver solver;
     solver.setUp(deal, record, &table);
-    solver.stop = stop;
+    solver.stop = request.stop;
     solver.checkStop();
+    TrickBounds bounds{};
+    bounds.overall = {solver.position.tricksLeft() + 1, 0};
     MoveList moves;
     Seat seat;
     const int count = solver.rootMoves(moves, seat);
@@ -50,19 +51,20 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
         markUnreached(card, moves.moveGroups[i], bounds, bounds.overall.upper);
     }
 
-    // Answers false when the callback asked to stop.
-    const auto report = [&]() { return callback == nullptr || callback(&bounds) != 0; };
+    // Answers false when the report asked to stop.
+    const auto report = [&]() { return !request.report || request.report(bounds); };
     const auto finish = [&]() {
-        if (work) *work += solver.counters;
+        if (request.work) *request.work += solver.counters;
+        return bounds;
     };
 
     BoundPair& overall = bounds.overall;
-    const bool stepping = callback == nullptr && guess > 0;
+    const bool stepping = !request.report && request.guess > 0;
     // When only the overall bound is wanted, the accelerated search takes the position as a
     // whole: its cutoffs and table then answer for the position itself, not card by card.
     const bool wholePosition =
-        callback == nullptr && !refineEach && table.mode() == SearchMode::accelerated;
-    int32_t next = guess;
+        !request.report && !request.refineEach && table.mode() == SearchMode::accelerated;
+    int32_t next = request.guess;
     while (overall.lower + 1 < overall.upper) {
         const int32_t mid = stepping ? std::clamp(next, overall.lower + 1, overall.upper - 1)
                                      : (overall.upper + overall.lower) / 2;
@@ -88,7 +90,7 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
         if (!report()) return finish();
     }
 
-    if (refineEach) {
+    if (request.refineEach) {
         for (int i = 0; i < count; ++i) {
             const Card card = moves.moveCards[i];
             BoundPair& pair = bounds.cards[card];
@@ -102,5 +104,5 @@ void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable&
             }
         }
     }
-    finish();
+    return finish();
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "model/cards.h"
 #include "solver/stop.h"
@@ -18,26 +19,33 @@ struct BoundPair {
 struct TrickBounds {
     BoundPair overall;
     std::array<BoundPair, kNumCards> cards;
-    PlayView* view;  // the view of the same position, for the callback; the driver ignores it
 };
 
-// Called after each narrowing step; answering 0 stops the driver.
-using BoundsCallback = int32_t (*)(TrickBounds* bounds);
+// Called after each narrowing step with the bounds so far; answering false stops the driver.
+using BoundsReport = std::function<bool(const TrickBounds& bounds)>;
 
 constexpr bool isSettled(const BoundPair& pair) { return pair.upper == pair.lower + 1; }
 
-// Narrows `bounds.overall` (and with `refineEach` the pair of every legal card) to the exact
-// number of tricks that the side of the seat to play takes from the trick in progress on.
-// The caller sets `overall` to upper = tricks left + 1, lower = 0 beforehand. `callback` may
-// be null. When `work` is given, the search work done is added to it. Without a callback, a
-// `guess` of the result (0 for none) makes the targets step by one from it instead of halving
-// the range: no one sees the order of the steps then, and the costly searches are those next
-// to the result, which both orders make. Once `stop` is set (by another thread), the solve
-// throws SolveStopped soon after, leaving `bounds` as far as they were narrowed.
-void solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
-                 BoundsCallback callback, TrickBounds& bounds, bool refineEach,
-                 SearchCounters* work = nullptr, int32_t guess = 0,
-                 const StopFlag* stop = nullptr);
+// What a solve asks beyond the position: whether to narrow the pair of every legal card too,
+// whom to report each narrowing step to (none when empty), where to add the search work done,
+// a guess of the result (0 for none) and a stop flag.
+struct BoundsRequest {
+    bool refineEach = false;
+    BoundsReport report = {};
+    SearchCounters* work = nullptr;
+    int32_t guess = 0;
+    const StopFlag* stop = nullptr;
+};
+
+// The exact number of tricks that the side of the seat to play takes from the trick in
+// progress on (and with `refineEach`, after each legal card), narrowed from 0 to every trick
+// left. Without a report, a `guess` of the result makes the targets step by one from it instead
+// of halving the range: no one sees the order of the steps then, and the costly searches are
+// those next to the result, which both orders make. A report answering false ends the solve
+// with the bounds as far as they were narrowed. Once `stop` is set (by another thread), the
+// solve throws SolveStopped soon after.
+TrickBounds solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
+                        const BoundsRequest& request = {});
 
 void markReached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);
 void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);

@@ -2,7 +2,9 @@
 // good and bad games, input order under several threads, GNU parallel, closed output, Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -159,7 +161,7 @@ std::vector<std::string> resultTagLines(const DdTable& tricks, const BoardCondit
         "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]"};
     lines.insert(lines.end(), table.begin(), table.end());
     lines.push_back("[OptimumScore \"NS " + std::to_string(score) + "\"]");
-    lines.push_back("[ParContract \"" + parContracts(conditions, tricks, result) + "\"]");
+    lines.push_back("[ParContract \"" + joinedContracts(parContracts(conditions, tricks, result)) + "\"]");
     return lines;
 }
 
@@ -248,7 +250,7 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     expected.push_back(secondGame[5]);
     expected.push_back(secondResults[23]);
     expected.push_back(secondResults[22]);
-    expected.insert(expected.end(), {"", "[Board \"5\"]", "[Event \"no deal\"]", ""});
+    expected.insert(expected.end(), {"", "[Board \"5\"]", "[Event \"no deal\"]"});
     EXPECT_EQ(linesOf(run.output), expected);
 
     // In json each bad game has an error object in its place.
@@ -448,7 +450,7 @@ TEST(BatchPbn, RepeatedDealsAndKeptResults) {
                              "[OptimumResultTable \"x\"]\n[OptimumScore \"NS 0\"]\n"
                              "[ParContract \"Passed Out\"]\n\n";
     const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once + "% end\n");
-    EXPECT_EQ(kept.output, made + single.output + "% end\n\n");
+    EXPECT_EQ(kept.output, made + single.output + "% end\n");
     EXPECT_EQ(kept.status, 0);
     const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
     EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
@@ -486,6 +488,83 @@ TEST(BatchRun, InterruptLeavesOnlyWholeRecords) {
     EXPECT_EQ(written, expected);
     EXPECT_GE(whole, 1u);
     EXPECT_LT(whole, order.size());
+}
+
+}  // namespace
+
+namespace {
+
+std::string dataFile(const std::string& name) {
+    std::ifstream in(std::string(TENACE_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string withLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string converted;
+    for (const char c : text) converted += c == '\n' ? lineEnd : std::string(1, c);
+    return converted;
+}
+
+// A Bridge Composer file whose every game holds all four result tags, with a double blank line
+// between two games, two result tags on one line and no blank line after the last game: with
+// --keep-existing it comes back byte for byte, whatever its line ends, with or without a
+// byte-order mark and a line end after its last line. Its values are right, so solving it again
+// gives it back too.
+TEST(BatchPbn, KeptFilesComeBackByteForByte) {
+    const std::string file = dataFile("composer-kept.pbn");
+    ASSERT_NE(file.find("\n\n\n"), std::string::npos);
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"})
+        for (const std::string mark : {"", "\xEF\xBB\xBF"})
+            for (const bool lastLineEnded : {true, false}) {
+                std::string text = mark + withLineEnds(file, lineEnd);
+                if (!lastLineEnded) text.resize(text.size() - lineEnd.size());
+                const TempFile input(text, ".pbn");
+                const BatchRun run = runBatch({"-q", "-f", "pbn", "--keep-existing", input.path()});
+                EXPECT_EQ(run.status, 0) << run.errors;
+                EXPECT_TRUE(run.output == text) << testing::PrintToString(lineEnd) << " "
+                                                << mark.size() << " " << lastLineEnded;
+            }
+    const std::string marked = "\xEF\xBB\xBF" + withLineEnds(file, "\r\n");
+    const TempFile input(marked, ".pbn");
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "-j", "2", input.path()}).output == marked);
+    // Two inputs, the first without a line end after its last line: the games stay apart.
+    const std::string unended = file.substr(0, file.size() - 1);
+    const TempFile first(unended, ".pbn");
+    const TempFile second(file, ".pbn");
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", first.path(), second.path()})
+                    .output == unended + "\n\n" + file);
+}
+
+// A scoring program's file that gives [OptimumScore] from the par side's view, signed, and no
+// [ParContract]: --keep-existing keeps the score as it stands and adds the rest; a game without
+// the score gets it in the file's form.
+TEST(BatchPbn, KeptTagsStandAndNewScoresFollowTheFile) {
+    const auto deals = quickDeals();
+    const std::string hearts = dealString(dealOf(deals[1].deal));  // E/W make 3N
+    const std::string spades = dealString(dealOf(deals[2].deal));  // N/S make 2H+1
+    const std::string text = "[Board \"1\"]\n[Deal \"" + hearts + "\"]\n[OptimumScore \"EW +400\"]\n\n" +
+                             "[Board \"8\"]\n[Deal \"" + hearts + "\"]\n\n" +
+                             "[Board \"1\"]\n[Deal \"" + spades + "\"]\n[ParContract \"NS 2H+1\"] {kept}\n";
+    const BatchRun run = runBatch({"-q", "-f", "pbn", "--keep-existing"}, text);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> lines = linesOf(run.output);
+    const auto has = [&](const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(has("[OptimumScore \"EW +400\"]"), 2) << run.output;
+    EXPECT_EQ(has("[ParContract \"EW 3N=\"]"), 2) << run.output;
+    EXPECT_EQ(has("[OptimumScore \"NS +140\"]"), 1) << run.output;
+    EXPECT_EQ(has("[ParContract \"NS 2H+1\"] {kept}"), 1) << run.output;
+    EXPECT_EQ(has("[ParContract \"NS 2H+1; NS 2S+1\"]"), 0) << run.output;
+    EXPECT_EQ(has("[DoubleDummyTricks \"3642736427978a6978a6\"]"), 2) << run.output;
+    // Without the option the file's form is still followed, and every result tag written anew.
+    const BatchRun fresh = runBatch({"-q", "-f", "pbn"}, text);
+    EXPECT_NE(fresh.output.find("[ParContract \"NS 2H+1; NS 2S+1\"] {kept}\n"), std::string::npos)
+        << fresh.output;
+    EXPECT_NE(fresh.output.find("[OptimumScore \"NS +140\"]"), std::string::npos) << fresh.output;
+    EXPECT_EQ(linesOf(fresh.output)[2], "[OptimumScore \"EW +400\"]");
 }
 
 }  // namespace

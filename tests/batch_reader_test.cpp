@@ -388,3 +388,28 @@ TEST(RecordReader, MessagesQuoteTheInputEscapedAndShort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that gives ah| before md| in some deals and after it in others: each deal keeps its
+// own board, and one without ah| is numbered by its place.
+TEST(LinReader, BoardTagsOnBothSidesOfTheHands) {
+    const std::string hands = "SAJ94HAKQ873DJ3C3,S8532HTDKQ74CQ982,SKQ76H642DT86C764,";
+    const std::string auction = "mb|p|mb|p|mb|p|mb|p|";
+    const std::string text = "md|3" + hands + "|ah|Board 5|sv|o|" + auction + "pg||\n" +
+                             "ah|Board 6|md|4" + hands + "|sv|o|" + auction + "pg||\n" +
+                             "md|1" + hands + "|sv|o|" + auction + "pg||\n" +
+                             "ah|Board 9|md|1" + hands + "|sv|e|" + auction + "pg||\n";
+    const std::vector<BatchRecord> records = readAll(text, "club.lin");
+    ASSERT_EQ(records.size(), 4u);
+    const int32_t boards[] = {5, 6, 3, 9};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].board, boards[i]) << i;
+        EXPECT_EQ(records[i].line, static_cast<int64_t>(i + 1));
+        EXPECT_EQ(records[i].error, "");
+        EXPECT_EQ(dealString(records[i].deal), kDeal);
+    }
+    EXPECT_EQ(records[3].conditions.vulnerable, (std::array<bool, 2>{false, true}));
+}
+
+}  // namespace

@@ -25,23 +25,17 @@ struct TablePair {
 
 // The overall value of the position, solved as the par analysis solves it: without a callback,
 // for the position as a whole, the accelerated mode stepping from `guess`.
-int32_t wholeValue(const Ending& ending, TranspositionTable& table, int32_t tricks,
-                   int32_t guess) {
-    TrickBounds bounds{};
-    bounds.overall = {tricks + 1, 0};
+int32_t wholeValue(const Ending& ending, TranspositionTable& table, int32_t guess) {
     const bool accelerated = table.mode() == SearchMode::accelerated;
-    solveBounds(ending.deal, ending.record, table, nullptr, bounds, false, nullptr,
-                accelerated ? guess : 0);
+    const TrickBounds bounds =
+        solveBounds(ending.deal, ending.record, table, {.guess = accelerated ? guess : 0});
     EXPECT_EQ(bounds.overall.upper, bounds.overall.lower + 1);
     return bounds.overall.lower;
 }
 
 // The bounds interactive play settles: overall and every legal card.
-TrickBounds everyCard(const Ending& ending, TranspositionTable& table, int32_t tricks) {
-    TrickBounds bounds{};
-    bounds.overall = {tricks + 1, 0};
-    solveBounds(ending.deal, ending.record, table, nullptr, bounds, true);
-    return bounds;
+TrickBounds everyCard(const Ending& ending, TranspositionTable& table) {
+    return solveBounds(ending.deal, ending.record, table, {.refineEach = true});
 }
 
 // The ending as a test failure names it: the deal, trumps and the cards played in it.
@@ -78,8 +72,8 @@ TEST_P(AcceleratedAgainstReference, RandomEndings) {
             int32_t guess = 0;
             for (Seat declarer = 0; declarer < 4; ++declarer) {
                 ending.deal.declarer = declarer;
-                const int32_t expected = wholeValue(ending, tables.reference, perHand, 0);
-                ASSERT_EQ(wholeValue(ending, tables.accelerated, perHand, guess), expected)
+                const int32_t expected = wholeValue(ending, tables.reference, 0);
+                ASSERT_EQ(wholeValue(ending, tables.accelerated, guess), expected)
                     << described(ending, round);
                 guess = perHand - expected;
             }
@@ -89,9 +83,8 @@ TEST_P(AcceleratedAgainstReference, RandomEndings) {
         TablePair tables;
         reference::Play play = reference::replay(ending.deal, ending.record);
         for (int step = 0; step < 8; ++step) {
-            const int32_t tricks = reference::tricksLeft(play);
-            const TrickBounds expected = everyCard(ending, tables.reference, tricks);
-            const TrickBounds found = everyCard(ending, tables.accelerated, tricks);
+            const TrickBounds expected = everyCard(ending, tables.reference);
+            const TrickBounds found = everyCard(ending, tables.accelerated);
             ASSERT_EQ(found.overall.lower, expected.overall.lower) << described(ending, round);
             for (const Card card : reference::legalCards(play))
                 ASSERT_EQ(found.cards[card].lower, expected.cards[card].lower)

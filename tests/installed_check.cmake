@@ -1,6 +1,6 @@
 # The installed tree as a program outside the project sees it: installs the build into a fresh
 # prefix, builds examples/ against it through find_package(tenace) and through pkg-config, runs
-# both, and imports the installed Python module. Also checks that the README shows the
+# both, and imports the installed Python module. Also checks that the documentation shows the
 # examples as they are. Run as cmake -DBUILD=... -DSOURCE=... -DWORK=... [-DPYTHON=...] -P this.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -32,19 +32,22 @@ if(NOT out STREQUAL expected)
   message(FATAL_ERROR "the example built with pkg-config printed:\n${out}")
 endif()
 
-# The README shows the examples as they stand: every line but the blank ones indented by four
-# blanks, as the README shows code.
-file(READ ${SOURCE}/README.md readme)
-foreach(example table.cpp simulate.py)
+# The documentation shows the examples as they stand: every line but the blank ones indented by
+# four blanks, as the documents show code.
+foreach(example_and_document table.cpp:library.md simulate.py:python.md)
+  string(REPLACE ":" ";" pair "${example_and_document}")
+  list(GET pair 0 example)
+  list(GET pair 1 document)
+  file(READ ${SOURCE}/docs/${document} shown)
   file(READ ${SOURCE}/examples/${example} text)
   string(REPLACE "\n" "\n    " indented "    ${text}")
   # Twice, for two blank lines in a row.
   string(REPLACE "\n    \n" "\n\n" indented "${indented}")
   string(REPLACE "\n    \n" "\n\n" indented "${indented}")
   string(REGEX REPLACE "\n    $" "\n" indented "${indented}")
-  string(FIND "${readme}" "${indented}" found)
+  string(FIND "${shown}" "${indented}" found)
   if(found LESS 0)
-    message(FATAL_ERROR "README.md does not show examples/${example} as it stands")
+    message(FATAL_ERROR "docs/${document} does not show examples/${example} as it stands")
   endif()
 endforeach()
 

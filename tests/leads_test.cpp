@@ -7,7 +7,7 @@
 
 namespace {
 
-using testing_support::callbackOutput;
+using testing_support::outputOf;
 
 using namespace play_support;
 
@@ -49,16 +49,16 @@ TEST(ReportSettledLeads, WritesEachSettledLeadOnceInCardOrder) {
     bounds.cards[clubTwo] = {14, 0};
     bounds.cards[spadeTwo] = {11, 10};
     bounds.cards[diamondAce] = {7, 3};
-    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "S2 10\nHQ 4\n");
+    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "S2 10\nHQ 4\n");
     EXPECT_EQ(view.status[spadeTwo], NotDealt);
     EXPECT_EQ(view.status[heartQueen], NotDealt);
     EXPECT_EQ(view.status[clubTwo], Playable);
 
     bounds.cards[clubTwo] = {1, 0};
-    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "C2 0\n");
-    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "");
+    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "C2 0\n");
+    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "");
     bounds.cards[diamondAce] = {4, 3};
-    EXPECT_EQ(callbackOutput(reportSettledLeads, bounds), "DA 3\n");
+    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "DA 3\n");
 }
 
 }  // namespace

@@ -151,11 +151,11 @@ TEST(ShowPlayBounds, PrintsThePlayableCardsInCardOrder) {
     bounds.cards[spadeTwo] = {10, 0};
     bounds.cards[spadeTen] = {8, 7};
     bounds.cards[spadeAce] = {10, 8};
-    EXPECT_EQ(callbackOutput(showPlayBounds, bounds), "Overall: 8-9\nS2: 0-9  ST: 7  SA: 8-9  \n");
+    EXPECT_EQ(outputOf([&] { showPlayBounds(view, bounds); }), "Overall: 8-9\nS2: 0-9  ST: 7  SA: 8-9  \n");
 
     view.status.fill(InPastTrick);
     bounds.overall = {4, 3};
-    EXPECT_EQ(callbackOutput(showPlayBounds, bounds), "Overall: 3\n\n");
+    EXPECT_EQ(outputOf([&] { showPlayBounds(view, bounds); }), "Overall: 3\n\n");
 }
 
 }  // namespace

@@ -19,19 +19,14 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int32_t goOn(TrickBounds*) { return 1; }
+bool goOn(const TrickBounds&) { return true; }
 
 // The opening-lead analysis's solve: every lead settled, one table.
 double leadSolveSeconds(const Deal& deal) {
     const auto start = Clock::now();
     TranspositionTable table;
     const PlayRecord record;
-    PlayView view;
-    replayPlay(deal, record, view);
-    TrickBounds bounds{};
-    bounds.view = &view;
-    bounds.overall = {14, 0};
-    solveBounds(deal, record, table, goOn, bounds, true);
+    solveBounds(deal, record, table, {.refineEach = true, .report = goOn});
     return secondsSince(start);
 }
 

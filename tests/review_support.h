@@ -49,10 +49,7 @@ inline int32_t freshDeclarerTricks(const Deal& deal, const std::vector<Card>& ca
     if (count == kNumCards) return view.tricksWon[side];
     const int32_t left = 13 - record.numPlayed / 4;
     TranspositionTable table;
-    TrickBounds bounds{};
-    bounds.overall = {left + 1, 0};
-    solveBounds(deal, record, table, nullptr, bounds, false);
-    const int32_t tricks = bounds.overall.lower;
+    const int32_t tricks = solveBounds(deal, record, table).overall.lower;
     return view.tricksWon[side] + (sideOf(view.seatToPlay) == side ? tricks : left - tricks);
 }
 

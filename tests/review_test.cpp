@@ -75,9 +75,9 @@ TEST(ReviewPlay, StopsAtACardThatCannotBePlayed) {
         const char* error;
     };
     const Case cases[] = {
-        {"H6", "trick 1, card H6: H6 has been played already"},
+        {"H6", "trick 1: H6 has been played already"},
         {"SA", "trick 1, card SA: North must follow suit"},
-        {"SJ", "trick 1, card SJ: SJ is not in North's hand"},
+        {"SJ", "trick 1: SJ is not in North's hand"},
     };
     for (const Case& given : cases) {
         std::vector<Card> play = cards;

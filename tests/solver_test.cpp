@@ -25,9 +25,9 @@ std::string modeName(const testing::TestParamInfo<SearchMode>& info) {
 
 std::vector<TrickBounds> snapshots;
 
-int32_t recordSnapshot(TrickBounds* bounds) {
-    snapshots.push_back(*bounds);
-    return 1;
+bool recordSnapshot(const TrickBounds& bounds) {
+    snapshots.push_back(bounds);
+    return true;
 }
 
 TEST_P(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
@@ -35,12 +35,10 @@ TEST_P(SolverAgainstReference, OverallAndEveryCardOnRandomEndings) {
     for (int round = 0; round < 300; ++round) {
         const Ending ending = randomEnding(rng);
         const reference::Play play = reference::replay(ending.deal, ending.record);
-        const int tricks = reference::tricksLeft(play);
         TranspositionTable table(GetParam());
-        TrickBounds bounds{};
-        bounds.overall = {tricks + 1, 0};
         snapshots.clear();
-        solveBounds(ending.deal, ending.record, table, recordSnapshot, bounds, true);
+        const TrickBounds bounds = solveBounds(ending.deal, ending.record, table,
+                                               {.refineEach = true, .report = recordSnapshot});
 
         SCOPED_TRACE("round " + std::to_string(round));
         const int best = reference::bestTricks(play);
@@ -84,12 +82,10 @@ TEST_P(SolverAgainstReference, EndingsThatTrapSureTricks) {
         for (const std::string& token : testing_support::words(c.played))
             ending.record.played[ending.record.numPlayed++] = parseCardToken(token);
         const reference::Play play = reference::replay(ending.deal, ending.record);
-        const int tricks = reference::tricksLeft(play);
         for (const bool everyCard : {false, true}) {
             TranspositionTable table(GetParam());
-            TrickBounds bounds{};
-            bounds.overall = {tricks + 1, 0};
-            solveBounds(ending.deal, ending.record, table, nullptr, bounds, everyCard);
+            const TrickBounds bounds =
+                solveBounds(ending.deal, ending.record, table, {.refineEach = everyCard});
             EXPECT_EQ(bounds.overall.lower, reference::bestTricks(play))
                 << c.hands[0] << " after '" << c.played << "'";
         }
@@ -102,14 +98,12 @@ TEST(SearchModes, SameNarrowingStepsOnRandomEndings) {
     std::mt19937 rng(31);
     for (int round = 0; round < 150; ++round) {
         const Ending ending = randomEnding(rng);
-        const int tricks = reference::tricksLeft(reference::replay(ending.deal, ending.record));
         std::vector<TrickBounds> shown[2];
         for (const SearchMode mode : {SearchMode::reference, SearchMode::accelerated}) {
             TranspositionTable table(mode);
-            TrickBounds bounds{};
-            bounds.overall = {tricks + 1, 0};
             snapshots.clear();
-            solveBounds(ending.deal, ending.record, table, recordSnapshot, bounds, true);
+            solveBounds(ending.deal, ending.record, table,
+                        {.refineEach = true, .report = recordSnapshot});
             shown[mode == SearchMode::accelerated] = snapshots;
         }
         ASSERT_EQ(shown[0].size(), shown[1].size()) << "round " << round;
@@ -135,11 +129,10 @@ TEST_P(SolverAgainstReference, FourDeclarersSharingOneTable) {
         for (Seat declarer = 0; declarer < 4; ++declarer) {
             ending.deal.declarer = declarer;
             const reference::Play play = reference::replay(ending.deal, ending.record);
-            TrickBounds bounds{};
             const int32_t tricks = reference::tricksLeft(play);
-            bounds.overall = {tricks + 1, 0};
             const int32_t guess = (round + 3 * declarer) % (tricks + 3);
-            solveBounds(ending.deal, ending.record, table, nullptr, bounds, false, nullptr, guess);
+            const TrickBounds bounds =
+                solveBounds(ending.deal, ending.record, table, {.guess = guess});
             ASSERT_EQ(bounds.overall.lower, reference::bestTricks(play))
                 << "round " << round << " declarer " << declarer << " guess " << guess;
             ASSERT_EQ(bounds.overall.upper, bounds.overall.lower + 1);
@@ -157,9 +150,8 @@ TEST_P(SolverAgainstReference, TinyTableBudget) {
         Ending ending = randomEnding(rng, 5, std::uniform_int_distribution<int>(0, 3)(rng));
         const reference::Play play = reference::replay(ending.deal, ending.record);
         TranspositionTable table(GetParam(), kBudget);
-        TrickBounds bounds{};
-        bounds.overall = {reference::tricksLeft(play) + 1, 0};
-        solveBounds(ending.deal, ending.record, table, nullptr, bounds, true);
+        const TrickBounds bounds =
+            solveBounds(ending.deal, ending.record, table, {.refineEach = true});
         ASSERT_EQ(bounds.overall.lower, reference::bestTricks(play)) << "round " << round;
         for (Card card : reference::legalCards(play))
             ASSERT_EQ(bounds.cards[card].lower, reference::tricksAfter(play, card));

@@ -502,27 +502,25 @@ struct Shown {
 std::vector<Shown> shown;
 int32_t stopAfter = -1;
 
-int32_t recordShown(TrickBounds* bounds) {
-    shown.push_back({bounds->overall, bounds->cards[card("CQ")], bounds->cards[card("CK")],
-                     bounds->cards[card("S6")]});
+bool recordShown(const TrickBounds& bounds) {
+    shown.push_back({bounds.overall, bounds.cards[card("CQ")], bounds.cards[card("CK")],
+                     bounds.cards[card("S6")]});
     return static_cast<int32_t>(shown.size()) != stopAfter;
 }
 
-// Solves the example after `record` from `overall`, recording every callback in `shown` and
-// stopping at callback number `stop` (never when -1); answers the bounds at the end.
-TrickBounds solveExample(const PlayRecord& record, BoundPair overall, bool refineEach,
-                         int32_t stop = -1, SearchCounters* work = nullptr) {
+// Solves the example after `record`, recording every report in `shown` and stopping at report
+// number `stop` (never when -1); answers the bounds at the end.
+TrickBounds solveExample(const PlayRecord& record, bool refineEach, int32_t stop = -1) {
     TranspositionTable table;
-    TrickBounds bounds{};
-    bounds.overall = overall;
     shown.clear();
     stopAfter = stop;
-    solveBounds(driverExample(), record, table, recordShown, bounds, refineEach, work);
-    return bounds;
+    return solveBounds(driverExample(), record, table,
+                       {.refineEach = refineEach, .report = recordShown});
 }
 
-TEST(Driver, NarrowsStepByStepWithACallbackAfterEachStep) {
-    solveExample(PlayRecord{}, {4, 0}, true);
+TEST(Driver, NarrowsStepByStepWithAReportAfterEachStep) {
+    // From 0 to every trick left: three.
+    solveExample(PlayRecord{}, true);
     // {upper, lower} pairs: overall, the club queen and king (one group), the spade six.
     const std::vector<Shown> expected = {
         {{4, 2}, {4, 2}, {4, 2}, {4, 0}},  // mid 2: the clubs reach it
@@ -535,8 +533,8 @@ TEST(Driver, NarrowsStepByStepWithACallbackAfterEachStep) {
     EXPECT_EQ(shown, expected);
 }
 
-TEST(Driver, StopsWhenTheCallbackAnswersZero) {
-    const TrickBounds bounds = solveExample(PlayRecord{}, {4, 0}, true, 1);
+TEST(Driver, StopsWhenTheReportAnswersFalse) {
+    const TrickBounds bounds = solveExample(PlayRecord{}, true, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(bounds.overall.lower, 2);
     EXPECT_EQ(bounds.overall.upper, 4);
@@ -544,19 +542,20 @@ TEST(Driver, StopsWhenTheCallbackAnswersZero) {
 
 TEST(Driver, InitialPassAtTheFourthCard) {
     // After East's club queen, South's club six and West's club jack, North plays the fourth
-    // card with East winning: the club four starts at 0. A settled overall pair on entry means
-    // no search and no callback, but the pairs of the legal cards are still written.
-    SearchCounters work;
-    const TrickBounds bounds = solveExample(recordOf({"CQ", "C6", "CJ"}), {4, 3}, false, -1, &work);
-    EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(work.leaderNodes + work.followerNodes, 0u);
-    EXPECT_EQ(bounds.cards[card("C4")].lower, 0);
-    EXPECT_EQ(bounds.cards[card("C4")].upper, 4);
+    // card with East winning: East cashes the club king, and North's side takes only the last
+    // trick, South's spade king over East's six.
+    const TrickBounds bounds = solveExample(recordOf({"CQ", "C6", "CJ"}), true);
+    EXPECT_EQ(bounds.overall.lower, 1);
+    EXPECT_EQ(bounds.cards[card("C4")].lower, 1);
+    EXPECT_EQ(bounds.cards[card("C4")].upper, 2);
 
     // East leads the spade six, South wins it with the king, West discards: North, void in
-    // spades with the partner winning, takes the trick whatever it plays.
-    const TrickBounds partner = solveExample(recordOf({"S6", "SK", "CJ"}), {4, 3}, false);
-    for (const char* token : {"C4", "DK", "H4"}) EXPECT_EQ(partner.cards[card(token)].lower, 1);
+    // spades with the partner winning, takes the trick whatever it plays. The first pass says
+    // so before any search: at the first report, which follows the search of one card, every
+    // card is credited the trick.
+    const TrickBounds partner = solveExample(recordOf({"S6", "SK", "CJ"}), false, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    for (const char* token : {"C4", "DK", "H4"}) EXPECT_GE(partner.cards[card(token)].lower, 1);
 }
 
 }  // namespace

@@ -27,21 +27,13 @@ FullDeal firstTableDeal() {
     return full;
 }
 
-TrickBounds freshBounds() {
-    TrickBounds bounds{};
-    bounds.overall = {14, 0};
-    return bounds;
-}
-
 TEST(StopFlag, ASetFlagStopsTheSolveBeforeAnySearch) {
     const FullDeal full = firstTableDeal();
     TranspositionTable table(SearchMode::accelerated);
-    TrickBounds bounds = freshBounds();
     StopFlag stop{true};
-    SearchCounters work;
-    EXPECT_THROW(solveBounds(full.deal, PlayRecord{}, table, nullptr, bounds, true, &work, 0, &stop),
+    EXPECT_THROW(solveBounds(full.deal, PlayRecord{}, table, {.refineEach = true, .stop = &stop}),
                  SolveStopped);
-    EXPECT_EQ(bounds.overall.lower, 0);
+    EXPECT_EQ(table.entryCount(), 0u);
 }
 
 // The last deal of hard.txt, built so that no solver finishes it quickly: in either mode the
@@ -54,7 +46,6 @@ TEST(StopFlag, ARunningSolveEndsSoon) {
     for (const SearchMode mode : {SearchMode::accelerated, SearchMode::reference}) {
         SCOPED_TRACE(testing_support::searchModeName(mode));
         TranspositionTable table(mode);
-        TrickBounds bounds = freshBounds();
         StopFlag stop{false};
         Clock::time_point stoppedAt;
         std::thread stopper([&] {
@@ -64,7 +55,7 @@ TEST(StopFlag, ARunningSolveEndsSoon) {
         });
         bool stopped = false;
         try {
-            solveBounds(deal, PlayRecord{}, table, nullptr, bounds, true, nullptr, 0, &stop);
+            solveBounds(deal, PlayRecord{}, table, {.refineEach = true, .stop = &stop});
         } catch (const SolveStopped&) {
             stopped = true;
         }
@@ -76,26 +67,20 @@ TEST(StopFlag, ARunningSolveEndsSoon) {
 }
 
 // A solve stopped in the middle of its searches leaves a table that still answers rightly.
-StopFlag* stopAtThirdStep = nullptr;
-int stepsSeen = 0;
-int32_t setStopAtThirdStep(TrickBounds*) {
-    if (++stepsSeen == 3) *stopAtThirdStep = true;
-    return 1;
-}
-
 TEST(StopFlag, AStoppedSolveLeavesASoundTable) {
     const FullDeal full = firstTableDeal();
     TranspositionTable table(SearchMode::accelerated);
     StopFlag stop{false};
-    stopAtThirdStep = &stop;
-    TrickBounds bounds = freshBounds();
-    EXPECT_THROW(solveBounds(full.deal, PlayRecord{}, table, setStopAtThirdStep, bounds, true,
-                             nullptr, 0, &stop),
+    int stepsSeen = 0;
+    const BoundsReport stopAtThirdStep = [&](const TrickBounds&) {
+        if (++stepsSeen == 3) stop = true;
+        return true;
+    };
+    EXPECT_THROW(solveBounds(full.deal, PlayRecord{}, table,
+                             {.refineEach = true, .report = stopAtThirdStep, .stop = &stop}),
                  SolveStopped);
     EXPECT_GT(table.entryCount(), 0u);
-    TrickBounds again = freshBounds();
-    solveBounds(full.deal, PlayRecord{}, table, nullptr, again, false);
-    EXPECT_EQ(again.overall.lower, full.leaderTricks);
+    EXPECT_EQ(solveBounds(full.deal, PlayRecord{}, table).overall.lower, full.leaderTricks);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -76,24 +77,22 @@ inline std::string searchModeName(SearchMode mode) {
     return mode == SearchMode::reference ? "Reference" : "Accelerated";
 }
 
-// Bounds for a display callback: `view` with every card in hand, `overall`, and `everyCard` as
-// the pair of every card.
+// Bounds for a display of them, `overall` and `everyCard` as the pair of every card, over `view`
+// with every card in hand.
 inline TrickBounds boundsOverView(PlayView& view, BoundPair overall, BoundPair everyCard) {
     view.status.fill(InHand);
     TrickBounds bounds{};
-    bounds.view = &view;
     bounds.overall = overall;
     bounds.cards.fill(everyCard);
     return bounds;
 }
 
-// What one call of a display callback writes to standard output; it must answer nonzero.
-inline std::string callbackOutput(BoundsCallback callback, TrickBounds& bounds) {
+// What one call of `display` writes to standard output.
+inline std::string outputOf(const std::function<void()>& display) {
     std::ostringstream out;
     std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
-    const int32_t answer = callback(&bounds);
+    display();
     std::cout.rdbuf(saved);
-    EXPECT_NE(answer, 0);
     return out.str();
 }
 

@@ -233,8 +233,12 @@ bool GuardedServer::process_and_close_socket(socket_t socket) {
     bool served = false;
     for (size_t left = limits_.requestsPerConnection; left > 0 && stream.awaitRequest(); --left) {
         bool closed = false;
-        served = process_request(stream, left == 1, closed,
-                                 [&stream](httplib::Request&) { stream.startBody(); });
+        served = process_request(stream, left == 1, closed, [&stream](httplib::Request& request) {
+            // One range at most: the library would build every part of a multi-part range in
+            // memory, an answer growing with the request. The whole page is answered instead.
+            if (request.ranges.size() > 1) request.ranges.clear();
+            stream.startBody();
+        });
         if (!served || closed || stream.mustClose()) break;
     }
     current = nullptr;

@@ -4,7 +4,10 @@
 
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/byte_count.h"
 #include "web/admission.h"
@@ -46,6 +49,30 @@ void streamSolve(WebService& service, const httplib::Request& request,
         });
 }
 
+using Route = std::pair<const char*, httplib::Server::Handler>;
+
+// The API: each path answers POST only.
+std::vector<Route> apiRoutes(WebService& service) {
+    return {
+        {"/api/solve",
+         [&service](const httplib::Request& request, httplib::Response& response) {
+             send(response, service.solvePosition(request.body, currentConnectionSocket()));
+         }},
+        {"/api/stream",
+         [&service](const httplib::Request& request, httplib::Response& response) {
+             streamSolve(service, request, response);
+         }},
+        {"/api/table",
+         [&service](const httplib::Request& request, httplib::Response& response) {
+             send(response, service.solveTable(request.body, currentConnectionSocket()));
+         }},
+        {"/api/review",
+         [&service](const httplib::Request& request, httplib::Response& response) {
+             send(response, service.solveReview(request.body, currentConnectionSocket()));
+         }},
+    };
+}
+
 const char* errorMessage(int status) {
     switch (status) {
         case 404: return "not found";
@@ -83,9 +110,16 @@ std::optional<uint64_t> readNumber(const std::string& text, uint64_t most) {
 
 void installRoutes(httplib::Server& server, WebService& service, const std::string& listenHost) {
     server.set_payload_max_length(kMaxBodyBytes);
-    server.set_pre_routing_handler([listenHost](const httplib::Request& request,
-                                                httplib::Response& response) {
-        const Refusal refusal = admitRequest(request, listenHost, kMaxBodyBytes);
+    const std::vector<Route> api = apiRoutes(service);
+    std::set<std::string> apiPaths;
+    for (const auto& [path, handler] : api) apiPaths.insert(path);
+    server.set_pre_routing_handler([listenHost, apiPaths](const httplib::Request& request,
+                                                          httplib::Response& response) {
+        Refusal refusal = admitRequest(request, listenHost, kMaxBodyBytes);
+        if (refusal.status == 0 && apiPaths.count(request.path) && request.method != "POST") {
+            refusal = {405, errorMessage(405)};
+            response.set_header("Allow", "POST");
+        }
         if (refusal.status == 0) return httplib::Server::HandlerResponse::Unhandled;
         // The body, if any, is not read: the connection cannot carry another request.
         closeCurrentConnection();
@@ -102,18 +136,7 @@ void installRoutes(httplib::Server& server, WebService& service, const std::stri
         if (path == "/index.html") server.Get("/", handler);
         if (path == "/favicon.svg") server.Get("/favicon.ico", handler);
     }
-    server.Post("/api/solve", [&service](const httplib::Request& request, httplib::Response& response) {
-        send(response, service.solvePosition(request.body, currentConnectionSocket()));
-    });
-    server.Post("/api/stream", [&service](const httplib::Request& request, httplib::Response& response) {
-        streamSolve(service, request, response);
-    });
-    server.Post("/api/table", [&service](const httplib::Request& request, httplib::Response& response) {
-        send(response, service.solveTable(request.body, currentConnectionSocket()));
-    });
-    server.Post("/api/review", [&service](const httplib::Request& request, httplib::Response& response) {
-        send(response, service.solveReview(request.body, currentConnectionSocket()));
-    });
+    for (const auto& [path, handler] : api) server.Post(path, handler);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         // A request that ran past a limit of its connection reads as bad HTTP to the library.
         if (const int refusal = currentConnectionRefusal()) {

@@ -45,11 +45,11 @@ json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& vi
     };
 }
 
-// A narrowing step: the position with the ranges so far.
-std::string stepJson(const json& position, const TrickBounds& bounds) {
+// A narrowing step: the position with the ranges so far of the cards playable in `view`.
+std::string stepJson(const json& position, const PlayView& view, const TrickBounds& bounds) {
     json cards = json::array();
     for (Card card = 0; card < kNumCards; ++card)
-        if (bounds.view->status[card] == Playable) {
+        if (view.status[card] == Playable) {
             json entry = rangeJson(bounds.cards[card]);
             entry["card"] = cardName(card);
             cards.push_back(entry);
@@ -58,20 +58,6 @@ std::string stepJson(const json& position, const TrickBounds& bounds) {
     step["overall"] = rangeJson(bounds.overall);
     step["cards"] = cards;
     return step.dump();
-}
-
-// The solve running on this thread; the driver's callback takes no context.
-struct RunningSolve {
-    const StepSink* step;
-    const json* position;
-    bool stopped;
-};
-thread_local RunningSolve* runningSolve = nullptr;
-
-int32_t reportStep(TrickBounds* bounds) {
-    if (!(*runningSolve->step)(stepJson(*runningSolve->position, *bounds)))
-        runningSolve->stopped = true;
-    return runningSolve->stopped ? 0 : 1;
 }
 
 // The position with its settled values; a finished deal has none.
@@ -103,9 +89,11 @@ Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) 
                                std::to_string(limit.count()) + " s and was stopped");
 }
 
-const char* vulnerabilityName(int32_t board) {
-    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
-    return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
+// The board's vulnerability as the API names it: as PBN does, but "Both" for "All".
+std::string vulnerabilityWord(int32_t board) {
+    const BoardConditions conditions = boardConditions(board);
+    const bool both = conditions.vulnerable[0] && conditions.vulnerable[1];
+    return both ? "Both" : vulnerabilityName(conditions);
 }
 
 }  // namespace
@@ -125,20 +113,22 @@ std::optional<Reply> PositionSolve::run(const StepSink& step, int clientSocket) 
     replayPlay(deal_, record_, view);
     const json position = positionJson(deal_, record_, view);
     if (record_.numPlayed == kNumCards) return Reply{200, resultJson(position, view, nullptr).dump()};
-    TrickBounds bounds{};
-    bounds.view = &view;
-    RunningSolve running{&step, &position, false};
-    runningSolve = &running;
+    bool stopped = false;
+    BoundsReport report;
+    if (step)
+        report = [&](const TrickBounds& bounds) {
+            stopped = !step(stepJson(position, view, bounds));
+            return !stopped;
+        };
     const SolveWatch watch(clientSocket, timeLimit_);
+    TrickBounds bounds;
     try {
-        solvePlayPosition(deal_, record_, lease_.table(), step ? reportStep : nullptr, bounds,
-                          watch.flag());
+        bounds = solvePlayPosition(deal_, record_, lease_.table(), report, watch.flag());
     } catch (const SolveStopped&) {
-        running.stopped = true;
+        stopped = true;
     }
-    runningSolve = nullptr;
     if (watch.timedOut()) return stoppedReply("the solve", true, timeLimit_);
-    if (running.stopped) return std::nullopt;
+    if (stopped) return std::nullopt;
     return Reply{200, resultJson(position, view, &bounds).dump()};
 }
 
@@ -197,7 +187,7 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
     return {200, json{{"deal", dealString(deal)},
                       {"board", deal.boardNumber},
                       {"dealer", seatName(boardDealer(deal.boardNumber))},
-                      {"vulnerable", vulnerabilityName(deal.boardNumber)},
+                      {"vulnerable", vulnerabilityWord(deal.boardNumber)},
                       {"tricks", tricks},
                       {"rows", rows},
                       {"par", parLine.str()}}

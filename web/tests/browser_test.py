@@ -31,6 +31,7 @@ try:
 except ImportError:
     print("skipped: python3-selenium is not installed")
     sys.exit(77)
+from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
@@ -121,6 +122,13 @@ try:
         def badges():
             return {b.get_attribute("data-card"): b.find_element(By.CLASS_NAME, "value").get_attribute("textContent")
                     for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
+
+        def play_first_playable():
+            """Clicks the first card the seat to play may play. On a busy machine the values of
+            the position can arrive between finding the card and clicking it, and redraw the
+            hands: the card is then found again in the same position."""
+            WebDriverWait(browser, 60, ignored_exceptions=[StaleElementReferenceException]).until(
+                lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click() or True)
 
         def seat_to_play():
             return find(".hand.to-play").get_attribute("data-seat")
@@ -388,7 +396,7 @@ try:
         settled()
         find("#hands-entry summary").click()
         for _ in range(5):  # the page shows each position at once, before its values
-            browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click()
+            play_first_playable()
         settled()
         line = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
         find("#deal-text").clear()

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <tuple>
 #include <thread>
 
+#include "web/page_files.h"
 #include "web/server.h"
 #include "web_support.h"
 
@@ -145,12 +147,51 @@ TEST_F(WebServer, ServesThePageFromTheExecutable) {
         EXPECT_EQ(result->get_header_value("Content-Type").rfind(type, 0), 0u);
         EXPECT_FALSE(result->body.empty());
     }
-    for (const char* path : {"/../CMakeLists.txt", "/page/index.html", "/web/page/app.js", "/api/solve"}) {
+    for (const char* path : {"/../CMakeLists.txt", "/page/index.html", "/web/page/app.js", "/api/solver"}) {
         SCOPED_TRACE(path);
         const auto result = client().Get(path);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 404);
         EXPECT_EQ(json::parse(result->body), json({{"error", "not found"}}));
+    }
+}
+
+// The API's paths answer POST alone; any other method is told so.
+TEST_F(WebServer, TheApiRefusesOtherMethods) {
+    for (const char* path : {"/api/solve", "/api/stream", "/api/table", "/api/review"})
+        for (const char* method : {"GET", "HEAD", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
+            SCOPED_TRACE(std::string(method) + " " + path);
+            httplib::Request request;
+            request.method = method;
+            request.path = path;
+            const auto result = client().send(request);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, 405);
+            EXPECT_EQ(result->get_header_value("Allow"), "POST");
+            if (request.method != "HEAD") {
+                EXPECT_EQ(json::parse(result->body), json({{"error", "method not allowed"}}));
+            }
+        }
+    expectAnswered();
+}
+
+// A range request gets one range at most: many ranges of the page would make an answer far
+// larger than the request, and get the whole page once instead.
+TEST_F(WebServer, RangesAreOneAtMost) {
+    const PageFile& page = pageFiles().front();
+    const std::string path(page.path), bytes(page.bytes);
+    ASSERT_GT(bytes.size(), 100u);
+    std::string many = "bytes=0-";
+    for (int i = 0; i < 2000; ++i) many += ",0-";
+    for (const auto& [range, status, body] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"bytes=10-19", 206, bytes.substr(10, 10)},
+             {many, 200, bytes},
+             {"bytes=0-9,20-29", 200, bytes}}) {
+        SCOPED_TRACE(range.substr(0, 20));
+        const auto result = client().Get(path.c_str(), {{"Range", range}});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, status);
+        EXPECT_EQ(result->body, body);
     }
 }
 

@@ -216,11 +216,7 @@ void fill(TranspositionTable& table) {
     const Deal deal = play_support::dealFromWords(w);
     PlayRecord record;
     for (size_t i = 7; w[i] != "|"; ++i) record.played[record.numPlayed++] = parseCardToken(w[i]);
-    PlayView view;
-    replayPlay(deal, record, view);
-    TrickBounds bounds{};
-    bounds.view = &view;
-    solvePlayPosition(deal, record, table, nullptr, bounds);
+    solvePlayPosition(deal, record, table);
 }
 
 TEST(TableCache, KeepsTablesForReuseAndDropsTheLeastRecentlyUsed) {

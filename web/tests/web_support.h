@@ -160,7 +160,7 @@ inline std::vector<BadRequest> badTableRequests() {
 }
 
 // The first deal of tables.txt as board 1 (dealer North, nobody vulnerable), whose table
-// and par line the README shows.
+// and par line docs/console.md shows.
 inline const std::string kTableRequest =
     "{\"deal\":\"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\","
     "\"board\":1}";
