@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "solver/search.h"
+#include "solver/bottom_run.h"
 #include "solver/cutoffs.h"
 #include "solver/small_cards.h"
 #include "solver/sure_tricks.h"
@@ -324,6 +325,7 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card succ
     });
     if (ok && accelerated && count > 1 && succeeded != refuter)
         cutoffs->remember(cutoffKey, succeeded);
+    if (accelerated) decided = trimBottomRuns(position, decided);
     if (ok)
         transTable->storeSuccess(position, seat, decided, target, accelerated ? succeeded : -1);
     else
@@ -424,6 +426,7 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
             reached = sideOf(winner) == sideOf(seat)
                           ? searchLeader(target - 1, winner, child)
                           : !searchLeader(tricks - target, winner, child);
+            if (accelerated) child = trimBottomRuns(position, child);
             // A trick decided on rank depends on every card of its suit from the winner up.
             if (after.contested) child |= cardsAtOrAbove(after.winningCard);
         } else {
