@@ -127,18 +127,26 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         record.error = judgeDealString(deal->value, record.deal);
     } else {
         record.error = "the game has no [Deal] tag";
+        if (game.malformedLine > 0) {
+            record.error += "; line " + std::to_string(game.malformedLine) + ", \"" +
+                            excerpt(game.malformedText) + "\", is no tag [Name \"Value\"]";
+            record.line = game.malformedLine;
+        }
     }
     if (const PbnBlock* dealer = given("Dealer"); dealer && record.error.empty()) {
         const Seat seat = readDealer(dealer->value);
-        if (seat < 0)
+        if (seat < 0) {
             record.error = "[Dealer \"" + excerpt(dealer->value) + "\"] names no seat N, E, S or W";
-        else
+            record.line = blockLine(game, dealer);
+        } else
             record.conditions.dealer = seat;
     }
     if (const PbnBlock* vulnerable = given("Vulnerable"); vulnerable && record.error.empty())
-        if (!readVulnerability(vulnerable->value, record.conditions))
+        if (!readVulnerability(vulnerable->value, record.conditions)) {
             record.error = "[Vulnerable \"" + excerpt(vulnerable->value) +
                            "\"] is none of None, NS, EW and All";
+            record.line = blockLine(game, vulnerable);
+        }
     record.game = std::move(game);
     return record;
 }
@@ -209,7 +217,7 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             game->lastLineUnended = !lines_.lineEnded();
             const bool tagged = std::any_of(game->blocks.begin(), game->blocks.end(),
                                             [](const PbnBlock& block) { return !block.name.empty(); });
-            if (tagged || !game->fault.empty())
+            if (tagged || !game->fault.empty() || game->malformedLine > 0)
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
             BatchRecord text;
             text.file = file_;

@@ -34,6 +34,9 @@ struct PbnGame {
     int64_t firstLine = 0;
     std::string fault;      // why the game cannot be read (a comment never closed, its size)
     int64_t faultLine = 0;  // where that fault starts
+    // The first line that starts as a tag does but holds none, with its text.
+    int64_t malformedLine = 0;
+    std::string malformedText;
     // The blank line that ended the game, as read; none when the input ended it.
     std::optional<std::string> endLine;
     // The input ended inside the game's last line, before a line end.

@@ -416,6 +416,29 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
     EXPECT_EQ(linesOf(endless.output).size(), 1 + quickDeals().size());
 }
 
+// A deal whose solve runs out of memory fails its own record; the run goes on with the next one.
+// The address space is limited so that a hard deal's tables outgrow it within a second, and the
+// stacks of the threads are made small enough to fit in it.
+TEST(BatchRun, ADealOutOfMemoryFailsItsRecordOnly) {
+#ifdef TENACE_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#endif
+    const std::vector<std::string> hard =
+        testing_support::words(testing_support::dataLines("hard.txt")[0]);
+    const KnownDeal quick = quickDeals()[0];
+    const TempFile in(hard[0] + " " + hard[1] + " " + hard[2] + " " + hard[3] + " 1\n" +
+                      dealLine(quick.deal, 2));
+    const BatchRun run = batch_support::runCommand(
+        "ulimit -s 1024; ulimit -v 60000; " +
+            batch_support::batchCommand({"-q", "-j", "1", "--table-memory", "1G", in.path()}),
+        "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "tenace-batch: " + in.path() +
+                              ":1: out of memory (a smaller --table-memory or fewer --threads may "
+                              "help)\n");
+    EXPECT_EQ(run.output, "Board 2\n" + par_e2e::expectedReport(quick.deal.tricks, 2));
+}
+
 // Whatever builds a message, input in it reaches standard error with its control bytes escaped:
 // here a contract the review cannot read.
 TEST(BatchRun, MessagesEscapeControlBytes) {
@@ -535,6 +558,9 @@ TEST(BatchPbn, KeptFilesComeBackByteForByte) {
     const TempFile second(file, ".pbn");
     EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", first.path(), second.path()})
                     .output == unended + "\n\n" + file);
+    // Of two inputs with a byte-order mark, the output starts with one, and holds no other.
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", input.path(), input.path()})
+                    .output == marked + "\r\n" + marked.substr(3));
 }
 
 // A scoring program's file that gives [OptimumScore] from the par side's view, signed, and no

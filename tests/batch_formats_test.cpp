@@ -193,4 +193,33 @@ TEST(DealCache, EachDealSolvedOnce) {
     EXPECT_EQ(cache.request(first, 8, table), Cache::Lookup::unknown);
 }
 
+// Two deals that differ only by two cards exchanged between two hands are different deals: the
+// key must tell every such pair apart, whichever two seats and cards, or one deal's table would
+// be written for the other.
+TEST(DealCache, EveryExchangeOfTwoCardsChangesTheKey) {
+    Deal deal;
+    HandTexts hands;
+    ASSERT_EQ(splitDealString(kDeal, hands), "");
+    ASSERT_EQ(enterHands(hands, deal), "");
+    const DealKey key = dealKey(deal);
+    int exchanges = 0;
+    for (Card first = 0; first < kNumCards; ++first)
+        for (Card second = first + 1; second < kNumCards; ++second) {
+            if (deal.holder[first] == deal.holder[second]) continue;
+            Deal exchanged = deal;
+            std::swap(exchanged.holder[first], exchanged.holder[second]);
+            ++exchanges;
+            EXPECT_NE(dealKey(exchanged), key)
+                << cardName(first) << " and " << cardName(second) << " exchanged";
+        }
+    // Every pair of seats: 6 pairs of hands, 13 × 13 exchanges each.
+    EXPECT_EQ(exchanges, 6 * 13 * 13);
+    // The declarer, trumps and board number are no part of the deal's cards.
+    Deal other = deal;
+    other.declarer = (deal.declarer + 1) % 4;
+    other.trumps = (deal.trumps + 1) % 5;
+    other.boardNumber = deal.boardNumber + 1;
+    EXPECT_EQ(dealKey(other), key);
+}
+
 }  // namespace

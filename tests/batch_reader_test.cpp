@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "batch/formats.h"
 #include "batch/program.h"
 #include "batch/reader.h"
 #include "batch_records.h"
@@ -80,7 +81,7 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
     EXPECT_EQ(records[3].line, 19);
     EXPECT_EQ(records[4].error, "[Dealer \"Q\"] names no seat N, E, S or W");
     EXPECT_EQ(records[4].board, 5);
-    EXPECT_EQ(records[4].line, 23);
+    EXPECT_EQ(records[4].line, 22);  // the [Dealer] tag's line
     // An empty tag value leaves the cycle's: board 12 is dealt by West, N/S vulnerable.
     EXPECT_EQ(records[5].error, "");
     EXPECT_EQ(records[5].conditions.dealer, 3);
@@ -410,6 +411,46 @@ TEST(LinReader, BoardTagsOnBothSidesOfTheHands) {
         EXPECT_EQ(dealString(records[i].deal), kDeal);
     }
     EXPECT_EQ(records[3].conditions.vulnerable, (std::array<bool, 2>{false, true}));
+}
+
+}  // namespace
+
+namespace {
+
+// Tags split over lines are read whole; lines that start as tags do but hold none make a game
+// of their own with a message, so that no game is lost and later games keep their numbers.
+TEST(PbnReader, TagsSplitOverLinesAndLinesOfNoTag) {
+    const std::string deal = kDeal;
+    const std::string text = "[Event\n  \"split over lines\"]\n\n"
+                             "[Event No_quotes]\n\n"
+                             "[Board\n\"4\"]  [Event \"a long\nname\"] ; note\n[Deal\n \"" +
+                             deal.substr(0, 35) + "\n" + deal.substr(36) + "\"] {x}\n\n" +
+                             "[Deal \"" + deal.substr(0, 35) + "\n[Board \"7\"]\n\n" +
+                             "[Deal \"" + deal + "\"]\n";
+    const std::vector<BatchRecord> records = readAll(text);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].error, "the game has no [Deal] tag");
+    EXPECT_EQ(records[0].line, 1);
+    ASSERT_EQ(records[0].game.blocks.size(), 1u);
+    EXPECT_EQ(records[0].game.blocks[0].value, "split over lines");
+    EXPECT_EQ(records[1].error,
+              "the game has no [Deal] tag; line 4, \"[Event No_quotes]\", is no tag [Name \"Value\"]");
+    EXPECT_EQ(records[1].line, 4);
+    EXPECT_EQ(records[1].board, 2);
+    EXPECT_EQ(records[2].error, "");
+    EXPECT_EQ(records[2].board, 4);
+    EXPECT_EQ(records[2].line, 9);
+    EXPECT_EQ(dealString(records[2].deal), deal);
+    EXPECT_EQ(findTag(records[2].game, "Event")->value, "a long name");
+    // A tag never closed is no tag; the tag on the next line still is one.
+    EXPECT_EQ(records[3].board, 7);
+    EXPECT_NE(records[3].error.find("line 13, \"[Deal "), std::string::npos) << records[3].error;
+    EXPECT_EQ(records[4].board, 5);
+    EXPECT_EQ(records[4].error, "");
+    // Every game is written back as it was read.
+    std::string written;
+    for (const BatchRecord& record : records) written += gameAsRead(record);
+    EXPECT_EQ(written, text);
 }
 
 }  // namespace
