@@ -1,6 +1,8 @@
 #include "batch/program.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <iostream>
 #include <thread>
@@ -81,7 +83,13 @@ int runBatchProgram(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : 2;
+        errno = 0;
+        if (app.exit(error) != 0) return 2;
+        // --help or --version: written whole, or the run failed.
+        if (std::cout << std::flush) return 0;
+        std::cerr << "tenace-batch: cannot write the output"
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : "") << '\n';
+        return 1;
     }
     settings.format = formats.at(format);
     if (!only.empty()) settings.parts = partNames.at(only);

@@ -401,6 +401,13 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
         EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
             << format;
     }
+    for (const char* option : {"--help", "--version"}) {
+        const BatchRun run = batch_support::runCommand(
+            batch_support::batchCommand({option}) + " > /dev/full", "");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
+            << option;
+    }
 #ifdef TENACE_SANITIZE
     const std::string memoryLimit;  // AddressSanitizer reserves more address space than that
 #else
