@@ -601,3 +601,31 @@ TEST(BatchPbn, KeptTagsStandAndNewScoresFollowTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PBN standard's forms in one CRLF file with a byte-order mark: a [Deal] split over lines
+// and a play that goes on beyond the record ("+"), a line of no tag, "--" for cards not played,
+// and a revoke noted ^R. Each game gets its record; the revoke fails the run at its line.
+TEST(BatchReview, ThePbnStandardsPlayForms) {
+    const std::string path = std::string(TENACE_TEST_DATA) + "/pbn-standard-forms.pbn";
+    const BatchRun run = runBatch({"-q", "--review", "-f", "json", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "tenace-batch: " + path + ":14: the game has no [Deal] tag; line 14, \"[Event "
+              "No_quotes]\", is no tag [Name \"Value\"]\n" +
+              "tenace-batch: " + path + ":32: trick 2, card DK: West revokes (marked ^R); the "
+              "play is followed up to it\n");
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), 4u);
+    const auto review = [&](size_t i) { return nlohmann::json::parse(lines[i]).at("review"); };
+    EXPECT_EQ(review(0).at("cards").size(), 4u);
+    EXPECT_EQ(review(0).at("claim").at("tricks"), 10);
+    EXPECT_EQ(nlohmann::json::parse(lines[1]).at("board"), 2);
+    EXPECT_EQ(review(2).at("cards").size(), 5u);
+    EXPECT_EQ(review(2).at("claim").at("tricks"), 11);
+    EXPECT_EQ(review(3).at("cards").size(), 5u);
+    EXPECT_FALSE(review(3).contains("claim"));
+}
+
+}  // namespace
