@@ -1,12 +1,16 @@
 #include "analysis/ddtable.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <iostream>
-#include <thread>
 
+#include "analysis/strain_jobs.h"
 #include "solver/driver.h"
+
+void DdSolveStats::add(const DdSolveStats& other) {
+    work += other.work;
+    peakEntries = std::max(peakEntries, other.peakEntries);
+    peakBytes = std::max(peakBytes, other.peakBytes);
+}
 
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
                            SearchMode mode, const StopFlag* stop) {
@@ -34,60 +38,18 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     return tricks;
 }
 
-namespace {
-
-// The strains shared out among kStrainPoolThreads threads, the calling thread one of them: each
-// takes the next strain not yet taken until none is left or one has failed, and a helper that
-// cannot be started leaves its share to the others.
-std::array<StrainTricks, 5> solveStrainsInPool(const Deal& deal, DdSolveStats* stats,
-                                               SearchMode mode, uint64_t budgetBytes,
-                                               const StopFlag* stop) {
-    // The tables that exist at once together keep to the budget.
-    const uint64_t strainBudget = budgetBytes / kStrainPoolThreads;
-    std::array<StrainTricks, 5> tricks{};
-    std::array<DdSolveStats, 5> work{};
-    std::array<std::exception_ptr, 5> failures{};
-    std::atomic<Strain> nextStrain = 0;
-    std::atomic<bool> failed = false;
-    const auto solveStrains = [&] {
-        for (Strain strain; !failed && (strain = nextStrain.fetch_add(1)) < 5;) {
-            try {
-                tricks[strain] =
-                    solveDdStrain(deal, strain, strainBudget, &work[strain], mode, stop);
-            } catch (...) {
-                failures[strain] = std::current_exception();
-                failed = true;
-            }
-        }
-    };
-    std::array<std::thread, kStrainPoolThreads - 1> helpers;
-    for (std::thread& helper : helpers) {
-        try {
-            helper = std::thread(solveStrains);
-        } catch (const std::exception&) {
-        }
-    }
-    solveStrains();
-    for (std::thread& helper : helpers)
-        if (helper.joinable()) helper.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-    if (stats)
-        for (const DdSolveStats& strain : work) {
-            stats->work += strain.work;
-            stats->peakEntries = std::max(stats->peakEntries, strain.peakEntries);
-            stats->peakBytes = std::max(stats->peakBytes, strain.peakBytes);
-        }
-    return tricks;
-}
-
-}  // namespace
-
 DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes,
                      const StopFlag* stop, StrainThreads threads) {
     std::array<StrainTricks, 5> tricks{};
     if (threads == StrainThreads::pool) {
-        tricks = solveStrainsInPool(deal, stats, mode, budgetBytes, stop);
+        // The tables that exist at once together keep to the budget.
+        StrainJobs jobs({kStrainPoolThreads, tableShare(budgetBytes, kStrainPoolThreads), mode,
+                         stop});
+        jobs.addDeal(deal, [&](const FinishedStrain& finished) {
+            tricks[finished.strain] = *finished.tricks;
+            if (stats) stats->add(finished.stats);
+        });
+        jobs.finish();
     } else {
         // One strain at a time, so that only one table exists at once.
         for (Strain strain = 0; strain < 5; ++strain)

@@ -18,13 +18,16 @@ struct DdSolveStats {
     SearchCounters work;
     uint64_t peakEntries = 0;
     uint64_t peakBytes = 0;
+
+    // The work of another strain: nodes added, peaks the larger.
+    void add(const DdSolveStats& other);
 };
 
 // How the five strains of a table are solved. Each strain has a table of its own either way, so
 // the answers and the search work are the same; only the threads and the memory differ.
 enum class StrainThreads {
     one,   // one strain after another on the calling thread: one table at a time
-    pool,  // shared out among kStrainPoolThreads threads, each table with its share of the budget
+    pool,  // StrainJobs on kStrainPoolThreads threads, each table with its share of the budget
 };
 
 // Three threads: five would take the wall time down a little further, but five tables crowd

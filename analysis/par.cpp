@@ -45,6 +45,11 @@ BoardConditions boardConditions(int32_t board) {
     return {boardDealer(board), {boardVulnerable(board, 0), boardVulnerable(board, 1)}};
 }
 
+const char* vulnerabilityName(const BoardConditions& conditions) {
+    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "All"}};
+    return kNames[conditions.vulnerable[0]][conditions.vulnerable[1]];
+}
+
 SideContractTable sideContracts(int32_t board, const DdTable& table) {
     return sideContracts(boardConditions(board), table);
 }

@@ -40,6 +40,8 @@ struct BoardConditions {
 };
 // The conditions of a board number by the 16-board cycle.
 BoardConditions boardConditions(int32_t board);
+// The vulnerability as PBN's Vulnerable tag names it: "None", "NS", "EW" or "All".
+const char* vulnerabilityName(const BoardConditions& conditions);
 
 // Duplicate score of a contract that needs level + 6 tricks: undoubled when made, doubled when
 // defeated.

@@ -59,7 +59,10 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
             return review;
         }
         if (const std::string why = playRefusal(deal, view, card); !why.empty()) {
-            review.error = place(card) + why;
+            // A refusal about the card itself names it; the place then names the trick alone.
+            review.error = why.starts_with(cardName(card) + " ")
+                               ? "trick " + std::to_string(record.numPlayed / 4 + 1) + ": " + why
+                               : place(card) + why;
             return review;
         }
         const Seat seat = view.seatToPlay;
@@ -75,7 +78,8 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
         const int32_t won = view.tricksWon[sideOf(declarer)];
         const int32_t left = 13 - record.numPlayed / 4;
         if (*claim < won || *claim > won + left) {
-            review.error = "a claim of " + std::to_string(*claim) + " tricks: the declarer has won " +
+            review.error = "a claim of " + std::to_string(*claim) +
+                           (*claim == 1 ? " trick" : " tricks") + ": the declarer has won " +
                            std::to_string(won) + " and " + std::to_string(left) +
                            " are still to play";
             return review;

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The order in which results are listed: declarers N, S, E, W, each with NT, S, H, D, C.
 constexpr std::array<Seat, 4> kResultSeats = {0, 2, 1, 3};
 constexpr std::array<Strain, 5> kResultStrains = {4, 3, 2, 1, 0};
@@ -41,8 +43,17 @@ std::string parContract(const ParResult& par) {
     return text.str();
 }
 
-std::string optimumScore(const ParResult& par) {
-    return "NS " + std::to_string(northSouthScore(par));
+// The par score as [OptimumScore] holds it: from N/S's view ("NS -100"), unless `form`, a value
+// of the file's, shows another: a side other than NS there is read as the score from the par
+// declarer's side ("EW -300"), and a + before the points as a sign on a positive score.
+std::string optimumScore(const ParResult& par, std::string_view form) {
+    const bool declaringSide = form.size() >= 2 && form.substr(0, 2) != "NS" &&
+                               form.substr(0, 2) != "N/";
+    const bool plusSign = form.find('+') != std::string_view::npos;
+    const int32_t side = declaringSide && par.score != 0 ? sideOf(par.declarer) : 0;
+    const int32_t points = side == 0 ? northSouthScore(par) : -northSouthScore(par);
+    return std::string(side == 0 ? "NS " : "EW ") + (plusSign && points > 0 ? "+" : "") +
+           std::to_string(points);
 }
 
 std::vector<std::string> optimumResultLines(const DdTable& table) {
@@ -82,9 +93,12 @@ std::vector<std::string> resultTagNames(ResultParts parts) {
     return names;
 }
 
-// The blocks' lines, each with `lineEnd` unless the next tag shares its line, then a blank line.
-std::string writeBlocks(const std::vector<PbnBlock>& blocks, const std::string& lineEnd) {
-    std::string text;
+// The blocks' lines, each with the record's line end unless the next tag shares its line, then
+// the blank line that ended the game as read (none after a game the input ended, which leaves
+// its last line unended if the input did). Games of deal lines end in a blank line.
+std::string writeGame(const BatchRecord& record, const std::vector<PbnBlock>& blocks) {
+    const std::string& lineEnd = record.lineEnd;
+    std::string text = record.byteOrderMark ? std::string(kByteOrderMark) : std::string();
     for (size_t i = 0; i < blocks.size(); ++i)
         for (size_t k = 0; k < blocks[i].lines.size(); ++k) {
             text += blocks[i].lines[k];
@@ -92,11 +106,45 @@ std::string writeBlocks(const std::vector<PbnBlock>& blocks, const std::string& 
                                 i + 1 < blocks.size();
             if (!joined) text += lineEnd;
         }
-    return text + lineEnd;
+    if (!record.fromPbn) return text + lineEnd;
+    if (record.game.endLine) return text + *record.game.endLine + (record.game.lastLineUnended ? "" : lineEnd);
+    if (record.game.lastLineUnended && text.ends_with(lineEnd)) text.resize(text.size() - lineEnd.size());
+    return text;
+}
+
+// Puts `result` in the place of the game's first block of its tag, which keeps its place on a
+// line shared with the next tag when it is one line too; later blocks of the tag go. Without
+// such a block it goes after the others.
+void putResult(std::vector<PbnBlock>& blocks, const PbnBlock& result) {
+    bool replaced = false;
+    for (size_t i = 0; i < blocks.size();) {
+        if (blocks[i].name != result.name) {
+            ++i;
+            continue;
+        }
+        if (!replaced) {
+            // What stood around the tag on its line stays; the next tag keeps to that line
+            // unless lines of the new section come between.
+            const PbnBlock old = std::move(blocks[i]);
+            blocks[i] = result;
+            const std::string& line = old.lines.front();
+            if (old.tagEnd <= line.size())
+                blocks[i].lines.front() =
+                    line.substr(0, old.tagBegin) + result.lines.front() + line.substr(old.tagEnd);
+            blocks[i].sharesLine = old.sharesLine && result.lines.size() == 1;
+            replaced = true;
+            ++i;
+            continue;
+        }
+        // A block before it on its line now ends where it ended.
+        if (i > 0 && blocks[i - 1].sharesLine) blocks[i - 1].sharesLine = blocks[i].sharesLine;
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (!replaced) blocks.push_back(result);
 }
 
 std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis,
-                      ResultParts parts) {
+                      ResultParts parts, bool keepExisting) {
     std::vector<PbnBlock> blocks = record.fromPbn ? record.game.blocks : dealLineGame(record);
     std::vector<PbnBlock> results;
     if (writesTable(parts)) {
@@ -105,23 +153,15 @@ std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis,
                                    optimumResultLines(analysis.table)));
     }
     if (writesPar(parts)) {
-        results.push_back(tagBlock("OptimumScore", optimumScore(analysis.par)));
+        results.push_back(
+            tagBlock("OptimumScore", optimumScore(analysis.par, record.game.scoreForm)));
         results.push_back(tagBlock(
-            "ParContract", parContracts(record.conditions, analysis.table, analysis.par)));
+            "ParContract",
+            joinedContracts(parContracts(record.conditions, analysis.table, analysis.par))));
     }
-    for (const PbnBlock& result : results) {
-        // The first block of the tag takes the new value; any later ones go.
-        bool replaced = false;
-        std::erase_if(blocks, [&](PbnBlock& block) {
-            if (block.name != result.name) return false;
-            if (replaced) return true;
-            block = result;
-            replaced = true;
-            return false;
-        });
-        if (!replaced) blocks.push_back(result);
-    }
-    return writeBlocks(blocks, record.lineEnd);
+    for (const PbnBlock& result : results)
+        if (!keepExisting || !findTag(record.game, result.name)) putResult(blocks, result);
+    return writeGame(record, blocks);
 }
 
 // One JSON Lines record; text that is not UTF-8 (a hand or file name as read) is replaced.
@@ -144,7 +184,8 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
     if (writesTable(parts)) object["tricks"] = std::move(tricks);
     if (writesPar(parts))
         object["par"] = {{"contract", parContract(analysis.par)},
-                         {"score", northSouthScore(analysis.par)}};
+                         {"score", northSouthScore(analysis.par)},
+                         {"contracts", parContracts(record.conditions, analysis.table, analysis.par)}};
     return object;
 }
 
@@ -203,7 +244,7 @@ std::string formatHeader(OutputFormat format, ResultParts parts, bool review) {
 }
 
 std::string formatRecord(OutputFormat format, const BatchRecord& record,
-                         const DealAnalysis& analysis, ResultParts parts) {
+                         const DealAnalysis& analysis, ResultParts parts, bool keepExisting) {
     switch (format) {
         case OutputFormat::text: {
             std::string text = "Board " + std::to_string(record.board) + "\n" +
@@ -220,7 +261,7 @@ std::string formatRecord(OutputFormat format, const BatchRecord& record,
             return analysis.review ? reviewCsvRows(record, *analysis.review)
                                    : csvRecord(record, analysis, parts);
         case OutputFormat::pbn:
-            return pbnRecord(record, analysis, parts);
+            return pbnRecord(record, analysis, parts, keepExisting);
     }
     return {};
 }
@@ -236,9 +277,16 @@ std::string formatFailure(OutputFormat format, const BatchRecord& record) {
     return jsonLine(object);
 }
 
+std::string recordSeparator(OutputFormat format, const BatchRecord& record) {
+    if (format != OutputFormat::pbn || !record.fromPbn || record.game.blocks.empty() ||
+        record.game.endLine)
+        return {};
+    return (record.game.lastLineUnended ? record.lineEnd : std::string()) + record.lineEnd;
+}
+
 std::string gameAsRead(const BatchRecord& record) {
     if (!record.fromPbn || record.game.blocks.empty()) return {};
-    return writeBlocks(record.game.blocks, record.lineEnd);
+    return writeGame(record, record.game.blocks);
 }
 
 std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts parts) {
@@ -249,16 +297,16 @@ std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts part
     return tricks ? readDoubleDummyTricks(tricks->value) : std::nullopt;
 }
 
-std::string parContracts(const BoardConditions& conditions, const DdTable& table,
-                         const ParResult& par) {
-    if (par.score == 0) return parContract(par);
+std::vector<std::string> parContracts(const BoardConditions& conditions, const DdTable& table,
+                                      const ParResult& par) {
+    if (par.score == 0) return {parContract(par)};
     const int32_t target = northSouthScore(par);
     const SideContractTable contracts = sideContracts(conditions, table);
     const auto northSouthValue = [&](int32_t side, int32_t index) {
         return side == 0 ? contracts[0][index].score : -contracts[1][index].score;
     };
     std::array<std::array<bool, 5>, 2> listed{};
-    std::string text;
+    std::vector<std::string> found;
     for (int32_t index = 1; index <= kNumContracts; ++index) {
         const Strain strain = (index - 1) % 5;
         for (int32_t side = 0; side < 2; ++side) {
@@ -277,9 +325,24 @@ std::string parContracts(const BoardConditions& conditions, const DdTable& table
             listed[side][strain] = true;
             const ParResult one{(index - 1) / 5 + 1, strain, own.declarer,
                                 table[own.declarer * 5 + strain], own.score};
-            text += (text.empty() ? "" : "; ") + parContract(one);
+            found.push_back(sideFirstContract(one));
         }
     }
     // The par found is among these; should the search above ever miss it, it stands alone.
-    return text.empty() ? parContract(par) : text;
+    if (found.empty()) found.push_back(sideFirstContract(par));
+    return found;
+}
+
+std::string sideFirstContract(const ParResult& par) {
+    if (par.score == 0) return parContract(par);
+    const std::string contract = parContract(par);
+    // The contract and its result, without the declarer that ends it.
+    return std::string(sideOf(par.declarer) == 0 ? "NS " : "EW ") +
+           contract.substr(0, contract.rfind(' '));
+}
+
+std::string joinedContracts(const std::vector<std::string>& contracts) {
+    std::string text;
+    for (const std::string& contract : contracts) text += (text.empty() ? "" : "; ") + contract;
+    return text;
 }

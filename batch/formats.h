@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/par.h"
 #include "batch/record.h"
@@ -30,28 +31,40 @@ std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::a
 // - json: one object on one line;
 // - csv: one row;
 // - pbn: the game as read (for a deal line, its Board, Dealer, Vulnerable and Deal tags) with
-//   the result tags replaced where present and added after its lines otherwise, then a blank
-//   line; every line ends as the input's lines do.
+//   the result tags replaced where present (kept as read with `keepExisting`) and added after
+//   its lines otherwise, then the blank line that ended it; every line ends as the input's
+//   lines do, and the input's first record starts with its byte-order mark, if it had one.
 // `parts` leaves out the table or the par (the board line and the record's identity stay).
 // A review adds the object "review" in json, its lines after the text, and in csv takes the
 // table's place with one row a card.
 std::string formatRecord(OutputFormat format, const BatchRecord& record,
-                         const DealAnalysis& analysis, ResultParts parts = ResultParts::all);
+                         const DealAnalysis& analysis, ResultParts parts = ResultParts::all,
+                         bool keepExisting = false);
+
+// What must come between the record's text and any text after it: in pbn, the line ends that
+// a game at the end of its input lacks (the blank line after it, and its last line's line
+// end when the input had none); nothing otherwise.
+std::string recordSeparator(OutputFormat format, const BatchRecord& record);
 
 // What stands in the output for a record that is no deal: in json an error object with the
 // file, line and reason; in pbn the game as read, unchanged; nothing in the other formats.
 std::string formatFailure(OutputFormat format, const BatchRecord& record);
 
-// A PBN game as read, each line with the input's line end, then a blank line; empty for a
-// record that is no PBN game or whose lines were not kept.
+// A PBN game as read, byte for byte (its byte-order mark, lines, line ends and the blank line
+// that ended it); empty for a record that is no PBN game or whose lines were not kept.
 std::string gameAsRead(const BatchRecord& record);
 
 // The table of a game's own [DoubleDummyTricks] (20 hexadecimal digits, each at most 13), when
 // the game also holds the other tags that `parts` writes; empty otherwise.
 std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts parts);
 
-// Every par contract under the conditions, in auction order, as printParContract writes one,
-// separated by "; ": each contract of the par score that neither side would outbid, at the
-// lowest such level of its side and strain. "Passed Out" when nobody can make a contract.
-std::string parContracts(const BoardConditions& conditions, const DdTable& table,
-                         const ParResult& par);
+// Every par contract under the conditions, in auction order, side first as results programs
+// write them ("NS 4S=", "EW 5DX-2"): each contract of the par score that neither side would
+// outbid, at the lowest such level of its side and strain. "Passed Out" when nobody can make a
+// contract.
+std::vector<std::string> parContracts(const BoardConditions& conditions, const DdTable& table,
+                                      const ParResult& par);
+// One par contract side first: "NS 4S=", "EW 3NX-1", or "Passed Out".
+std::string sideFirstContract(const ParResult& par);
+// The contracts separated by "; ", as the [ParContract] tag holds them.
+std::string joinedContracts(const std::vector<std::string>& contracts);

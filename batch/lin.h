@@ -35,6 +35,7 @@ class LinReader {
         int64_t line = 0;  // of the md| tag
         bool hasHands = false;
         bool hasBoard = false;
+        bool hasPlay = false;  // mb|, pc| or mc| after its md|
     };
 
     void addTag(std::string tag, std::string value, int64_t line);

@@ -59,6 +59,7 @@ LineReader::Status LineReader::next(std::string& line) {
 LineReader::Status LineReader::read(std::string& line) {
     if (pendingBlankLines_ > 0) {
         --pendingBlankLines_;
+        lineEnded_ = true;
         return Status::line;
     }
     if (!started_) {
@@ -67,12 +68,14 @@ LineReader::Status LineReader::read(std::string& line) {
         while (start.size() < kByteOrderMark.size() && peek() >= 0 &&
                static_cast<char>(peek()) == kByteOrderMark[start.size()])
             start += static_cast<char>(take());
-        if (start != kByteOrderMark) replay_ = start + replay_;
+        byteOrderMark_ = start == kByteOrderMark;
+        if (!byteOrderMark_) replay_ = start + replay_;
     }
     int byte = take();
     if (byte < 0) return Status::end;
     for (;; byte = take()) {
         // The last line may lack its line end.
+        lineEnded_ = byte >= 0;
         const bool lineFeed = byte == '\n' || byte < 0;
         if (lineFeed && convention_ != Convention::cr) {
             if (convention_ == Convention::unknown && byte >= 0) convention_ = Convention::lf;

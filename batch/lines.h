@@ -39,6 +39,10 @@ class LineReader {
 
     // The input's line end, as its first line ends: "\n", "\r\n" or "\r"; "\n" until then.
     const std::string& lineEnd() const { return lineEnd_; }
+    // Whether the input starts with a byte-order mark (known once a line has been read).
+    bool byteOrderMark() const { return byteOrderMark_; }
+    // Whether the last line read ended in a line end, not at the end of the input.
+    bool lineEnded() const { return lineEnded_; }
     // Why the input could not be read, after Status::readError.
     const std::string& error() const { return error_; }
 
@@ -57,4 +61,6 @@ class LineReader {
     std::string lineEnd_ = "\n";
     int pendingBlankLines_ = 0;  // blank lines already read, in a file of CR line ends
     std::string error_;
+    bool byteOrderMark_ = false;
+    bool lineEnded_ = true;
 };

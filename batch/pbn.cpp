@@ -45,7 +45,10 @@ std::string stripComments(const std::string& line, bool& inBrace, std::vector<si
         } else if (c == '{') {
             inBrace = true;
         } else if (c == ';') {
-            break;
+            // To the end of the line: a text of lines joined goes on after it.
+            const size_t next = line.find('\n', i);
+            if (next == std::string::npos) break;
+            i = next - 1;
         } else {
             inString = c == '"';
             keep(i);
@@ -55,8 +58,13 @@ std::string stripComments(const std::string& line, bool& inBrace, std::vector<si
 }
 
 // The tag at `i` of `text` (blanks before it allowed); `i` then points past its ']' and
-// `start` at its '['.
-std::optional<PbnTag> parseTagAt(std::string_view text, size_t& i, size_t& start) {
+// `start` at its '['. When there is none, `cut` tells whether the text ends inside a tag begun.
+std::optional<PbnTag> parseTagAt(std::string_view text, size_t& i, size_t& start, bool& cut) {
+    cut = false;
+    const auto ended = [&] {
+        cut = true;
+        return std::nullopt;
+    };
     const auto skipBlanks = [&] {
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     };
@@ -68,19 +76,21 @@ std::optional<PbnTag> parseTagAt(std::string_view text, size_t& i, size_t& start
     while (i < text.size() &&
            (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
         tag.name += text[i++];
-    if (tag.name.empty()) return std::nullopt;
     skipBlanks();
-    if (i == text.size() || text[i] != '"') return std::nullopt;
+    if (i == text.size()) return ended();
+    if (tag.name.empty() || text[i] != '"') return std::nullopt;
     for (++i;; ++i) {
-        if (i == text.size()) return std::nullopt;
+        if (i == text.size()) return ended();
         if (text[i] == '"') break;
         if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\'))
             ++i;
-        tag.value += text[i];
+        // A value that goes on over lines is read as one line.
+        tag.value += text[i] == '\n' ? ' ' : text[i];
     }
     ++i;
     skipBlanks();
-    if (i == text.size() || text[i] != ']') return std::nullopt;
+    if (i == text.size()) return ended();
+    if (text[i] != ']') return std::nullopt;
     ++i;
     return tag;
 }
@@ -90,7 +100,8 @@ std::optional<PbnTag> parseTagAt(std::string_view text, size_t& i, size_t& start
 std::optional<PbnTag> parseTag(std::string_view text) {
     size_t i = 0;
     size_t start = 0;
-    return parseTagAt(text, i, start);
+    bool cut = false;
+    return parseTagAt(text, i, start, cut);
 }
 
 std::string withoutComments(const std::string& line, bool& inBrace) {
@@ -103,7 +114,7 @@ std::string tagLine(const std::string& name, const std::string& value) {
 }
 
 void PbnGameReader::keepLine(const std::string& line, int64_t lineNumber) {
-    if (current_.firstLine == 0) current_.firstLine = lineNumber;
+    if (current_.firstLine == 0 && !isBlank(line)) current_.firstLine = lineNumber;
     if (oversized_) return;
     if (current_.blocks.empty()) {
         current_.blocks.push_back({});
@@ -127,52 +138,130 @@ bool PbnGameReader::countBytes(const std::string& line, int64_t lineNumber) {
     current_.faultLine = current_.firstLine;
     current_.blocks.clear();
     current_.blockLines.clear();
+    held_.clear();
     return false;
 }
 
 std::optional<PbnGame> PbnGameReader::addLine(const std::string& line, int64_t lineNumber) {
     if (!inBraceComment_ && isBlank(line)) {
-        if (hasTag_ || oversized_) return finish();
-        // Blank lines between the comments before a game stay with them.
-        if (!current_.blocks.empty() && countBytes(line, lineNumber)) keepLine(line, lineNumber);
+        releaseHeld();
+        if (hasTag_ || oversized_) {
+            current_.endLine = line;
+            return finish();
+        }
+        // Blank lines before a game (more than one between games, or among the comments
+        // before it) stay with it.
+        if (countBytes(line, lineNumber)) keepLine(line, lineNumber);
         return std::nullopt;
     }
     const bool stored = countBytes(line, lineNumber);
     if (!inBraceComment_ && line[0] == '%') {
+        releaseHeld();
         keepLine(line, lineNumber);
         return std::nullopt;
     }
-    // A line that starts inside a comment holds no tag.
-    const bool startsInComment = inBraceComment_;
-    std::vector<size_t> places;
-    const std::string text = stripComments(line, inBraceComment_, places);
-    if (inBraceComment_ && !startsInComment) commentLine_ = lineNumber;
-    // Every tag on the line, each from its '[' in the line.
-    std::vector<std::pair<size_t, PbnTag>> tags;
-    for (size_t i = 0, start = 0; !startsInComment;) {
-        std::optional<PbnTag> tag = parseTagAt(text, i, start);
-        if (!tag) break;
-        tags.emplace_back(tags.empty() ? 0 : places[start], std::move(*tag));
-    }
-    if (tags.empty()) {
-        keepLine(line, lineNumber);
+    if (!stored) {
+        // The game is a fault already and its lines are not kept; its comments are still
+        // followed, so that its end is found.
+        std::vector<size_t> places;
+        stripComments(line, inBraceComment_, places);
         return std::nullopt;
     }
-    hasTag_ = true;
-    if (current_.firstLine == 0) current_.firstLine = lineNumber;
-    if (!stored) return std::nullopt;
-    for (size_t k = 0; k < tags.size(); ++k) {
-        const size_t end = k + 1 < tags.size() ? tags[k + 1].first : line.size();
-        current_.blocks.push_back({std::move(tags[k].second.name),
-                                   std::move(tags[k].second.value),
-                                   {line.substr(tags[k].first, end - tags[k].first)},
-                                   k + 1 < tags.size()});
-        current_.blockLines.push_back(lineNumber);
+    if (held_.empty()) {
+        readTags({line}, lineNumber, true, true);
+        return std::nullopt;
     }
+    // A tag left open at the end of the lines held may end on this one.
+    std::vector<std::string> lines = held_;
+    lines.push_back(line);
+    const int64_t first = heldLine_;
+    held_.clear();
+    if (readTags(lines, first, lines.size() < kMaxTagLines, false)) return std::nullopt;
+    held_ = std::move(lines);
+    held_.pop_back();
+    releaseHeld();
+    readTags({line}, lineNumber, true, true);
     return std::nullopt;
 }
 
+void PbnGameReader::releaseHeld() {
+    for (size_t k = 0; k < held_.size(); ++k)
+        readTags({held_[k]}, heldLine_ + static_cast<int64_t>(k), false, true);
+    held_.clear();
+}
+
+bool PbnGameReader::readTags(const std::vector<std::string>& lines, int64_t firstLine,
+                             bool mayHold, bool alone) {
+    std::string joined = lines.front();
+    for (size_t k = 1; k < lines.size(); ++k) joined += "\n" + lines[k];
+    // A line that starts inside a comment holds no tag.
+    const bool startsInComment = inBraceComment_;
+    bool inBrace = inBraceComment_;
+    std::vector<size_t> places;
+    const std::string text = stripComments(joined, inBrace, places);
+    // Every tag: where its block starts (the first at the text's start, the others at their
+    // '['), and where the tag itself starts and ends.
+    struct FoundTag {
+        size_t blockStart, begin, end;
+        PbnTag tag;
+    };
+    std::vector<FoundTag> tags;
+    bool cut = false;
+    for (size_t i = 0, start = 0; !startsInComment;) {
+        std::optional<PbnTag> tag = parseTagAt(text, i, start, cut);
+        if (!tag) break;
+        tags.push_back({tags.empty() ? 0 : places[start], places[start], places[i - 1] + 1,
+                        std::move(*tag)});
+    }
+    if (cut && mayHold) {
+        // The text ends inside a tag: the lines wait for the rest of it.
+        held_ = lines;
+        heldLine_ = firstLine;
+        return true;
+    }
+    // Lines joined count only when a tag of theirs reaches the last of them.
+    if (!alone && (cut || tags.empty() || tags.back().end <= joined.size() - lines.back().size()))
+        return false;
+    inBraceComment_ = inBrace;
+    if (inBraceComment_ && !startsInComment) commentLine_ = firstLine;
+    if (tags.empty()) {
+        // A line that starts as a tag does but holds none is told of when the game has no deal.
+        const size_t begin = text.find_first_not_of(" \t");
+        if (!startsInComment && begin != std::string::npos && text[begin] == '[' &&
+            current_.malformedLine == 0) {
+            current_.malformedLine = firstLine;
+            current_.malformedText = joined;
+            hasTag_ = true;
+        }
+        for (size_t k = 0; k < lines.size(); ++k)
+            keepLine(lines[k], firstLine + static_cast<int64_t>(k));
+        return true;
+    }
+    hasTag_ = true;
+    if (current_.firstLine == 0) current_.firstLine = firstLine;
+    for (size_t k = 0; k < tags.size(); ++k) {
+        const size_t blockStart = tags[k].blockStart;
+        const size_t end = k + 1 < tags.size() ? tags[k + 1].blockStart : joined.size();
+        PbnBlock block{std::move(tags[k].tag.name), std::move(tags[k].tag.value), {},
+                       k + 1 < tags.size(), tags[k].begin - blockStart, tags[k].end - blockStart};
+        const std::string_view part = std::string_view(joined).substr(blockStart, end - blockStart);
+        for (size_t from = 0;;) {
+            const size_t lineEnd = part.find('\n', from);
+            block.lines.emplace_back(part.substr(from, lineEnd - from));
+            if (lineEnd == std::string_view::npos) break;
+            from = lineEnd + 1;
+        }
+        // A tag that goes on over lines is written anew whole.
+        if (block.tagEnd > block.lines.front().size()) block.tagEnd = std::string::npos;
+        current_.blocks.push_back(std::move(block));
+        current_.blockLines.push_back(
+            firstLine + std::count(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(blockStart), '\n'));
+    }
+    return true;
+}
+
 std::optional<PbnGame> PbnGameReader::finish() {
+    releaseHeld();
     std::optional<PbnGame> game;
     if (inBraceComment_ && current_.fault.empty()) {
         current_.fault = "a { comment starts here and is never closed";
@@ -188,6 +277,9 @@ std::optional<PbnGame> PbnGameReader::finish() {
                     block.value = found->second;
             previousValues_[block.name] = block.value;
         }
+        // The game's own score shows the file's form, else the latest before it.
+        if (const auto score = previousValues_.find("OptimumScore"); score != previousValues_.end())
+            current_.scoreForm = score->second;
         game = std::move(current_);
     }
     current_ = PbnGame{};
@@ -204,12 +296,11 @@ const PbnBlock* findTag(const PbnGame& game, std::string_view name) {
     return nullptr;
 }
 
-std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
-
-std::string vulnerabilityName(const BoardConditions& conditions) {
-    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "All"}};
-    return kNames[conditions.vulnerable[0]][conditions.vulnerable[1]];
+int64_t blockLine(const PbnGame& game, const PbnBlock* block) {
+    return game.blockLines[static_cast<size_t>(block - game.blocks.data())];
 }
+
+std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
 
 Seat readDealer(std::string_view value) {
     return value.size() == 1 ? letterPosition(value[0], kSeatLetters) : -1;

@@ -1,11 +1,13 @@
 #include "batch/play_section.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <sstream>
 
 #include "batch/pbn.h"
 #include "batch/reader.h"
+#include "model/notation.h"
 #include "solver/position.h"
 
 namespace {
@@ -37,19 +39,37 @@ bool readContract(const std::string& value, RecordedPlay& play) {
     return true;
 }
 
-// The play section's tokens as written, up to "*": comments, notes, annotations and the
-// suffixes ! and ? taken away.
-std::vector<std::string> playTokens(const PbnBlock& block) {
-    std::vector<std::string> tokens;
+// A token of the play section: a card, or a card not played, with its line and whether it is
+// marked a revoke (^R, on the card or standing after it).
+struct PlayToken {
+    std::string text;
+    int64_t line = 0;
+    bool revoke = false;
+};
+
+bool notPlayed(const std::string& token) {
+    return !token.empty() && token.find_first_not_of('-') == std::string::npos;
+}
+
+// The play section's tokens as written, up to "*" (the end of the play) or "+" (the play goes
+// on beyond what is recorded): comments, notes, annotations and the suffixes ! and ? taken away.
+// `firstLine` is the line of the [Play] tag.
+std::vector<PlayToken> playTokens(const PbnBlock& block, int64_t firstLine) {
+    std::vector<PlayToken> tokens;
     bool inBrace = false;
     for (size_t i = 1; i < block.lines.size(); ++i) {
         const std::string& line = block.lines[i];
         if (!inBrace && !line.empty() && line[0] == '%') continue;
         std::istringstream words(withoutComments(line, inBrace));
         for (std::string word; words >> word;) {
-            if (word == "*") return tokens;
-            word = word.substr(0, word.find_first_of("!?=$^"));
-            if (!word.empty()) tokens.push_back(word);
+            if (word == "*" || word == "+") return tokens;
+            const size_t suffix = word.find_first_of("!?=$^");
+            const bool revoke = suffix != std::string::npos && word.find("^R") != std::string::npos;
+            word.erase(std::min(suffix, word.size()));
+            if (!word.empty())
+                tokens.push_back({word, firstLine + static_cast<int64_t>(i), revoke});
+            else if (revoke && !tokens.empty())
+                tokens.back().revoke = true;
         }
     }
     return tokens;
@@ -57,8 +77,9 @@ std::vector<std::string> playTokens(const PbnBlock& block) {
 
 std::string trickPlace(size_t trick) { return "trick " + std::to_string(trick + 1) + ", "; }
 
-// The columns' cards turned into the order of play: each trick led by the last one's winner.
-void followTricks(const std::vector<std::string>& tokens, Seat firstColumn, RecordedPlay& play) {
+// The columns' cards turned into the order of play: each trick led by the last one's winner. A
+// card marked a revoke ends the play before it.
+void followTricks(const std::vector<PlayToken>& tokens, Seat firstColumn, RecordedPlay& play) {
     Seat leader = firstColumn;
     bool ended = false;
     for (size_t trick = 0; trick * 4 < tokens.size(); ++trick) {
@@ -66,25 +87,28 @@ void followTricks(const std::vector<std::string>& tokens, Seat firstColumn, Reco
         for (int k = 0; k < 4; ++k) {
             const Seat seat = (leader + k) & 3;
             const size_t column = trick * 4 + ((seat - firstColumn) & 3);
-            const std::string token = column < tokens.size() ? tokens[column] : "-";
-            if (token == "-") {
+            if (column >= tokens.size() || notPlayed(tokens[column].text)) {
                 ended = true;
                 continue;
             }
-            const Card card = readPlayedCard(token);
-            if (card < 0) {
-                play.error = trickPlace(trick) + "\"" + token + "\" is no card";
-                return;
-            }
-            if (ended) {
-                play.error = trickPlace(trick) + "card " + token + " follows a card not played (\"-\")";
-                return;
-            }
+            const PlayToken& token = tokens[column];
+            const auto fail = [&](const std::string& why) {
+                play.error = trickPlace(trick) + why;
+                play.errorLine = token.line;
+            };
+            const Card card = readPlayedCard(token.text);
+            if (card < 0) return fail("\"" + token.text + "\" is no card");
+            if (ended)
+                return fail("card " + token.text + " follows a card not played (\"-\")");
+            if (token.revoke)
+                return fail("card " + token.text + ": " + fullSeatName(seat) +
+                            " revokes (marked ^R); the play is followed up to it");
             if (k == 0)
                 state.openTrick(seat, card);
             else
                 state.addToTrick(seat, card, play.trumps);
             play.cards.push_back(card);
+            play.cardLines.push_back(token.line);
         }
         leader = state.winner;
     }
@@ -98,6 +122,7 @@ RecordedPlay readPbnPlay(const PbnGame& game) {
     if (!contract) return play;
     if (!readContract(contract->value, play)) {
         play.error = "[Contract \"" + contract->value + "\"] is no contract such as 4HX, 3NT or Pass";
+        play.errorLine = blockLine(game, contract);
         return play;
     }
     if (!play.hasContract) return play;
@@ -110,6 +135,7 @@ RecordedPlay readPbnPlay(const PbnGame& game) {
         play.hasContract = false;
         play.error = declarer ? "[Declarer \"" + declarer->value + "\"] names no seat N, E, S or W"
                               : "the game has a [Contract] but no [Declarer]";
+        play.errorLine = blockLine(game, declarer ? declarer : contract);
         return play;
     }
     play.declarer = declarerSeat;
@@ -120,11 +146,15 @@ RecordedPlay readPbnPlay(const PbnGame& game) {
     if (leader != nextSeat(declarerSeat)) {
         play.error = "[Play \"" + section->value + "\"] does not name the opening leader, " +
                      seatChar(nextSeat(declarerSeat));
+        play.errorLine = blockLine(game, section);
         return play;
     }
-    followTricks(playTokens(*section), leader, play);
+    followTricks(playTokens(*section, blockLine(game, section)), leader, play);
     if (play.error.empty() && play.cards.size() < kNumCards)
         if (const PbnBlock* result = givenTag(game, "Result"))
-            if (const auto tricks = readBoardWord(result->value)) play.claim = *tricks;
+            if (const auto tricks = readBoardWord(result->value)) {
+                play.claim = *tricks;
+                play.claimLine = blockLine(game, result);
+            }
     return play;
 }

@@ -1,6 +1,8 @@
 #include "batch/program.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <iostream>
 #include <thread>
@@ -10,12 +12,7 @@
 
 #include "batch/runner.h"
 #include "solver/transtable.h"
-
-namespace {
-
-constexpr uint64_t kMinTableBytes = uint64_t{1} << 20;
-
-}  // namespace
+#include "tenace/solve.h"
 
 uint64_t defaultTableBytes(int threads) {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -23,7 +20,7 @@ uint64_t defaultTableBytes(int threads) {
     if (pages <= 0 || pageSize <= 0) return TranspositionTable::kDefaultBudgetBytes;
     const uint64_t share = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4 /
                            static_cast<uint64_t>(threads);
-    return std::clamp(share, kMinTableBytes, TranspositionTable::kDefaultBudgetBytes);
+    return std::clamp(share, tenace::kMinimumTableBytes, TranspositionTable::kDefaultBudgetBytes);
 }
 
 int runBatchProgram(int argc, const char* const* argv) {
@@ -60,7 +57,7 @@ int runBatchProgram(int argc, const char* const* argv) {
             [](const std::string& text) -> std::string {
                 const auto bytes = readByteCount(text);
                 if (!bytes) return "not a byte count such as 512M: " + text;
-                if (*bytes < kMinTableBytes) return "below 1M: " + text;
+                if (*bytes < tenace::kMinimumTableBytes) return "below 1M: " + text;
                 return {};
             },
             "")
@@ -74,8 +71,9 @@ int runBatchProgram(int argc, const char* const* argv) {
         ->check(CLI::IsMember(partNames))
         ->type_name("table|par");
     app.add_flag("--keep-existing", settings.keepExisting,
-                 "Leave a PBN game that already holds the result tags to be written as it is, "
-                 "and do not solve it (the other formats take its own DoubleDummyTricks)");
+                 "Keep the result tags a PBN game already holds as they are, adding only those "
+                 "it lacks; a game that holds them all is written as read and not solved (the "
+                 "other formats take its own DoubleDummyTricks)");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.add_flag("--review", settings.review,
                  "Also review each record's play (PBN's play section, LIN's cards): the "
@@ -85,7 +83,13 @@ int runBatchProgram(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : 2;
+        errno = 0;
+        if (app.exit(error) != 0) return 2;
+        // --help or --version: written whole, or the run failed.
+        if (std::cout << std::flush) return 0;
+        std::cerr << "tenace-batch: cannot write the output"
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : "") << '\n';
+        return 1;
     }
     settings.format = formats.at(format);
     if (!only.empty()) settings.parts = partNames.at(only);

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "batch/excerpt.h"
+#include "model/excerpt.h"
 #include "model/notation.h"
 
 namespace {
@@ -47,20 +47,11 @@ std::string judgeHands(HandTexts hands, Deal& deal) {
             return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
         for (const Card card : cards) {
             if (held & cardBit(card))
-                return std::string{cardSuitChar(card), cardRankChar(card)} + " is held twice";
+                return cardName(card) + " is held twice";
             held |= cardBit(card);
         }
     }
-    if (!missing.empty()) {
-        Deal rest;
-        rest.holder.fill(0);
-        for (Card card = 0; card < kNumCards; ++card)
-            if (held & cardBit(card)) rest.holder[card] = 1;
-        // The deal string of `rest` holds the cards left over as North's hand.
-        HandTexts split;
-        splitDealString(dealString(rest), split);
-        hands[missing[0]] = split[0];
-    }
+    if (!missing.empty()) hands[missing[0]] = missingHand(held);
     return enterHands(hands, deal);
 }
 
@@ -136,18 +127,26 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         record.error = judgeDealString(deal->value, record.deal);
     } else {
         record.error = "the game has no [Deal] tag";
+        if (game.malformedLine > 0) {
+            record.error += "; line " + std::to_string(game.malformedLine) + ", \"" +
+                            excerpt(game.malformedText) + "\", is no tag [Name \"Value\"]";
+            record.line = game.malformedLine;
+        }
     }
     if (const PbnBlock* dealer = given("Dealer"); dealer && record.error.empty()) {
         const Seat seat = readDealer(dealer->value);
-        if (seat < 0)
+        if (seat < 0) {
             record.error = "[Dealer \"" + excerpt(dealer->value) + "\"] names no seat N, E, S or W";
-        else
+            record.line = blockLine(game, dealer);
+        } else
             record.conditions.dealer = seat;
     }
     if (const PbnBlock* vulnerable = given("Vulnerable"); vulnerable && record.error.empty())
-        if (!readVulnerability(vulnerable->value, record.conditions))
+        if (!readVulnerability(vulnerable->value, record.conditions)) {
             record.error = "[Vulnerable \"" + excerpt(vulnerable->value) +
                            "\"] is none of None, NS, EW and All";
+            record.line = blockLine(game, vulnerable);
+        }
     record.game = std::move(game);
     return record;
 }
@@ -161,7 +160,11 @@ RecordReader::RecordReader(std::istream& in, std::string file)
 
 std::optional<BatchRecord> RecordReader::next() {
     std::optional<BatchRecord> record = nextRecord();
-    if (record) record->lineEnd = lines_.lineEnd();
+    if (record) {
+        record->lineEnd = lines_.lineEnd();
+        record->byteOrderMark = !startWritten_ && lines_.byteOrderMark();
+        startWritten_ = true;
+    }
     return record;
 }
 
@@ -201,17 +204,20 @@ std::optional<BatchRecord> RecordReader::nextRecord() {
             lins_.addLine(line, lineNumber_);
             if (auto record = lins_.next(file_, ordinal_)) return record;
         } else if (kind_ == Kind::pbn) {
-            if (auto game = games_.addLine(line, lineNumber_))
+            if (auto game = games_.addLine(line, lineNumber_)) {
+                game->lastLineUnended = !lines_.lineEnded();
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
+            }
         } else if (start != std::string::npos && line[start] != '#' && line[start] != '%') {
             return dealLineRecord(line, file_, lineNumber_, ++ordinal_);
         }
     }
     if (kind_ == Kind::pbn)
         if (auto game = games_.finish()) {
+            game->lastLineUnended = !lines_.lineEnded();
             const bool tagged = std::any_of(game->blocks.begin(), game->blocks.end(),
                                             [](const PbnBlock& block) { return !block.name.empty(); });
-            if (tagged || !game->fault.empty())
+            if (tagged || !game->fault.empty() || game->malformedLine > 0)
                 return pbnRecord(std::move(*game), file_, ++ordinal_);
             BatchRecord text;
             text.file = file_;

@@ -45,6 +45,7 @@ class RecordReader {
     Kind kind_ = Kind::unknown;
     int64_t lineNumber_ = 0;
     int32_t ordinal_ = 0;
+    bool startWritten_ = false;  // a record has been given: the byte-order mark goes with it
     PbnGameReader games_;
     LinReader lins_;
 };

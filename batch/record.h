@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct PbnBlock {
     // Another tag follows on the same line: the block's one line is that line up to the next
     // tag, and no line end follows it.
     bool sharesLine = false;
+    // Where the tag itself stands in the first line, from its '[' to past its ']'; what is
+    // around it there (blanks, a comment) stays when the tag is written anew.
+    size_t tagBegin = 0;
+    size_t tagEnd = std::string::npos;
 };
 
 // A PBN game as read: its blocks in order, and the line numbers of its first line and of each
@@ -29,6 +34,16 @@ struct PbnGame {
     int64_t firstLine = 0;
     std::string fault;      // why the game cannot be read (a comment never closed, its size)
     int64_t faultLine = 0;  // where that fault starts
+    // The first line that starts as a tag does but holds none, with its text.
+    int64_t malformedLine = 0;
+    std::string malformedText;
+    // The blank line that ended the game, as read; none when the input ended it.
+    std::optional<std::string> endLine;
+    // The input ended inside the game's last line, before a line end.
+    bool lastLineUnended = false;
+    // The game's own [OptimumScore], else that of the file's latest game before it with one:
+    // the form the file writes the par score in.
+    std::string scoreForm;
 };
 
 struct BatchRecord {
@@ -42,6 +57,7 @@ struct BatchRecord {
     PbnGame game;       // the game as read, for PBN input
     RecordedPlay play;  // the contract and play, for LIN input (PBN's are read on review)
     std::string lineEnd = "\n";  // the input's line end, for the PBN output
+    bool byteOrderMark = false;  // the record is its input's first, and the input starts with one
     // Lines after a PBN file's last game that belong to no game (comments): no deal, no
     // failure; the PBN output passes them on.
     bool textOnly = false;

@@ -22,13 +22,21 @@ RecordReview reviewRecord(const BatchRecord& record, uint64_t tableBytes) {
     const RecordedPlay play = record.fromPbn ? readPbnPlay(record.game) : record.play;
     RecordReview result;
     result.error = play.error;
+    result.errorLine = play.errorLine;
     if (!play.hasContract) return result;
     TranspositionTable table(SearchMode::accelerated, tableBytes);
     result.review = reviewPlay(record.deal, play.trumps, play.declarer, play.cards,
                                play.error.empty() ? play.claim : std::nullopt, table);
     // A card the play cannot follow comes before any the file could not give.
-    if (result.review->error.empty())
+    if (result.review->error.empty()) {
         result.review->error = play.error;
+    } else {
+        // The review stops at the card it cannot follow, or after the last card at the claim.
+        const size_t stop = result.review->cards.size();
+        result.errorLine = stop < play.cards.size()
+                               ? (stop < play.cardLines.size() ? play.cardLines[stop] : 0)
+                               : play.claimLine;
+    }
     result.error = result.review->error;
     return result;
 }

@@ -15,6 +15,7 @@
 struct RecordReview {
     std::optional<PlayReview> review;
     std::string error;
+    int64_t errorLine = 0;  // the line of the card or claim that `error` is about, when known
 };
 
 // Reviews the record's play (LIN's as read, PBN's from its play section) with a table of at

@@ -18,6 +18,10 @@ struct RecordedPlay {
     // Why the contract or the play could not be read (further), naming the trick and the card
     // where there is one; the cards before it stand.
     std::string error;
+    // Where the file gives each card, the claim and the error (0: not known, the record's line).
+    std::vector<int64_t> cardLines;
+    int64_t claimLine = 0;
+    int64_t errorLine = 0;
 };
 
 // The card a play token names: a suit letter, then a rank letter or 10, either case; -1 when

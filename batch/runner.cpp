@@ -15,14 +15,15 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analysis/ddtable.h"
+#include "analysis/strain_jobs.h"
 #include "batch/dealcache.h"
-#include "batch/excerpt.h"
+#include "model/excerpt.h"
 #include "batch/lines.h"
 #include "batch/reader.h"
 
@@ -181,13 +182,6 @@ size_t recordBytes(const BatchRecord& record) {
     return bytes;
 }
 
-// One strain of a deal's table, or with kReviewTask the review of its play.
-struct StrainTask {
-    Slot* slot;
-    Strain strain;
-};
-constexpr Strain kReviewTask = 5;
-
 class Pipeline {
   public:
     Pipeline(const std::vector<std::string>& inputs, const BatchSettings& settings)
@@ -196,19 +190,33 @@ class Pipeline {
           progress_(settings.progress,
                     settings.progress ? countRecords(inputs) : std::nullopt),
           capacity_(static_cast<size_t>(dealWindow(settings.threads))),
-          solved_(kRememberedDeals) {}
+          solved_(kRememberedDeals),
+          jobs_(jobSettings(settings)) {}
 
     int run() {
         write(formatHeader(settings_.format, settings_.parts, settings_.review));
-        std::vector<std::jthread> threads;
-        threads.emplace_back([this] { readRecords(); });
-        for (int i = 0; i < settings_.threads; ++i) threads.emplace_back([this] { solve(); });
-        writeRecords();
+        std::jthread reader([this] { readRecords(); });
+        try {
+            writeRecords();
+            jobs_.finish();
+        } catch (const std::exception& failure) {
+            endWithMessage(failure.what());
+        }
         return failures_ > 0 ? 1 : 0;
     }
 
   private:
-    // The reader: records into the window, each deal's five strains onto the task list.
+    // A deal out of memory fails its record only; any other failure ends the run.
+    static StrainJobSettings jobSettings(const BatchSettings& settings) {
+        StrainJobSettings jobs;
+        jobs.threads = settings.threads;
+        jobs.tableBytes = settings.tableBytes;
+        jobs.outOfMemory = StrainJobSettings::OutOfMemory::failsTheDeal;
+        return jobs;
+    }
+
+    // The reader: records into the window, each deal's five strains and its review to the
+    // solving threads.
     void readRecords() {
         InputSequence sequence(inputs_);
         for (;;) {
@@ -240,7 +248,9 @@ class Pipeline {
                                     !slot.keptAsRead;
             slot.tasksLeft = 0;
             if (settings_.review) {
-                tasks_.push_back({&slot, kReviewTask});
+                jobs_.addTask([this, &slot](uint64_t tableBytes, const StopFlag&) {
+                    reviewSlot(slot, tableBytes);
+                });
                 ++slot.tasksLeft;
             }
             if (solveTable) {
@@ -255,8 +265,9 @@ class Pipeline {
                         ++solving_;
                         slot.strainsLeft = 5;
                         slot.tasksLeft += 5;
-                        for (Strain strain = 0; strain < 5; ++strain)
-                            tasks_.push_back({&slot, strain});
+                        jobs_.addDeal(slot.record.deal, [this, &slot](const FinishedStrain& strain) {
+                            strainDone(slot, strain);
+                        });
                         break;
                 }
             }
@@ -264,60 +275,55 @@ class Pipeline {
                 slot.done = true;
                 slotDone_.notify_one();
             }
-            taskReady_.notify_all();
         }
         inputEnded_ = true;
-        taskReady_.notify_all();
         slotDone_.notify_one();
     }
 
-    // A worker: one strain of one deal at a time, until the input has ended and no task is left.
-    void solve() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            taskReady_.wait(lock, [this] { return !tasks_.empty() || inputEnded_; });
-            if (tasks_.empty()) return;
-            const StrainTask task = tasks_.front();
-            tasks_.pop_front();
-            lock.unlock();
-            std::optional<StrainTricks> tricks;
-            std::optional<RecordReview> review;
-            try {
-                if (task.strain == kReviewTask)
-                    review = reviewRecord(task.slot->record, settings_.tableBytes);
-                else
-                    tricks = solveDdStrain(task.slot->record.deal, task.strain, settings_.tableBytes);
-            } catch (const std::bad_alloc&) {
-            }
-            lock.lock();
-            Slot& slot = *task.slot;
-            const bool strainTask = task.strain != kReviewTask;
-            if (review) {
-                slot.analysis.review = std::move(review);
-            } else if (tricks) {
-                for (Seat seat = 0; seat < 4; ++seat)
-                    slot.analysis.table[seat * 5 + task.strain] = (*tricks)[seat];
-            } else {
-                slot.record.error = kOutOfMemory;
-                slot.tableFailed = slot.tableFailed || strainTask;
-            }
-            if (strainTask && --slot.strainsLeft == 0) {
-                // The deal's solve has ended: the copies waiting for it take its table, or its
-                // failure.
-                --solving_;
-                slotFreed_.notify_one();
-                const bool solved = !slot.tableFailed;
-                for (Slot* copy : solved_.finish(slot.record.deal,
-                                                 solved ? std::optional(slot.analysis.table)
-                                                        : std::nullopt)) {
-                    copy->analysis.table = slot.analysis.table;
-                    if (!solved) copy->record.error = kOutOfMemory;
-                    copy->done = --copy->tasksLeft == 0;
-                }
-            }
-            slot.done = --slot.tasksLeft == 0;
-            slotDone_.notify_one();
+    // The review of a record's play, on a solving thread.
+    void reviewSlot(Slot& slot, uint64_t tableBytes) {
+        std::optional<RecordReview> review;
+        try {
+            review = reviewRecord(slot.record, tableBytes);
+        } catch (const std::bad_alloc&) {
         }
+        std::lock_guard lock(mutex_);
+        if (review)
+            slot.analysis.review = std::move(review);
+        else
+            slot.record.error = kOutOfMemory;
+        taskDone(slot);
+    }
+
+    void strainDone(Slot& slot, const FinishedStrain& strain) {
+        std::lock_guard lock(mutex_);
+        if (strain.tricks) {
+            for (Seat seat = 0; seat < 4; ++seat)
+                slot.analysis.table[seat * 5 + strain.strain] = (*strain.tricks)[seat];
+        } else {
+            slot.record.error = kOutOfMemory;
+            slot.tableFailed = true;
+        }
+        if (--slot.strainsLeft == 0) {
+            // The deal's solve has ended: the copies waiting for it take its table, or its
+            // failure.
+            --solving_;
+            slotFreed_.notify_one();
+            const bool solved = !slot.tableFailed;
+            for (Slot* copy : solved_.finish(slot.record.deal, solved ? std::optional(slot.analysis.table)
+                                                                      : std::nullopt)) {
+                copy->analysis.table = slot.analysis.table;
+                if (!solved) copy->record.error = kOutOfMemory;
+                taskDone(*copy);
+            }
+        }
+        taskDone(slot);
+    }
+
+    // One of the slot's tasks has ended; the caller holds the lock.
+    void taskDone(Slot& slot) {
+        slot.done = --slot.tasksLeft == 0;
+        slotDone_.notify_one();
     }
 
     // The writer, on the calling thread: the window's done records from the front, in order.
@@ -334,6 +340,7 @@ class Pipeline {
                 lock.lock();
             }
             if (interruptRequested) endByInterrupt();
+            jobs_.throwIfFailed();
             if (inputEnded_ && window_.empty()) break;
             if (inputEnded_) progress_.setTotal(written_ + window_.size());
             slotDone_.wait_for(lock, std::chrono::milliseconds(200));
@@ -343,6 +350,8 @@ class Pipeline {
     }
 
     void writeRecord(Slot& slot) {
+        // The output starts with the byte-order mark of its first input; later ones stay out.
+        if (written_ > 0) slot.record.byteOrderMark = false;
         const BatchRecord& record = slot.record;
         std::string text;
         // A play that cannot be followed fails the record, which is still written.
@@ -352,8 +361,12 @@ class Pipeline {
         if (!record.error.empty() || !playError.empty()) {
             ++failures_;
             progress_.clear();
+            // A play's fault is shown at its own line where the file gives it.
+            const int64_t line = record.error.empty() && slot.analysis.review->errorLine > 0
+                                     ? slot.analysis.review->errorLine
+                                     : record.line;
             std::cerr << "tenace-batch: " << excerpt(record.file, kShownFileName);
-            if (record.line > 0) std::cerr << ':' << record.line;
+            if (line > 0) std::cerr << ':' << line;
             std::cerr << ": " << (record.error.empty() ? playError : record.error) << std::endl;
         }
         if (record.textOnly) {
@@ -362,10 +375,13 @@ class Pipeline {
             findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
             text = slot.keptAsRead && settings_.format == OutputFormat::pbn
                        ? gameAsRead(record)
-                       : formatRecord(settings_.format, record, slot.analysis, settings_.parts);
+                       : formatRecord(settings_.format, record, slot.analysis, settings_.parts,
+                                      settings_.keepExisting);
         } else {
             text = formatFailure(settings_.format, record);
         }
+        if (!text.empty())
+            text = std::exchange(separator_, recordSeparator(settings_.format, record)) + text;
         write(text);
         ++written_;
     }
@@ -376,13 +392,17 @@ class Pipeline {
     void write(const std::string& text) {
         const int error = writeWhole(settings_.outputFd, text);
         if (error == 0) return;
+        if (error != EPIPE)
+            endWithMessage(std::string("cannot write the output: ") + std::strerror(error));
         progress_.clear();
-        if (error != EPIPE) {
-            std::cerr << "tenace-batch: cannot write the output: " << std::strerror(error)
-                      << std::endl;
-            std::_Exit(1);
-        }
         std::_Exit(failures_ > 0 ? 1 : 0);
+    }
+
+    // The run cannot go on; the reader may be waiting for input, so the process ends here.
+    [[noreturn]] void endWithMessage(const std::string& message) {
+        progress_.clear();
+        std::cerr << "tenace-batch: " << message << std::endl;
+        std::_Exit(1);
     }
 
     // Every record done is written; the run ends by the signal, as the default would have.
@@ -399,9 +419,8 @@ class Pipeline {
     const size_t capacity_;
 
     std::mutex mutex_;
-    std::condition_variable taskReady_, slotFreed_, slotDone_;
+    std::condition_variable slotFreed_, slotDone_;
     std::deque<Slot> window_;  // read and not yet written, in input order
-    std::deque<StrainTask> tasks_;
     bool inputEnded_ = false;
     DealCache<Slot*> solved_;  // the reader's and the workers'; copies wait in it
     size_t solving_ = 0;       // deals of the window being solved
@@ -410,6 +429,10 @@ class Pipeline {
     // The writer's own.
     uint64_t written_ = 0;
     uint64_t failures_ = 0;
+    std::string separator_;  // what the last text written needs before any text after it
+
+    // Last, so that its threads end before the window they write to.
+    StrainJobs jobs_;
 };
 
 }  // namespace

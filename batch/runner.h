@@ -1,5 +1,5 @@
-// The batch run: records read, solved strain by strain on a pool of threads, and written in
-// input order as soon as each and all before it are done.
+// The batch run: records read, solved strain by strain on the solving threads of StrainJobs,
+// and written in input order as soon as each and all before it are done.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,9 @@ struct BatchSettings {
     bool review = false;      // each record's play reviewed as well
     int outputFd = 1;         // where the records go: standard output
     ResultParts parts = ResultParts::all;
-    // A PBN game that already holds the result tags written keeps them: it is written as read
-    // (in the other formats, from its own table), not solved.
+    // A PBN game keeps the result tags it holds as read, and only those it lacks are added; one
+    // that holds them all is written as read (in the other formats, from its own table), not
+    // solved.
     bool keepExisting = false;
 };
 
@@ -38,5 +39,7 @@ inline constexpr size_t kRememberedDeals = size_t{1} << 14;
 // reason"). Each distinct deal is solved once. Returns 0 when every record was a deal, 1 when
 // any was not or an input could not be read. When the reader of the output has gone (a closed
 // pipe), the process ends quietly with that status; any other failed write ends it with a
-// message and status 1. On SIGINT, once the records done are written, it ends by that signal.
+// message and status 1. A solve out of memory fails its record; any other failure of a solve
+// ends the process with a message and status 1. On SIGINT, once the records done are written,
+// it ends by that signal.
 int runBatch(const std::vector<std::string>& inputs, const BatchSettings& settings);

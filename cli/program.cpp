@@ -6,12 +6,12 @@
 #include <iostream>
 #include <new>
 
-#include "analysis/ddtable.h"
 #include "analysis/interactive.h"
 #include "analysis/leads.h"
 #include "cli/input.h"
 #include "cli/options.h"
 #include "model/cards.h"
+#include "tenace/solve.h"
 
 namespace {
 
@@ -36,6 +36,30 @@ void readContract(const OptionMap& options, Deal& deal) {
     if (trumps < 0 || declarer < 0) printUsageAndExit();
     deal.trumps = trumps;
     deal.declarer = declarer;
+}
+
+// The four hand texts as the library's deal; hands that make no deal end the program with the
+// usage text.
+tenace::Deal judgedDeal(const HandTexts& hands) {
+    try {
+        return tenace::Deal::fromHands(hands[0], hands[1], hands[2], hands[3]);
+    } catch (const tenace::InvalidInput&) {
+        printUsageAndExit();
+    }
+}
+
+// The solver's deal of the same hands; the declarer and trumps are set later.
+Deal solverDeal(const tenace::Deal& dealt) {
+    Deal deal;
+    for (Card card = 0; card < kNumCards; ++card)
+        deal.holder[card] = static_cast<Seat>(dealt.holder(tenace::Card::fromIndex(card)));
+    return deal;
+}
+
+// The table rows N, S, E, W, then the par line under the board number.
+void runParAnalysis(const tenace::Deal& deal, int32_t board) {
+    const tenace::Table table = tenace::solveTable(deal);
+    std::cout << table.toString() << std::endl << tenace::par(table, board).line << std::endl;
 }
 
 }  // namespace
@@ -70,15 +94,14 @@ void runFlow(int argc, const char* const* argv) {
     for (const HandOption& hand : kHandOptions)
         hands[hand.seat] = optionOrPrompt(options, hand.letter, hand.label);
 
-    Deal deal;
-    if (!enterHands(hands, deal).empty()) printUsageAndExit();
+    const tenace::Deal dealt = judgedDeal(hands);
 
     if (options.contains('p')) {
         const auto board = readBoardNumber(optionOrPrompt(options, 'b', "Board Number"));
         if (!board) printUsageAndExit();
-        deal.boardNumber = *board;
-        runParAnalysis(deal);
+        runParAnalysis(dealt, *board);
     } else {
+        Deal deal = solverDeal(dealt);
         readContract(options, deal);
         if (options.contains('l'))
             runOpeningLeadAnalysis(deal);

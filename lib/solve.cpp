@@ -1,11 +1,10 @@
 #include <algorithm>
-#include <exception>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "analysis/ddtable.h"
 #include "analysis/par.h"
+#include "analysis/strain_jobs.h"
 #include "lib/internal.h"
 #include "tenace/game.h"
 #include "tenace/solve.h"
@@ -13,77 +12,6 @@
 namespace tenace {
 
 namespace {
-
-// The work of solveTables: the tasks (deal, strain) in input order, taken by the threads in
-// turn; the first failure stops the threads at their next task.
-class TableRun {
-  public:
-    TableRun(std::span<const Deal> deals, const SolveOptions& options, const Progress& progress)
-        : deals_(deals), options_(options), progress_(progress), tables_(deals.size()),
-          strainsLeft_(deals.size()) {
-        for (auto& left : strainsLeft_) left.store(5);
-    }
-
-    void work() {
-        for (;;) {
-            const size_t task = nextTask_.fetch_add(1);
-            if (task >= deals_.size() * 5 || failed_.load()) return;
-            const size_t index = task / 5;
-            const auto strain = static_cast<::Strain>(task % 5);
-            try {
-                const StrainTricks tricks =
-                    solveDdStrain(DealAccess::solverDeal(deals_[index]), strain,
-                                  options_.tableBytes, nullptr, SearchMode::accelerated,
-                                  stopFlagOf(options_.cancel));
-                for (int seat = 0; seat < 4; ++seat)
-                    tables_[index].cells[seat * 5 + strain] = static_cast<int8_t>(tricks[seat]);
-                if (strainsLeft_[index].fetch_sub(1) == 1) dealDone();
-            } catch (const SolveStopped&) {
-                fail(std::make_exception_ptr(Cancelled()));
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        }
-    }
-
-    std::vector<Table> result() {
-        if (failure_) std::rethrow_exception(failure_);
-        return std::move(tables_);
-    }
-
-  private:
-    void dealDone() {
-        std::lock_guard lock(mutex_);
-        ++done_;
-        if (!progress_ || failure_) return;
-        try {
-            progress_(done_, deals_.size());
-        } catch (...) {
-            failLocked(std::current_exception());
-        }
-    }
-
-    void fail(std::exception_ptr failure) {
-        std::lock_guard lock(mutex_);
-        failLocked(failure);
-    }
-
-    void failLocked(std::exception_ptr failure) {
-        if (!failure_) failure_ = failure;
-        failed_.store(true);
-    }
-
-    std::span<const Deal> deals_;
-    const SolveOptions& options_;
-    const Progress& progress_;
-    std::vector<Table> tables_;
-    std::vector<std::atomic<int>> strainsLeft_;
-    std::atomic<size_t> nextTask_{0};
-    std::atomic<bool> failed_{false};
-    std::mutex mutex_;  // guards the fields below
-    size_t done_ = 0;
-    std::exception_ptr failure_;
-};
 
 Par parOf(const DdTable& table, const BoardConditions& conditions) {
     ParResult result;
@@ -117,7 +45,7 @@ void checkTableBytes(uint64_t tableBytes) {
 }
 
 Table solveTable(const Deal& deal, const SolveOptions& options) {
-    return solveTables(std::span(&deal, 1), 1, options).front();
+    return solveTables(std::span(&deal, 1), kStrainPoolThreads, options).front();
 }
 
 std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
@@ -128,15 +56,31 @@ std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
                            std::to_string(threads));
     if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (options.cancel && options.cancel->cancelled()) throw Cancelled();
-    TableRun run(deals, options, progress);
-    const size_t helpers = std::min<size_t>(static_cast<size_t>(threads), deals.size() * 5);
-    {
-        // The calling thread is one of the threads at work.
-        std::vector<std::jthread> pool;
-        for (size_t i = 1; i < helpers; ++i) pool.emplace_back([&run] { run.work(); });
-        run.work();
+    std::vector<Table> tables(deals.size());
+    if (deals.empty()) return tables;
+    // The strain callbacks come one at a time: the counts need no lock.
+    std::vector<int> strainsLeft(deals.size(), 5);
+    size_t done = 0;
+    StrainJobSettings settings;
+    settings.threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), deals.size() * 5));
+    settings.tableBytes = options.tableBytes;
+    settings.stop = stopFlagOf(options.cancel);
+    StrainJobs jobs(settings);
+    for (size_t index = 0; index < deals.size(); ++index)
+        jobs.addDeal(DealAccess::solverDeal(deals[index]), [&, index](const FinishedStrain& finished) {
+            for (int seat = 0; seat < 4; ++seat)
+                tables[index].cells[seat * 5 + finished.strain] =
+                    static_cast<int8_t>((*finished.tricks)[seat]);
+            if (--strainsLeft[index] > 0) return;
+            ++done;
+            if (progress) progress(done, deals.size());
+        });
+    try {
+        jobs.finish();
+    } catch (const SolveStopped&) {
+        throw Cancelled();
     }
-    return run.result();
+    return tables;
 }
 
 Par par(const Table& table, int board) {

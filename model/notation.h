@@ -39,6 +39,11 @@ const char* fullSeatName(Seat seat);
 // A card's two-letter name, suit then rank: "SA".
 std::string cardName(Card card);
 
+// The cards as a hand text, spades.hearts.diamonds.clubs, each suit from its highest card down.
+std::string handText(CardSet cards);
+// The hand text of the cards that are not in `held`: the fourth hand of a deal given three.
+std::string missingHand(CardSet held);
+
 // The hand the seat holds as spades.hearts.diamonds.clubs, each suit from its highest card down.
 std::string handString(const Deal& deal, Seat seat);
 

@@ -2,7 +2,9 @@
 // good and bad games, input order under several threads, GNU parallel, closed output, Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -159,7 +161,7 @@ std::vector<std::string> resultTagLines(const DdTable& tricks, const BoardCondit
         "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]"};
     lines.insert(lines.end(), table.begin(), table.end());
     lines.push_back("[OptimumScore \"NS " + std::to_string(score) + "\"]");
-    lines.push_back("[ParContract \"" + parContracts(conditions, tricks, result) + "\"]");
+    lines.push_back("[ParContract \"" + joinedContracts(parContracts(conditions, tricks, result)) + "\"]");
     return lines;
 }
 
@@ -248,7 +250,7 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     expected.push_back(secondGame[5]);
     expected.push_back(secondResults[23]);
     expected.push_back(secondResults[22]);
-    expected.insert(expected.end(), {"", "[Board \"5\"]", "[Event \"no deal\"]", ""});
+    expected.insert(expected.end(), {"", "[Board \"5\"]", "[Event \"no deal\"]"});
     EXPECT_EQ(linesOf(run.output), expected);
 
     // In json each bad game has an error object in its place.
@@ -399,6 +401,13 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
         EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
             << format;
     }
+    for (const char* option : {"--help", "--version"}) {
+        const BatchRun run = batch_support::runCommand(
+            batch_support::batchCommand({option}) + " > /dev/full", "");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
+            << option;
+    }
 #ifdef TENACE_SANITIZE
     const std::string memoryLimit;  // AddressSanitizer reserves more address space than that
 #else
@@ -412,6 +421,29 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
     EXPECT_EQ(endless.errors, "tenace-batch: /dev/zero:1: the line is longer than 1 MiB (1048576 "
                               "bytes); the rest of the input is not read\n");
     EXPECT_EQ(linesOf(endless.output).size(), 1 + quickDeals().size());
+}
+
+// A deal whose solve runs out of memory fails its own record; the run goes on with the next one.
+// The address space is limited so that a hard deal's tables outgrow it within a second, and the
+// stacks of the threads are made small enough to fit in it.
+TEST(BatchRun, ADealOutOfMemoryFailsItsRecordOnly) {
+#ifdef TENACE_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#endif
+    const std::vector<std::string> hard =
+        testing_support::words(testing_support::dataLines("hard.txt")[0]);
+    const KnownDeal quick = quickDeals()[0];
+    const TempFile in(hard[0] + " " + hard[1] + " " + hard[2] + " " + hard[3] + " 1\n" +
+                      dealLine(quick.deal, 2));
+    const BatchRun run = batch_support::runCommand(
+        "ulimit -s 1024; ulimit -v 60000; " +
+            batch_support::batchCommand({"-q", "-j", "1", "--table-memory", "1G", in.path()}),
+        "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "tenace-batch: " + in.path() +
+                              ":1: out of memory (a smaller --table-memory or fewer --threads may "
+                              "help)\n");
+    EXPECT_EQ(run.output, "Board 2\n" + par_e2e::expectedReport(quick.deal.tricks, 2));
 }
 
 // Whatever builds a message, input in it reaches standard error with its control bytes escaped:
@@ -448,7 +480,7 @@ TEST(BatchPbn, RepeatedDealsAndKeptResults) {
                              "[OptimumResultTable \"x\"]\n[OptimumScore \"NS 0\"]\n"
                              "[ParContract \"Passed Out\"]\n\n";
     const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once + "% end\n");
-    EXPECT_EQ(kept.output, made + single.output + "% end\n\n");
+    EXPECT_EQ(kept.output, made + single.output + "% end\n");
     EXPECT_EQ(kept.status, 0);
     const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
     EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
@@ -486,6 +518,114 @@ TEST(BatchRun, InterruptLeavesOnlyWholeRecords) {
     EXPECT_EQ(written, expected);
     EXPECT_GE(whole, 1u);
     EXPECT_LT(whole, order.size());
+}
+
+}  // namespace
+
+namespace {
+
+std::string dataFile(const std::string& name) {
+    std::ifstream in(std::string(TENACE_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string withLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string converted;
+    for (const char c : text) converted += c == '\n' ? lineEnd : std::string(1, c);
+    return converted;
+}
+
+// A Bridge Composer file whose every game holds all four result tags, with a double blank line
+// between two games, two result tags on one line and no blank line after the last game: with
+// --keep-existing it comes back byte for byte, whatever its line ends, with or without a
+// byte-order mark and a line end after its last line. Its values are right, so solving it again
+// gives it back too.
+TEST(BatchPbn, KeptFilesComeBackByteForByte) {
+    const std::string file = dataFile("composer-kept.pbn");
+    ASSERT_NE(file.find("\n\n\n"), std::string::npos);
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"})
+        for (const std::string mark : {"", "\xEF\xBB\xBF"})
+            for (const bool lastLineEnded : {true, false}) {
+                std::string text = mark + withLineEnds(file, lineEnd);
+                if (!lastLineEnded) text.resize(text.size() - lineEnd.size());
+                const TempFile input(text, ".pbn");
+                const BatchRun run = runBatch({"-q", "-f", "pbn", "--keep-existing", input.path()});
+                EXPECT_EQ(run.status, 0) << run.errors;
+                EXPECT_TRUE(run.output == text) << testing::PrintToString(lineEnd) << " "
+                                                << mark.size() << " " << lastLineEnded;
+            }
+    const std::string marked = "\xEF\xBB\xBF" + withLineEnds(file, "\r\n");
+    const TempFile input(marked, ".pbn");
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "-j", "2", input.path()}).output == marked);
+    // Two inputs, the first without a line end after its last line: the games stay apart.
+    const std::string unended = file.substr(0, file.size() - 1);
+    const TempFile first(unended, ".pbn");
+    const TempFile second(file, ".pbn");
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", first.path(), second.path()})
+                    .output == unended + "\n\n" + file);
+    // Of two inputs with a byte-order mark, the output starts with one, and holds no other.
+    EXPECT_TRUE(runBatch({"-q", "-f", "pbn", "--keep-existing", input.path(), input.path()})
+                    .output == marked + "\r\n" + marked.substr(3));
+}
+
+// A scoring program's file that gives [OptimumScore] from the par side's view, signed, and no
+// [ParContract]: --keep-existing keeps the score as it stands and adds the rest; a game without
+// the score gets it in the file's form.
+TEST(BatchPbn, KeptTagsStandAndNewScoresFollowTheFile) {
+    const auto deals = quickDeals();
+    const std::string hearts = dealString(dealOf(deals[1].deal));  // E/W make 3N
+    const std::string spades = dealString(dealOf(deals[2].deal));  // N/S make 2H+1
+    const std::string text = "[Board \"1\"]\n[Deal \"" + hearts + "\"]\n[OptimumScore \"EW +400\"]\n\n" +
+                             "[Board \"8\"]\n[Deal \"" + hearts + "\"]\n\n" +
+                             "[Board \"1\"]\n[Deal \"" + spades + "\"]\n[ParContract \"NS 2H+1\"] {kept}\n";
+    const BatchRun run = runBatch({"-q", "-f", "pbn", "--keep-existing"}, text);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> lines = linesOf(run.output);
+    const auto has = [&](const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(has("[OptimumScore \"EW +400\"]"), 2) << run.output;
+    EXPECT_EQ(has("[ParContract \"EW 3N=\"]"), 2) << run.output;
+    EXPECT_EQ(has("[OptimumScore \"NS +140\"]"), 1) << run.output;
+    EXPECT_EQ(has("[ParContract \"NS 2H+1\"] {kept}"), 1) << run.output;
+    EXPECT_EQ(has("[ParContract \"NS 2H+1; NS 2S+1\"]"), 0) << run.output;
+    EXPECT_EQ(has("[DoubleDummyTricks \"3642736427978a6978a6\"]"), 2) << run.output;
+    // Without the option the file's form is still followed, and every result tag written anew.
+    const BatchRun fresh = runBatch({"-q", "-f", "pbn"}, text);
+    EXPECT_NE(fresh.output.find("[ParContract \"NS 2H+1; NS 2S+1\"] {kept}\n"), std::string::npos)
+        << fresh.output;
+    EXPECT_NE(fresh.output.find("[OptimumScore \"NS +140\"]"), std::string::npos) << fresh.output;
+    EXPECT_EQ(linesOf(fresh.output)[2], "[OptimumScore \"EW +400\"]");
+}
+
+}  // namespace
+
+namespace {
+
+// The PBN standard's forms in one CRLF file with a byte-order mark: a [Deal] split over lines
+// and a play that goes on beyond the record ("+"), a line of no tag, "--" for cards not played,
+// and a revoke noted ^R. Each game gets its record; the revoke fails the run at its line.
+TEST(BatchReview, ThePbnStandardsPlayForms) {
+    const std::string path = std::string(TENACE_TEST_DATA) + "/pbn-standard-forms.pbn";
+    const BatchRun run = runBatch({"-q", "--review", "-f", "json", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "tenace-batch: " + path + ":14: the game has no [Deal] tag; line 14, \"[Event "
+              "No_quotes]\", is no tag [Name \"Value\"]\n" +
+              "tenace-batch: " + path + ":32: trick 2, card DK: West revokes (marked ^R); the "
+              "play is followed up to it\n");
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), 4u);
+    const auto review = [&](size_t i) { return nlohmann::json::parse(lines[i]).at("review"); };
+    EXPECT_EQ(review(0).at("cards").size(), 4u);
+    EXPECT_EQ(review(0).at("claim").at("tricks"), 10);
+    EXPECT_EQ(nlohmann::json::parse(lines[1]).at("board"), 2);
+    EXPECT_EQ(review(2).at("cards").size(), 5u);
+    EXPECT_EQ(review(2).at("claim").at("tricks"), 11);
+    EXPECT_EQ(review(3).at("cards").size(), 5u);
+    EXPECT_FALSE(review(3).contains("claim"));
 }
 
 }  // namespace

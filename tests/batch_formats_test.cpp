@@ -3,6 +3,7 @@
 // already holds, and the run's memory of solved deals.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "batch/dealcache.h"
@@ -26,48 +27,45 @@ DealAnalysis firstAnalysis(const BoardConditions& conditions) {
     return analysis;
 }
 
-// The score a contract text "4HX-1 N" makes under the conditions, from N/S's view.
+// The score a side-first contract text "NS 4HX-1" makes under the conditions, from N/S's view.
 int32_t scoreOf(const std::string& contract, const BoardConditions& conditions) {
-    const int32_t level = contract[0] - '0';
-    const Strain strain = static_cast<Strain>(std::string_view("CDHSN").find(contract[1]));
-    const Seat declarer = static_cast<Seat>(std::string_view("NESW").find(contract.back()));
+    const int32_t side = contract.starts_with("NS ") ? 0 : 1;
+    const int32_t level = contract[3] - '0';
+    const Strain strain = static_cast<Strain>(std::string_view("CDHSN").find(contract[4]));
     const size_t result = contract.find_first_of("=+-");
     const int32_t offset = contract[result] == '=' ? 0 : std::stoi(contract.substr(result, 2));
-    const int32_t score = contractScore(strain, level, level + 6 + offset,
-                                        conditions.vulnerable[sideOf(declarer)]);
-    return sideOf(declarer) == 0 ? score : -score;
+    const int32_t score =
+        contractScore(strain, level, level + 6 + offset, conditions.vulnerable[side]);
+    return side == 0 ? score : -score;
 }
 
-std::vector<std::string> splitContracts(const std::string& text) {
-    std::vector<std::string> contracts;
-    for (size_t start = 0;;) {
-        const size_t end = text.find("; ", start);
-        contracts.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return contracts;
-        start = end + 2;
-    }
-}
-
-TEST(ParContracts, EveryContractOfTheParScore) {
+TEST(ParContracts, EveryContractOfTheParScoreSideFirst) {
     // Board 1: N/S go down one doubled in five hearts or five spades over E/W's 4 in a minor.
     const BoardConditions board1 = boardConditions(1);
     const DealAnalysis first = firstAnalysis(board1);
-    EXPECT_EQ(parContracts(board1, first.table, first.par), "5HX-1 N; 5SX-1 N");
+    EXPECT_EQ(joinedContracts(parContracts(board1, first.table, first.par)),
+              "NS 5HX-1; NS 5SX-1");
+    EXPECT_EQ(sideFirstContract(ParResult{3, 4, 3, 9, 400}), "EW 3N=");
+    EXPECT_EQ(sideFirstContract(ParResult{1, 3, 1, 9, 140}), "EW 1S+2");
+    EXPECT_EQ(sideFirstContract(ParResult{}), "Passed Out");
 
     // Over every deal of tables.txt under every board's conditions: the par contract found is
-    // listed, and every contract listed makes the par score.
+    // listed, every contract listed makes the par score, and a side whose two seats both make
+    // a contract lists it once.
     for (const std::string& line : testing_support::dataLines("tables.txt")) {
         const DdTable table = par_e2e::tableDeal(line).tricks;
         for (int32_t board = 1; board <= 16; ++board) {
             const BoardConditions conditions = boardConditions(board);
             ParResult par;
             findParContract(conditions, table, par);
-            std::ostringstream single;
-            printParContract(single, par);
-            const std::string listed = parContracts(conditions, table, par);
-            const std::vector<std::string> contracts = splitContracts(listed);
-            EXPECT_NE(std::find(contracts.begin(), contracts.end(), single.str()), contracts.end())
-                << listed << " lacks " << single.str();
+            const std::vector<std::string> contracts = parContracts(conditions, table, par);
+            const std::string listed = joinedContracts(contracts);
+            EXPECT_NE(std::find(contracts.begin(), contracts.end(), sideFirstContract(par)),
+                      contracts.end())
+                << listed << " lacks " << sideFirstContract(par);
+            EXPECT_EQ(std::set<std::string>(contracts.begin(), contracts.end()).size(),
+                      contracts.size())
+                << listed;
             if (par.score == 0) continue;
             for (const std::string& contract : contracts)
                 EXPECT_EQ(scoreOf(contract, conditions), northSouthScore(par)) << contract;
@@ -84,7 +82,7 @@ TEST(PbnOutput, LineEndsSharedLinesAndGamesAsRead) {
     ASSERT_EQ(records.size(), 2u);
     const std::string written =
         formatRecord(OutputFormat::pbn, records[0], firstAnalysis(records[0].conditions));
-    const std::string start = "% notes\r\n[Board \"1\"] [ParContract \"5HX-1 N; 5SX-1 N\"]\r\n"
+    const std::string start = "% notes\r\n[Board \"1\"] [ParContract \"NS 5HX-1; NS 5SX-1\"] "
                               "[Dealer \"N\"]\r\n[Deal \"" + std::string(kDeal) +
                               "\"]\r\n[DoubleDummyTricks \"4aa224aa22333ab333ab\"]\r\n";
     EXPECT_EQ(written.substr(0, start.size()), start);
@@ -100,7 +98,7 @@ TEST(PbnOutput, LineEndsSharedLinesAndGamesAsRead) {
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(formatRecord(OutputFormat::pbn, again[0], firstAnalysis(again[0].conditions)), written);
 
-    EXPECT_EQ(formatFailure(OutputFormat::pbn, records[1]), "[Board \"2\"] {x}\r\n[Deal \"N:-\"]\r\n\r\n");
+    EXPECT_EQ(formatFailure(OutputFormat::pbn, records[1]), "[Board \"2\"] {x}\r\n[Deal \"N:-\"]\r\n");
     EXPECT_EQ(formatFailure(OutputFormat::text, records[1]), "");
     // A deal line that is no deal has no game to pass on.
     EXPECT_EQ(formatFailure(OutputFormat::pbn, readAll("x y z w\n").at(0)), "");
@@ -120,7 +118,7 @@ TEST(Formats, OnlyTheTableOrOnlyThePar) {
         {OutputFormat::pbn, ResultParts::par, {"[OptimumScore \"NS -100\"]", "[ParContract "},
          {"[DoubleDummyTricks ", "[OptimumResultTable "}},
         {OutputFormat::json, ResultParts::table, {"\"tricks\":"}, {"\"par\":"}},
-        {OutputFormat::json, ResultParts::par, {"\"par\":{\"contract\":\"5HX-1 N\""}, {"\"tricks\":"}},
+        {OutputFormat::json, ResultParts::par, {"\"par\":{\"contract\":\"5HX-1 N\",\"score\":-100,\"contracts\":[\"NS 5HX-1\",\"NS 5SX-1\"]}"}, {"\"tricks\":"}},
         {OutputFormat::csv, ResultParts::table, {"Q982,4,10,10,2,2,", ",3,3,3,10,11\n"}, {"5HX-1"}},
         {OutputFormat::csv, ResultParts::par, {"Q982,5HX-1 N,-100\n"}, {",11,"}},
         {OutputFormat::text, ResultParts::table, {"Board 1\nN --44-\nS --44-\nE 54---\nW 54---\n"}, {"Par"}},
@@ -193,6 +191,35 @@ TEST(DealCache, EachDealSolvedOnce) {
     // Capacity 1: the second deal's table has pushed out the first's.
     EXPECT_EQ(cache.request(second, 7, table), Cache::Lookup::solved);
     EXPECT_EQ(cache.request(first, 8, table), Cache::Lookup::unknown);
+}
+
+// Two deals that differ only by two cards exchanged between two hands are different deals: the
+// key must tell every such pair apart, whichever two seats and cards, or one deal's table would
+// be written for the other.
+TEST(DealCache, EveryExchangeOfTwoCardsChangesTheKey) {
+    Deal deal;
+    HandTexts hands;
+    ASSERT_EQ(splitDealString(kDeal, hands), "");
+    ASSERT_EQ(enterHands(hands, deal), "");
+    const DealKey key = dealKey(deal);
+    int exchanges = 0;
+    for (Card first = 0; first < kNumCards; ++first)
+        for (Card second = first + 1; second < kNumCards; ++second) {
+            if (deal.holder[first] == deal.holder[second]) continue;
+            Deal exchanged = deal;
+            std::swap(exchanged.holder[first], exchanged.holder[second]);
+            ++exchanges;
+            EXPECT_NE(dealKey(exchanged), key)
+                << cardName(first) << " and " << cardName(second) << " exchanged";
+        }
+    // Every pair of seats: 6 pairs of hands, 13 × 13 exchanges each.
+    EXPECT_EQ(exchanges, 6 * 13 * 13);
+    // The declarer, trumps and board number are no part of the deal's cards.
+    Deal other = deal;
+    other.declarer = (deal.declarer + 1) % 4;
+    other.trumps = (deal.trumps + 1) % 5;
+    other.boardNumber = deal.boardNumber + 1;
+    EXPECT_EQ(dealKey(other), key);
 }
 
 }  // namespace

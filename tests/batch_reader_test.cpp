@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "batch/formats.h"
 #include "batch/program.h"
 #include "batch/reader.h"
 #include "batch_records.h"
@@ -80,7 +81,7 @@ TEST(PbnReader, GamesWithCommentsUnknownTagsAndBadDeals) {
     EXPECT_EQ(records[3].line, 19);
     EXPECT_EQ(records[4].error, "[Dealer \"Q\"] names no seat N, E, S or W");
     EXPECT_EQ(records[4].board, 5);
-    EXPECT_EQ(records[4].line, 23);
+    EXPECT_EQ(records[4].line, 22);  // the [Dealer] tag's line
     // An empty tag value leaves the cycle's: board 12 is dealt by West, N/S vulnerable.
     EXPECT_EQ(records[5].error, "");
     EXPECT_EQ(records[5].conditions.dealer, 3);
@@ -385,6 +386,92 @@ TEST(RecordReader, MessagesQuoteTheInputEscapedAndShort) {
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].error, c.error);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A file that gives ah| before md| in some deals and after it in others: each deal keeps its
+// own board, and one without ah| is numbered by its place.
+TEST(LinReader, BoardTagsOnBothSidesOfTheHands) {
+    const std::string hands = "SAJ94HAKQ873DJ3C3,S8532HTDKQ74CQ982,SKQ76H642DT86C764,";
+    const std::string auction = "mb|p|mb|p|mb|p|mb|p|";
+    const std::string text = "md|3" + hands + "|ah|Board 5|sv|o|" + auction + "pg||\n" +
+                             "ah|Board 6|md|4" + hands + "|sv|o|" + auction + "pg||\n" +
+                             "md|1" + hands + "|sv|o|" + auction + "pg||\n" +
+                             "ah|Board 9|md|1" + hands + "|sv|e|" + auction + "pg||\n";
+    const std::vector<BatchRecord> records = readAll(text, "club.lin");
+    ASSERT_EQ(records.size(), 4u);
+    const int32_t boards[] = {5, 6, 3, 9};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].board, boards[i]) << i;
+        EXPECT_EQ(records[i].line, static_cast<int64_t>(i + 1));
+        EXPECT_EQ(records[i].error, "");
+        EXPECT_EQ(dealString(records[i].deal), kDeal);
+    }
+    EXPECT_EQ(records[3].conditions.vulnerable, (std::array<bool, 2>{false, true}));
+}
+
+// A board number that is none, negative or past the integer range, is refused with the record,
+// never read as another number or as the record's place.
+TEST(LinReader, RefusesBoardNumbersOutOfRange) {
+    const std::string hands = "SAJ94HAKQ873DJ3C3,S8532HTDKQ74CQ982,SKQ76H642DT86C764,";
+    const std::string play = "|sv|o|mb|p|mb|p|mb|p|mb|p|pg||\n";
+    const std::string text = "ah|Board -5|md|3" + hands + play + "ah|Board 0|md|3" + hands + play +
+                             "ah|Board 99999999999|md|3" + hands + play + "qx|o2147483648|md|3" + hands + play +
+                             "ah|Board 2147483647|md|3" + hands + play;
+    const std::vector<BatchRecord> records = readAll(text, "club.lin");
+    ASSERT_EQ(records.size(), 5u);
+    const char* const errors[] = {
+        "ah|Board -5| holds no board number from 1 to 2147483647",
+        "ah|Board 0| holds no board number from 1 to 2147483647",
+        "ah|Board 99999999999| holds no board number from 1 to 2147483647",
+        "qx|o2147483648| holds no board number from 1 to 2147483647",
+        "",
+    };
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].error, errors[i]) << i;
+    EXPECT_EQ(records[4].board, 2147483647);
+}
+
+}  // namespace
+
+namespace {
+
+// Tags split over lines are read whole; lines that start as tags do but hold none make a game
+// of their own with a message, so that no game is lost and later games keep their numbers.
+TEST(PbnReader, TagsSplitOverLinesAndLinesOfNoTag) {
+    const std::string deal = kDeal;
+    const std::string text = "[Event\n  \"split over lines\"]\n\n"
+                             "[Event No_quotes]\n\n"
+                             "[Board\n\"4\"]  [Event \"a long\nname\"] ; note\n[Deal\n \"" +
+                             deal.substr(0, 35) + "\n" + deal.substr(36) + "\"] {x}\n\n" +
+                             "[Deal \"" + deal.substr(0, 35) + "\n[Board \"7\"]\n\n" +
+                             "[Deal \"" + deal + "\"]\n";
+    const std::vector<BatchRecord> records = readAll(text);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].error, "the game has no [Deal] tag");
+    EXPECT_EQ(records[0].line, 1);
+    ASSERT_EQ(records[0].game.blocks.size(), 1u);
+    EXPECT_EQ(records[0].game.blocks[0].value, "split over lines");
+    EXPECT_EQ(records[1].error,
+              "the game has no [Deal] tag; line 4, \"[Event No_quotes]\", is no tag [Name \"Value\"]");
+    EXPECT_EQ(records[1].line, 4);
+    EXPECT_EQ(records[1].board, 2);
+    EXPECT_EQ(records[2].error, "");
+    EXPECT_EQ(records[2].board, 4);
+    EXPECT_EQ(records[2].line, 9);
+    EXPECT_EQ(dealString(records[2].deal), deal);
+    EXPECT_EQ(findTag(records[2].game, "Event")->value, "a long name");
+    // A tag never closed is no tag; the tag on the next line still is one.
+    EXPECT_EQ(records[3].board, 7);
+    EXPECT_NE(records[3].error.find("line 13, \"[Deal "), std::string::npos) << records[3].error;
+    EXPECT_EQ(records[4].board, 5);
+    EXPECT_EQ(records[4].error, "");
+    // Every game is written back as it was read.
+    std::string written;
+    for (const BatchRecord& record : records) written += gameAsRead(record);
+    EXPECT_EQ(written, text);
 }
 
 }  // namespace

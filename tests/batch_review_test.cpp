@@ -119,6 +119,22 @@ TEST(BatchReview, ARevokeStopsTheReviewAndFailsTheRun) {
     EXPECT_EQ(review["cards"].size(), at);
     EXPECT_FALSE(review.contains("claim"));
     EXPECT_EQ(review.value("error", std::string()).rfind(place, 0), 0u);
+    // The message points at the trick's own line: the play's tricks start on line 7.
+    EXPECT_NE(run.errors.find(":" + std::to_string(7 + at / 4) + ": " + place), std::string::npos)
+        << run.errors;
+
+    // Noted as a revoke (^R), the same card ends the play before it, with the same status.
+    std::string noted = playSection(deal, cards);
+    noted.insert(noted.find(cardName(revoke)) + 2, "^R");
+    const TempFile marked(pbnGame(deal, noted, 9), ".pbn");
+    const auto revoked = runBatch({"--review", "--quiet", marked.path()});
+    EXPECT_EQ(revoked.status, 1);
+    EXPECT_NE(revoked.errors.find(":" + std::to_string(7 + at / 4) + ": " + place + ": " +
+                                  fullSeatName(deal.holder[revoke]) + " revokes (marked ^R)"),
+              std::string::npos)
+        << revoked.errors;
+    EXPECT_NE(revoked.output.find("Play not followed further: " + place), std::string::npos)
+        << revoked.output;
 }
 
 // The LIN hand of a seat: each suit's letter, then its ranks.
@@ -216,22 +232,36 @@ TEST(BatchReview, PbnContractsAndUnreadablePlays) {
         size_t cards;
         const char* error;
         int32_t claim = -1;  // none
+        int64_t errorLine = 0;
     };
     const Case cases[] = {
         {"[Contract \"4HX\"]\n[Declarer \"S\"]\n", true, 2, 0, ""},
         {"[Contract \"3nt\"]\n[Declarer \"^N\"]\n", true, 4, 0, ""},
         {"[Contract \"Pass\"]\n", false, 0, 0, ""},
         {"[Contract \"?\"]\n[Play \"W\"]\nS2 S3 S4 S5\n", false, 0, 0, ""},
-        {"[Contract \"4Z\"]\n", false, 0, 0, "[Contract \"4Z\"] is no contract such as 4HX, 3NT or Pass"},
-        {"[Contract \"4S\"]\n", false, 0, 0, "the game has a [Contract] but no [Declarer]"},
+        {"[Contract \"4Z\"]\n", false, 0, 0, "[Contract \"4Z\"] is no contract such as 4HX, 3NT or Pass", -1, 2},
+        {"[Contract \"4S\"]\n", false, 0, 0, "the game has a [Contract] but no [Declarer]", -1, 2},
         {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"N\"]\nS2 -\n", true, 3, 0,
-         "[Play \"N\"] does not name the opening leader, W"},
+         "[Play \"N\"] does not name the opening leader, W", -1, 4},
         // W leads S2, N follows with ST, E is not played, and S's card after it cannot be.
         {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"W\"]\nS2 ST - S9\n*\n", true, 3, 2,
-         "trick 1, card S9 follows a card not played (\"-\")"},
+         "trick 1, card S9 follows a card not played (\"-\")", -1, 5},
         // South, who won trick 1, leads HA from the fourth column; North's card is none.
         {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"W\"]\nS2 S6 ST SA\nH9 SX H2 HA\n", true, 3, 6,
-         "trick 2, \"SX\" is no card"},
+         "trick 2, \"SX\" is no card", -1, 6},
+        // The play goes on beyond what is recorded ("+"): [Result] gives the tricks.
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"10\"]\n[Play \"W\"]\nS2 S6 ST SA\n+\n", true,
+         3, 4, "", 10},
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"11\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
+         "-- -- -- HA\n*\n", true, 3, 5, "", 11},
+        // West, void of nothing, discards DK on South's HA: noted as a revoke, on the card or
+        // after it, the play is followed up to it.
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"10\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
+         "DK^R H2 H5 HA\n*\n", true, 3, 5,
+         "trick 2, card DK: West revokes (marked ^R); the play is followed up to it", -1, 7},
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
+         "DK ^R H2 H5 HA\n", true, 3, 5,
+         "trick 2, card DK: West revokes (marked ^R); the play is followed up to it", -1, 6},
         // The ace wins trick 1, so South leads trick 2 from its column, the fourth.
         {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"11\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
          "- - - HA\n*\n", true, 3, 5, "", 11},
@@ -247,6 +277,7 @@ TEST(BatchReview, PbnContractsAndUnreadablePlays) {
         EXPECT_EQ(play.cards.size(), given.cards) << given.tags;
         EXPECT_EQ(play.error, given.error) << given.tags;
         EXPECT_EQ(play.claim.value_or(-1), given.claim) << given.tags;
+        EXPECT_EQ(play.errorLine, given.errorLine) << given.tags;
     }
 }
 

@@ -1,12 +1,16 @@
-// The connections of tenace-web: every request read within deadlines and byte caps, whatever
-// its framing, on a pool of connection workers larger than the solve slots, so that slow or
-// endless clients hold a worker and memory only for a bounded time.
+// The connections of tenace-web. One thread watches every connection: it reads each request
+// whole, within deadlines and byte caps, refuses a bad one itself, and sends each answer out
+// as the client takes it; only a request read whole goes to a connection worker, and the
+// worker's answer is kept until sent. So slow or endless clients hold a little memory for a
+// bounded time and never a worker; the workers are few, and those beyond a small core end
+// when idle.
 #pragma once
 
 #include <httplib.h>
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 
 struct ConnectionLimits {
     size_t headerBytes = 32 * 1024;  // the request line and headers together; past it 431
@@ -14,17 +18,23 @@ struct ConnectionLimits {
     std::chrono::milliseconds idle{5000};      // for a request's first byte, then closed quietly
     std::chrono::milliseconds headers{10000};  // from the first byte to the headers' end; 408
     std::chrono::milliseconds body{10000};     // for the whole body; 408
-    std::chrono::milliseconds write{10000};    // for each piece of a response to go out
+    std::chrono::milliseconds write{10000};    // for an answer to make progress, else closed
     size_t requestsPerConnection = 100;
-    size_t workers = 256;  // connection workers at most; further connections wait for one
+    size_t connections = 2048;       // open at once; further ones are refused 503 and closed
+    size_t connectionsPerAddress = 0;  // from one client address at once, 0: no bound
+    size_t workers = 8;              // connection workers at most; further requests wait
+    size_t coreWorkers = 2;          // workers kept when idle
 };
 
+class Reception;
+
 // A cpp-httplib server whose connections keep these limits. A request past one is answered
-// with its status (through the error handler, which sees it in `response.status`) and its
-// connection closed.
+// with its status and its connection closed, as is a request whose framing or syntax is bad:
+// nothing a client sends after a fault is read as a request.
 class GuardedServer : public httplib::Server {
   public:
     explicit GuardedServer(const ConnectionLimits& limits = {});
+    ~GuardedServer() override;
 
     // As the library's, with an accept queue as deep as the system allows: the library's
     // queue of 5 overflows under a burst of connections, and the clients beyond it wait for
@@ -32,16 +42,21 @@ class GuardedServer : public httplib::Server {
     bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
     int bind_to_any_port(const std::string& host, int socket_flags = 0);
 
+    // Connection workers alive now, busy or idle.
+    size_t workerCount() const;
+
   private:
     bool process_and_close_socket(socket_t socket) override;
+    bool startReception();
 
     ConnectionLimits limits_;
+    std::unique_ptr<Reception> reception_;
 };
 
 // The socket of the connection whose request this thread serves, or -1.
 int currentConnectionSocket();
-// The status of the limit the current request ran past (408, 413 or 431), 0 when none.
-int currentConnectionRefusal();
 // Closes the current connection once its response is out; for a request refused before its
 // body was read.
 void closeCurrentConnection();
+// Sends the current response as it is written, not once it is whole: for a stream of events.
+void streamCurrentResponse();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/replay.h"
+#include "model/excerpt.h"
 #include "model/notation.h"
 
 using nlohmann::json;
@@ -22,22 +23,8 @@ constexpr size_t kMaxDealText = 128, kMaxHandText = 40;
 
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
 
-// A client's text as a message may show it: at most 16 characters, each byte outside
-// printable ASCII as \xNN, and "..." where it was cut.
-std::string excerpt(const std::string& text) {
-    constexpr size_t kShown = 16;
-    std::string shown;
-    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7f) {
-            shown += static_cast<char>(byte);
-        } else {
-            constexpr const char* kHex = "0123456789abcdef";
-            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-        }
-    }
-    return text.size() > kShown ? shown + "..." : shown;
-}
+// A client's text shows in a message as an excerpt of at most this many characters.
+constexpr size_t kShownText = 16;
 
 // The body as a JSON object holding no field but `fields`.
 std::string readObject(const std::string& body, std::initializer_list<const char*> fields,
@@ -57,7 +44,7 @@ std::string readObject(const std::string& body, std::initializer_list<const char
     for (const auto& [name, value] : object.items()) {
         bool known = false;
         for (const char* field : fields) known = known || name == field;
-        if (!known) return "unknown field " + quoted(excerpt(name));
+        if (!known) return "unknown field " + quoted(excerpt(name, kShownText));
     }
     return {};
 }
@@ -123,7 +110,7 @@ std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record)
         const std::string place = "played card " + std::to_string(record.numPlayed + 1) + ", ";
         const Card card = entry.is_string() && text.size() == 2 ? parseCardToken(text) : -1;
         if (card < 0)
-            return place + excerpt(text) + ", is no card: a suit letter then a rank letter, as S5 or hk";
+            return place + excerpt(text, kShownText) + ", is no card: a suit letter then a rank letter, as S5 or hk";
         if (view.status[card] != Playable)
             return place + cardName(card) + ", cannot be played: " + playRefusal(deal, view, card);
         record.played[record.numPlayed++] = card;

@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <getopt.h>
+#include <malloc.h>
 
 #include <iostream>
 #include <optional>
@@ -34,6 +35,7 @@ void streamSolve(WebService& service, const httplib::Request& request,
     const WebService::Prepared prepared = service.preparePosition(request.body);
     if (!prepared.solve) return send(response, prepared.refusal);
     response.set_header("Cache-Control", "no-store");
+    streamCurrentResponse();
     // The provider runs after this handler returns and keeps the solve (its slot and table)
     // alive until the response is done with. A solve stopped at the time limit ends the stream
     // with an "error" event.
@@ -77,10 +79,6 @@ const char* errorMessage(int status) {
     switch (status) {
         case 404: return "not found";
         case 405: return "method not allowed";
-        case 408: return "the request did not arrive in time";
-        case 413: return "the request body is over 64 KiB";
-        case 414: return "the request's address is too long";
-        case 431: return "the request's headers are over 32 KiB";
         default: return "the request was refused";
     }
 }
@@ -138,12 +136,6 @@ void installRoutes(httplib::Server& server, WebService& service, const std::stri
     }
     for (const auto& [path, handler] : api) server.Post(path, handler);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        // A request that ran past a limit of its connection reads as bad HTTP to the library.
-        if (const int refusal = currentConnectionRefusal()) {
-            response.status = refusal;
-            response.body.clear();
-            response.set_header("Connection", "close");
-        }
         if (response.body.empty()) send(response, errorReply(response.status, errorMessage(response.status)));
     });
     server.set_exception_handler(
@@ -216,8 +208,13 @@ int runWebServer(int argc, char** argv) {
         std::cerr << "tenace-web: warning: listening on " << host
                   << ", which other machines may reach; the default is 127.0.0.1\n";
 
+    // Two allocator arenas for all threads: what one thread's tables freed is used again by
+    // the next and trimmed back to the system, not kept in an arena per thread.
+    mallopt(M_ARENA_MAX, 2);
     WebService service(limits);
-    GuardedServer server;
+    // Clients of other machines share the connections: one address may hold only some.
+    const bool loopback = host == kLocalHost || host == "::1" || host == "localhost";
+    GuardedServer server(ConnectionLimits{.connectionsPerAddress = loopback ? 0u : 32u});
     installRoutes(server, service, host);
     int bound = port;  // the port listened on, -1 when none
     if (port == 0)

@@ -1,8 +1,9 @@
 #include "web/service.h"
 
 #include <nlohmann/json.hpp>
-#include <span>
+#include <array>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "analysis/ddtable.h"
@@ -12,6 +13,7 @@
 #include "analysis/review_json.h"
 #include "model/notation.h"
 #include "web/requests.h"
+#include "tenace/solve.h"
 #include "web/solve_watch.h"
 
 using nlohmann::json;
@@ -89,9 +91,11 @@ Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) 
                                std::to_string(limit.count()) + " s and was stopped");
 }
 
-const char* vulnerabilityName(int32_t board) {
-    constexpr const char* kNames[2][2] = {{"None", "EW"}, {"NS", "Both"}};
-    return kNames[boardVulnerable(board, 0)][boardVulnerable(board, 1)];
+// The board's vulnerability as the API names it: as PBN does, but "Both" for "All".
+std::string vulnerabilityWord(int32_t board) {
+    const BoardConditions conditions = boardConditions(board);
+    const bool both = conditions.vulnerable[0] && conditions.vulnerable[1];
+    return both ? "Both" : vulnerabilityName(conditions);
 }
 
 }  // namespace
@@ -160,35 +164,38 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
         return errorReply(400, why);
     const auto slot = slots_.tryTake();
     if (!slot) return busyReply();
-    DdTable table;
+    const tenace::Deal dealt = tenace::Deal::fromHands(
+        handString(deal, 0), handString(deal, 1), handString(deal, 2), handString(deal, 3));
+    tenace::Table table;
     {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
-            table = solveDdTable(deal, nullptr, SearchMode::accelerated, limits_.solveTableBytes(),
-                                 watch.flag(), StrainThreads::pool);
-        } catch (const SolveStopped&) {
+            // The table's strain threads, each with a table, keep to the solve's share together.
+            table = tenace::solveTable(
+                dealt, {watch.token(), limits_.solveTableBytes() / kStrainPoolThreads});
+        } catch (const tenace::Cancelled&) {
             return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }
     }
-    ParResult par;
-    findParContract(deal.boardNumber, table, par);
     json tricks = json::object(), rows = json::object();
     for (Seat seat = 0; seat < 4; ++seat) {
-        const std::span<const int32_t, 5> row(table.data() + seat * 5, 5);
-        tricks[seatName(seat)] = std::vector<int32_t>(row.begin(), row.end());
+        std::array<int32_t, 5> row;
+        for (Strain strain = 0; strain < 5; ++strain)
+            row[strain] = table.cells[seat * 5 + strain];
+        tricks[seatName(seat)] = row;
         std::ostringstream levels;
         printDdRow(levels, row);
         rows[seatName(seat)] = levels.str();
     }
-    std::ostringstream parLine;
-    printParResult(parLine, par);
+    constexpr std::string_view kParLabel = "Par: ";
+    const std::string par = tenace::par(table, deal.boardNumber).line.substr(kParLabel.size());
     return {200, json{{"deal", dealString(deal)},
                       {"board", deal.boardNumber},
                       {"dealer", seatName(boardDealer(deal.boardNumber))},
-                      {"vulnerable", vulnerabilityName(deal.boardNumber)},
+                      {"vulnerable", vulnerabilityWord(deal.boardNumber)},
                       {"tricks", tricks},
                       {"rows", rows},
-                      {"par", parLine.str()}}
+                      {"par", par}}
                      .dump()};
 }
 

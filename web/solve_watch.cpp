@@ -32,7 +32,7 @@ void SolveWatch::watch(int socket, std::chrono::steady_clock::time_point deadlin
                               .count();
         if (left <= 0) {
             timedOut_ = true;
-            stop_ = true;
+            cancel_.cancel();
             return;
         }
         // Slices of a second at most, should the wake-up fail.
@@ -40,7 +40,7 @@ void SolveWatch::watch(int socket, std::chrono::steady_clock::time_point deadlin
         if (ready < 0 && errno != EINTR) return;
         if (watched[0].revents != 0) return;
         if (watched[1].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) {
-            stop_ = true;
+            cancel_.cancel();
             return;
         }
     }

@@ -1,6 +1,6 @@
 // Stopping a solve nobody waits for: a thread of its own watches the client's connection and
-// the clock, and sets the solve's stop flag once the client has closed its end or the time
-// limit has passed, whichever comes first.
+// the clock, and cancels the solve once the client has closed its end or the time limit has
+// passed, whichever comes first. The solver's calls watch its flag, the library's its token.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "solver/stop.h"
+#include "tenace/solve.h"
 
 class SolveWatch {
   public:
@@ -18,14 +19,15 @@ class SolveWatch {
     // Ends the watch at once.
     ~SolveWatch();
 
-    const StopFlag* flag() const { return &stop_; }
+    const StopFlag* flag() const { return &cancel_.flag(); }
+    const tenace::CancelToken* token() const { return &cancel_; }
     // Whether the flag was set because the time ran out.
     bool timedOut() const { return timedOut_.load(); }
 
   private:
     void watch(int socket, std::chrono::steady_clock::time_point deadline);
 
-    StopFlag stop_{false};
+    tenace::CancelToken cancel_;
     std::atomic<bool> timedOut_{false};
     std::atomic<bool> ending_{false};
     int wake_;  // an eventfd the destructor signals

@@ -37,7 +37,8 @@ struct SolveOptions {
     uint64_t tableBytes = kDefaultTableBytes;  // each table's budget: one per thread at work
 };
 
-// Declarer's tricks for every seat and strain.
+// Declarer's tricks for every seat and strain: the five strains on three threads, as solveTables
+// would solve them, each thread with a table of `tableBytes`.
 TENACE_API Table solveTable(const Deal& deal, const SolveOptions& options = {});
 
 // Called after each deal's table is done with the number done and the total; calls come one

@@ -409,12 +409,83 @@ TEST_F(WebServer, HostileRequestsAreRefusedAndTheServerAnswersOn) {
     }
 }
 
+// A fault in a request's framing or syntax is answered once and ends the connection: a
+// request the client sends after it is never served, whatever the fault.
+TEST_F(WebServer, ARefusalEndsItsConnection) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string chunked =
+        "POST /api/solve HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string smuggled = "POST /api/table HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n" +
+                                 "Content-Length: " + std::to_string(kTableRequest.size()) + "\r\n\r\n" + kTableRequest;
+    const std::vector<std::tuple<const char*, std::string, int>> cases = {
+        {"a chunk size not hex", chunked + "zz\r\n", 400},
+        {"a chunk size with 0x", chunked + "0x2\r\n{}\r\n0\r\n\r\n", 400},
+        {"a trailer", chunked + "2\r\n{}\r\n0\r\nX-Trailer: 1\r\n\r\n", 400},
+        {"chunk data ended early", chunked + "5\r\n{}\r\n", 400},
+        {"an address too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+        {"an unknown method", "FOO / HTTP/1.1\r\n" + host + "X-One: 1\r\nX-Two: 2\r\n\r\n", 400},
+        {"an HTTP/0.9 line", "GET /\r\n" + host + "\r\n", 400},
+        {"HTTP/2.0", "GET / HTTP/2.0\r\n" + host + "\r\n", 505},
+    };
+    for (const auto& [what, request, status] : cases) {
+        SCOPED_TRACE(what);
+        RawClient client(port_);
+        ASSERT_TRUE(client.connected());
+        client.send(request + smuggled);
+        const auto start = Clock::now();
+        const std::string answer = client.answer();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5 * kSlowdown)) << "the connection stayed open";
+        EXPECT_EQ(statusOf(answer), status) << answer.substr(0, 300);
+        // One answer, and a short one.
+        EXPECT_EQ(answer.find("\nHTTP/"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos);
+        EXPECT_LT(answer.size(), 400u);
+        const size_t body = answer.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos);
+        EXPECT_TRUE(json::parse(answer.substr(body + 4)).contains("error"));
+    }
+    expectAnswered();
+}
+
+// Beyond loopback the connections of one client address are bounded: those past the bound are
+// refused at once, and a place is free again when one closes.
+TEST(WebServerConnections, OneAddressHoldsABoundedNumber) {
+    WebService service{ServiceLimits{.solves = 1}};
+    GuardedServer server{ConnectionLimits{.connectionsPerAddress = 3}};
+    installRoutes(server, service);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawClient>(port));
+        for (int i = 0; i < 2; ++i) {
+            RawClient refused(port);
+            ASSERT_TRUE(refused.connected());
+            EXPECT_EQ(statusOf(refused.answer()), 503);
+        }
+        held.pop_back();
+        // The reception sees the close in its own time: a fresh connection is served soon.
+        int status = 0;
+        for (int i = 0; i < 50 && status != 200; ++i) {
+            RawClient client(port);
+            client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+            status = statusOf(client.answer());
+            if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(status, 200);
+    }
+    server.stop();
+    serving.join();
+}
+
 // Clients that send their headers a byte at a time, and connections that send nothing, hold
 // workers only until their deadlines, and never the workers others need.
 TEST_F(WebServer, SlowClientsAreCutOffWithoutStarvingOthers) {
     std::vector<std::unique_ptr<RawClient>> idle, dripping;
     for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RawClient>(port_));
-    for (int i = 0; i < 20; ++i) dripping.push_back(std::make_unique<RawClient>(port_));
+    // More dripping clients than connection workers.
+    for (int i = 0; i < 200; ++i) dripping.push_back(std::make_unique<RawClient>(port_));
     const std::string head = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     for (auto& client : dripping) client->send("POST /api/solve HTTP/1.1\r\n");
     std::thread drip([&] {

@@ -1,4 +1,4 @@
-#include "batch/excerpt.h"
+#include "model/excerpt.h"
 
 namespace {
 

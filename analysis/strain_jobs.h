@@ -1,0 +1,90 @@
+// The scheduler of every table solve: each deal's five strains are tasks, taken in the order
+// given by a fixed number of threads, each thread with one transposition table at a time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "analysis/ddtable.h"
+
+// What the strains of a run see: threads, each table's budget, the search and the caller's
+// stop flag.
+struct StrainJobSettings {
+    int threads = kStrainPoolThreads;
+    // Each thread holds one table at a time, of at most this: the tables at once hold at most
+    // threads × tableBytes.
+    uint64_t tableBytes = TranspositionTable::kDefaultBudgetBytes;
+    SearchMode mode = SearchMode::accelerated;
+    const StopFlag* stop = nullptr;  // the caller's: once set, the run ends with SolveStopped
+    // A strain that runs out of memory fails the whole run, or only its deal: its callback then
+    // gets no tricks and the run goes on.
+    enum class OutOfMemory { failsTheRun, failsTheDeal } outOfMemory = OutOfMemory::failsTheRun;
+};
+
+// The share of each of `threads` tables in a budget that they keep to together.
+uint64_t tableShare(uint64_t budgetBytes, int threads);
+
+// The finished solve of one strain of a deal.
+struct FinishedStrain {
+    Strain strain;
+    std::optional<StrainTricks> tricks;  // none: out of memory, when that fails only the deal
+    DdSolveStats stats;
+};
+
+// A thread is started for each task added, up to the number asked for; the threads take tasks
+// until finish(). The first failure of a
+// task (a solve or a callback that throws, a solve out of memory, the caller's stop flag) halts
+// the run: no thread starts another task, the solves under way stop soon after, and finish()
+// throws that failure.
+class StrainJobs {
+  public:
+    // Called on the thread that solved the strain; the calls of a run come one at a time.
+    using StrainDone = std::function<void(const FinishedStrain&)>;
+    // A task of the caller's that needs a table of its own, run on the same threads under the
+    // same budget; `halt` is set once the run is halted.
+    using Task = std::function<void(uint64_t tableBytes, const StopFlag& halt)>;
+
+    explicit StrainJobs(const StrainJobSettings& settings);
+    // Halts the run and waits for the threads, when finish() has not.
+    ~StrainJobs();
+    StrainJobs(const StrainJobs&) = delete;
+    StrainJobs& operator=(const StrainJobs&) = delete;
+
+    // Queues the deal's strains, clubs first; `done` is called once for each.
+    void addDeal(const Deal& deal, StrainDone done);
+    void addTask(Task task);
+
+    // Throws the run's failure, if there is one yet.
+    void throwIfFailed();
+    // Waits for every task queued to end (watching the caller's stop flag meanwhile), then
+    // ends the threads; throws the run's failure, if any. No task may be added after.
+    void finish();
+
+  private:
+    // Starts the threads the tasks added call for; the caller holds mutex_.
+    void startThreads();
+    void work();
+    // Keeps the first failure and halts the run; the caller holds mutex_.
+    void failLocked(std::exception_ptr failure);
+    bool stopRequested() const;
+
+    const StrainJobSettings settings_;
+    const size_t maxThreads_;
+    StopFlag halt_{false};  // the flag every solve of the run watches
+    std::mutex mutex_;      // guards the fields below
+    std::condition_variable taskReady_, threadEnded_;
+    std::deque<Task> tasks_;
+    bool closed_ = false;  // no more tasks will come
+    size_t tasksAdded_ = 0;
+    int running_ = 0;  // threads not yet ended
+    std::exception_ptr failure_;
+    std::mutex doneMutex_;  // one strain callback at a time
+    std::vector<std::thread> threads_;
+};

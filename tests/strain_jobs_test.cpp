@@ -1,0 +1,156 @@
+// The scheduler of the table solves: every strain of every deal solved once and handed over one
+// at a time, and the first failure or the caller's stop ending the whole run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "analysis/strain_jobs.h"
+#include "par_e2e.h"
+#include "support.h"
+
+namespace {
+
+par_e2e::TableDeal quickDeal(size_t index) {
+    return par_e2e::tableDeal(testing_support::dataLines("tables.txt").at(index));
+}
+
+Deal dealOf(const par_e2e::TableDeal& given) {
+    return testing_support::dealFromHands(given.hands[0], given.hands[1], given.hands[2],
+                                          given.hands[3]);
+}
+
+StrainJobSettings onThreads(int threads) {
+    StrainJobSettings settings;
+    settings.threads = threads;
+    settings.tableBytes = uint64_t{64} << 20;
+    return settings;
+}
+
+// A task that ends only once the run is halted, so that a failure elsewhere is sure to come
+// while it runs.
+StrainJobs::Task untilHalted(std::atomic<bool>& sawHalt) {
+    return [&sawHalt](uint64_t, const StopFlag& halt) {
+        while (!halt.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawHalt = true;
+    };
+}
+
+// How the run ended: the message of its failure, "stopped", or "" when it ended well.
+std::string endOf(StrainJobs& jobs) {
+    try {
+        jobs.finish();
+    } catch (const SolveStopped&) {
+        return "stopped";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+TEST(StrainJobs, EveryStrainOfEveryDealOnceAndOneCallAtATime) {
+    const std::vector<par_e2e::TableDeal> given = {quickDeal(30), quickDeal(55), quickDeal(60)};
+    std::vector<DdTable> tables(given.size());
+    std::vector<std::array<int, 5>> calls(given.size());
+    std::atomic<int> inCallback = 0;
+    bool overlapped = false;
+    StrainJobs jobs(onThreads(4));
+    for (size_t index = 0; index < given.size(); ++index)
+        jobs.addDeal(dealOf(given[index]), [&, index](const FinishedStrain& finished) {
+            overlapped = overlapped || inCallback.fetch_add(1) > 0;
+            ASSERT_TRUE(finished.tricks);
+            ++calls[index][finished.strain];
+            for (Seat seat = 0; seat < 4; ++seat)
+                tables[index][seat * 5 + finished.strain] = (*finished.tricks)[seat];
+            EXPECT_GT(finished.stats.work.leaderNodes, 0u);
+            inCallback.fetch_sub(1);
+        });
+    EXPECT_EQ(endOf(jobs), "");
+    EXPECT_FALSE(overlapped);
+    for (size_t index = 0; index < given.size(); ++index) {
+        EXPECT_EQ(calls[index], (std::array<int, 5>{1, 1, 1, 1, 1})) << "deal " << index;
+        EXPECT_EQ(tables[index], given[index].tricks) << "deal " << index;
+    }
+}
+
+// The first failure, in a task of the caller's or in a strain's callback, is what finish()
+// throws; the tasks under way see the halt, and no task or callback starts after it.
+TEST(StrainJobs, TheFirstFailureHaltsTheRunAndIsThrown) {
+    const Deal deal = dealOf(quickDeal(30));
+    const auto broken = [](uint64_t, const StopFlag&) { throw std::runtime_error("broken"); };
+    {
+        SCOPED_TRACE("a task fails before the deal's strains");
+        int strains = 0;
+        StrainJobs jobs(onThreads(1));
+        jobs.addTask(broken);
+        jobs.addDeal(deal, [&](const FinishedStrain&) { ++strains; });
+        EXPECT_EQ(endOf(jobs), "broken");
+        EXPECT_EQ(strains, 0);
+    }
+    {
+        SCOPED_TRACE("a task fails while another runs");
+        std::atomic<bool> sawHalt = false;
+        StrainJobs jobs(onThreads(2));
+        jobs.addTask(untilHalted(sawHalt));
+        jobs.addTask(broken);
+        EXPECT_EQ(endOf(jobs), "broken");
+        EXPECT_TRUE(sawHalt);
+    }
+    {
+        SCOPED_TRACE("a strain's callback fails");
+        int strains = 0;
+        StrainJobs jobs(onThreads(1));
+        jobs.addDeal(deal, [&](const FinishedStrain&) {
+            ++strains;
+            throw std::logic_error("no table");
+        });
+        EXPECT_EQ(endOf(jobs), "no table");
+        EXPECT_EQ(strains, 1);
+    }
+    {
+        SCOPED_TRACE("the failure is seen before finish()");
+        StrainJobs jobs(onThreads(1));
+        jobs.addTask(broken);
+        for (bool seen = false; !seen; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+            try {
+                jobs.throwIfFailed();
+            } catch (const std::runtime_error&) {
+                seen = true;
+            }
+        }
+        EXPECT_EQ(endOf(jobs), "broken");
+    }
+}
+
+// The caller's flag, set before the run or while it runs, ends it with SolveStopped.
+TEST(StrainJobs, TheCallersStopFlagEndsTheRun) {
+    const Deal deal = dealOf(quickDeal(30));
+    {
+        SCOPED_TRACE("set before");
+        const StopFlag stop = true;
+        StrainJobSettings settings = onThreads(2);
+        settings.stop = &stop;
+        int strains = 0;
+        StrainJobs jobs(settings);
+        jobs.addDeal(deal, [&](const FinishedStrain&) { ++strains; });
+        EXPECT_EQ(endOf(jobs), "stopped");
+        EXPECT_EQ(strains, 0);
+    }
+    {
+        SCOPED_TRACE("set while a task runs");
+        StopFlag stop = false;
+        StrainJobSettings settings = onThreads(2);
+        settings.stop = &stop;
+        std::atomic<bool> sawHalt = false;
+        StrainJobs jobs(settings);
+        jobs.addTask(untilHalted(sawHalt));
+        jobs.addTask([&stop](uint64_t, const StopFlag&) { stop = true; });
+        EXPECT_EQ(endOf(jobs), "stopped");
+        EXPECT_TRUE(sawHalt);
+    }
+}
+
+}  // namespace
