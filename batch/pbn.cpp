@@ -296,6 +296,10 @@ const PbnBlock* findTag(const PbnGame& game, std::string_view name) {
     return nullptr;
 }
 
+int64_t blockLine(const PbnGame& game, const PbnBlock* block) {
+    return game.blockLines[static_cast<size_t>(block - game.blocks.data())];
+}
+
 std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
 
 Seat readDealer(std::string_view value) {

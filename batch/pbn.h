@@ -78,6 +78,8 @@ inline constexpr size_t kMaxTagLines = 8;
 
 // The first block of the game with this tag name, or null.
 const PbnBlock* findTag(const PbnGame& game, std::string_view name);
+// The line where a block of the game starts.
+int64_t blockLine(const PbnGame& game, const PbnBlock* block);
 
 // The PBN dealer value "N", "E", "S" or "W".
 std::string dealerName(Seat dealer);

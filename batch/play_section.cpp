@@ -18,11 +18,6 @@ const PbnBlock* givenTag(const PbnGame& game, std::string_view name) {
     return block && !block->value.empty() && block->value != "?" ? block : nullptr;
 }
 
-// The line of a block of the game.
-int64_t blockLine(const PbnGame& game, const PbnBlock* block) {
-    return game.blockLines[static_cast<size_t>(block - game.blocks.data())];
-}
-
 std::string upperCased(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;

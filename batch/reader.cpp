@@ -135,15 +135,18 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
     }
     if (const PbnBlock* dealer = given("Dealer"); dealer && record.error.empty()) {
         const Seat seat = readDealer(dealer->value);
-        if (seat < 0)
+        if (seat < 0) {
             record.error = "[Dealer \"" + excerpt(dealer->value) + "\"] names no seat N, E, S or W";
-        else
+            record.line = blockLine(game, dealer);
+        } else
             record.conditions.dealer = seat;
     }
     if (const PbnBlock* vulnerable = given("Vulnerable"); vulnerable && record.error.empty())
-        if (!readVulnerability(vulnerable->value, record.conditions))
+        if (!readVulnerability(vulnerable->value, record.conditions)) {
             record.error = "[Vulnerable \"" + excerpt(vulnerable->value) +
                            "\"] is none of None, NS, EW and All";
+            record.line = blockLine(game, vulnerable);
+        }
     record.game = std::move(game);
     return record;
 }

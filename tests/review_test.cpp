@@ -62,6 +62,9 @@ TEST(ReviewPlay, EndsAtTheTestdatasValueAndComparesTheClaim) {
     ASSERT_TRUE(review.claim);
     EXPECT_EQ(review.claim->tricks, expected + 1);
     EXPECT_EQ(review.claim->declarerTricks, expected);
+    // North has won both tricks played: a claim of one is below them.
+    EXPECT_EQ(reviewPlay(deal, deal.trumps, deal.declarer, cards, 1).error,
+              "a claim of 1 trick: the declarer has won 2 and 11 are still to play");
 }
 
 // A play that cannot be followed stops at the card, naming its trick; the cards before stand.

@@ -252,6 +252,15 @@ function describe(value, pos) {
 
 // ---- Drawing ------------------------------------------------------------------------------
 
+// Redraws `element` only when what it shows changes, so that the many drawings of one position
+// while its values stream in leave the element and its children as they are.
+function redrawOnChange(element, shown, draw) {
+  const key = JSON.stringify(shown);
+  if (element.dataset.drawn === key) return;
+  element.dataset.drawn = key;
+  draw();
+}
+
 function cardElement(card, tag) {
   const element = document.createElement(tag);
   element.className = 'card' + (isRed(card[0]) ? ' red' : '');
@@ -298,27 +307,26 @@ function runsOf(cards, pos, values) {
   return runs;
 }
 
-function renderHand(seat, pos) {
-  const box = $('seat-' + seat);
-  box.replaceChildren();
-  const toPlay = pos.seatToPlay === seat;
-  box.classList.toggle('to-play', toPlay);
+// The card buttons of each seat's hand, made once a deal and from then on updated in place:
+// a button keeps being the same element while the values of its position stream in and while
+// the play moves on, so a click or a key press on it between two drawings is never lost.
+const drawnHands = {};
+
+function buildHand(seat) {
   const title = document.createElement('h2');
-  title.textContent = SEAT_NAMES[seat];
-  const tags = [];
-  if (seat === state.declarer) tags.push(['Declarer', '']);
-  if (seat === next(state.declarer, 2)) tags.push(['Dummy', '']);
-  if (toPlay) tags.push(['to play', ' turn']);
-  for (const [text, kind] of tags) {
+  title.append(SEAT_NAMES[seat]);
+  const tags = {};
+  for (const [key, text, kind] of [['declarer', 'Declarer', ''], ['dummy', 'Dummy', ''], ['turn', 'to play', ' turn']]) {
     const tag = document.createElement('span');
     tag.className = 'tag' + kind;
     tag.textContent = text;
+    tags[key] = tag;
     title.append(tag);
   }
   const suits = document.createElement('div');
   suits.className = 'suits';
-  box.append(title, suits);
-  const values = toPlay ? state.values : null;
+  const voids = {};
+  const buttons = new Map();
   for (const suit of SUITS) {
     const row = document.createElement('div');
     row.className = 'suit-row';
@@ -326,71 +334,100 @@ function renderHand(seat, pos) {
     symbol.className = 'symbol' + (isRed(suit) ? ' red' : '');
     symbol.textContent = SYMBOLS[suit];
     symbol.setAttribute('aria-label', SUIT_NAMES[suit]);
-    row.append(symbol);
-    const left = pos.hands[seat].filter((card) => card[0] === suit && !pos.gone.has(card));
-    if (left.length === 0) {
-      const dash = document.createElement('span');
-      dash.className = 'void';
-      dash.textContent = '—';
-      row.append(dash);
-    }
-    for (const run of runsOf(left, pos, values)) {
-      const group = document.createElement('span');
-      group.className = 'run';
-      run.forEach((card, i) => group.append(cardButton(card, seat, pos, i === 0 ? run.length : 0)));
-      if (run.length > 1) group.classList.add('joined');
-      if (state.settled && state.best.has(run[0]) && values) group.classList.add('best');
-      row.append(group);
+    const dash = document.createElement('span');
+    dash.className = 'void';
+    dash.textContent = '—';
+    voids[suit] = dash;
+    row.append(symbol, dash);
+    for (const card of state.hands[seat].filter((held) => held[0] === suit)) {
+      const button = cardElement(card, 'button');
+      button.type = 'button';
+      const badge = document.createElement('span');
+      badge.setAttribute('aria-hidden', 'true');
+      button.append(badge);
+      buttons.set(card, button);
+      row.append(button);
     }
     suits.append(row);
   }
+  $('seat-' + seat).replaceChildren(title, suits);
+  return { deal: state.deal, tags, voids, buttons };
 }
 
-// A card of a hand; the first of a run of `span` cards carries the run's badge.
-function cardButton(card, seat, pos, span) {
-  const button = cardElement(card, 'button');
-  button.type = 'button';
-  const playable = seat === pos.seatToPlay && !refusalOf(pos, card);
-  if (!playable) {
-    button.disabled = true;
-    return button;
+function renderHand(seat, pos) {
+  if (!drawnHands[seat] || drawnHands[seat].deal !== state.deal) drawnHands[seat] = buildHand(seat);
+  const { tags, voids, buttons } = drawnHands[seat];
+  const toPlay = pos.seatToPlay === seat;
+  $('seat-' + seat).classList.toggle('to-play', toPlay);
+  tags.declarer.hidden = seat !== state.declarer;
+  tags.dummy.hidden = seat !== next(state.declarer, 2);
+  tags.turn.hidden = !toPlay;
+  for (const [card, button] of buttons) {
+    button.hidden = pos.gone.has(card);
+    if (button.hidden) updateCardButton(button, null, pos, 0);
   }
-  button.classList.add('playable');
-  const value = state.values ? state.values.get(card) : undefined;
-  if (value === undefined) return button;
-  const shown = describe(value, pos);
-  const badge = document.createElement('span');
+  const values = toPlay ? state.values : null;
+  for (const suit of SUITS) {
+    const left = pos.hands[seat].filter((card) => card[0] === suit && !pos.gone.has(card));
+    voids[suit].hidden = left.length > 0;
+    for (const run of runsOf(left, pos, values))
+      run.forEach((card, i) => updateCardButton(buttons.get(card), seat, pos, i === 0 ? run.length : 0));
+  }
+}
+
+// A card of a hand as the position and its values have it; the first of a run of `span` cards
+// carries the run's badge, the others none.
+function updateCardButton(button, seat, pos, span) {
+  const card = button.dataset.card;
+  const playable = seat === pos.seatToPlay && !refusalOf(pos, card);
+  button.disabled = !playable;
+  button.classList.toggle('playable', playable);
+  const value = playable && state.values ? state.values.get(card) : undefined;
+  const shown = value === undefined ? null : describe(value, pos);
+  const best = Boolean(shown) && state.settled && state.best.has(card);
+  button.classList.toggle('best', best);
+  button.classList.toggle('run-start', Boolean(shown) && span > 0);
+  const badge = button.lastChild;
+  badge.hidden = !shown;
+  if (!shown) {
+    badge.textContent = '';
+    delete button.dataset.tricks;
+    button.setAttribute('aria-label', cardWords(card));
+    button.removeAttribute('title');
+    return;
+  }
   badge.className = 'value' + (shown.settled ? '' : ' range') + (span ? '' : ' in-run') + (span > 1 ? ' spans' : '');
-  if (span > 1) badge.style.setProperty('--span', span);
+  badge.style.setProperty('--span', Math.max(span, 1));
   badge.textContent = shown.badge;
-  badge.setAttribute('aria-hidden', 'true');
-  button.append(badge);
   button.dataset.tricks = typeof value === 'number' ? value : `${value.low}-${value.high}`;
-  const best = state.settled && state.best.has(card);
-  if (best) button.classList.add('best');
   button.setAttribute('aria-label', `${cardWords(card)}, ${shown.words}${best ? ', best' : ''}`);
   button.title = `${SEAT_NAMES[seat]} plays ${rankText(card[1])}${SYMBOLS[card[0]]}: ${shown.title}`;
-  return button;
 }
 
 // The trick in progress; between tricks, the trick just completed, greyed.
 function renderTrick(pos) {
-  for (const slot of document.querySelectorAll('#trick .slot')) slot.replaceChildren();
   const completed = pos.trick.length === 0 && pos.tricks.length > 0;
   const entries = completed ? pos.tricks[pos.tricks.length - 1].cards : pos.trick;
   $('trick').classList.toggle('completed', completed);
-  entries.forEach((entry, i) => {
-    const card = cardElement(entry.card, 'div');
-    if (i === 0) card.classList.add('lead');
-    card.setAttribute('aria-label', `${SEAT_NAMES[entry.seat]}: ${cardWords(entry.card)}`);
-    document.querySelector(`#trick .slot[data-seat=${entry.seat}]`).append(card);
-  });
+  for (const seat of SEATS) {
+    const i = entries.findIndex((entry) => entry.seat === seat);
+    const slot = document.querySelector(`#trick .slot[data-seat=${seat}]`);
+    redrawOnChange(slot, i < 0 ? null : [entries[i].card, i === 0], () => {
+      slot.replaceChildren();
+      if (i < 0) return;
+      const card = cardElement(entries[i].card, 'div');
+      if (i === 0) card.classList.add('lead');
+      card.setAttribute('aria-label', `${SEAT_NAMES[seat]}: ${cardWords(entries[i].card)}`);
+      slot.append(card);
+    });
+  }
   const contract = $('contract');
-  contract.replaceChildren();
-  const strain = document.createElement('b');
-  strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
-  if (isRed(state.trumps)) strain.className = 'red';
-  contract.append(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
+  redrawOnChange(contract, [state.level, state.trumps, state.declarer], () => {
+    const strain = document.createElement('b');
+    strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
+    if (isRed(state.trumps)) strain.className = 'red';
+    contract.replaceChildren(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
+  });
   const dealer = state.dealer || SEATS[(state.board - 1) % 4];
   const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
   $('board-info').textContent = `Board ${state.board} · Dealer ${SEAT_NAMES[dealer]} · Vulnerable: ${vulnerable}`;
@@ -426,15 +463,8 @@ function renderStatus(pos) {
   const over = pos.seatToPlay === null;
   status.dataset.state = over || state.settled ? 'settled' : state.failed ? 'idle' : 'solving';
   status.dataset.overall = state.overall === null ? '' : rangeText(tricksOf(state.overall, pos, null));
-  status.textContent = statusText(pos);
-  if (state.failed && !over) {
-    const retry = document.createElement('button');
-    retry.type = 'button';
-    retry.id = 'retry';
-    retry.textContent = 'Try again';
-    retry.addEventListener('click', () => changed());
-    status.append(' ', retry);
-  }
+  $('status-text').textContent = statusText(pos);
+  $('retry').hidden = !state.failed || over;
 }
 
 // Every trick of the line, those to redo too; a click goes to the end of that trick.
@@ -444,10 +474,11 @@ function renderHistory() {
   if (whole.trick.length) tricks.push({ cards: whole.trick, winner: null });
   const list = $('history');
   const reviewed = reviewedCards();
-  // Redrawn only when it changes, so that a click on it is never lost to a solver's step.
-  const drawn = JSON.stringify([state.deal, state.trumps, state.declarer, state.line, state.at, reviewed]);
-  if (list.dataset.drawn === drawn) return;
-  list.dataset.drawn = drawn;
+  redrawOnChange(list, [state.deal, state.trumps, state.declarer, state.line, state.at, reviewed],
+                 () => drawHistory(list, tricks, reviewed));
+}
+
+function drawHistory(list, tricks, reviewed) {
   const focused = document.activeElement && document.activeElement.dataset.trick;
   list.replaceChildren();
   tricks.forEach((trick, i) => {
@@ -487,6 +518,11 @@ function renderHistory() {
     list.append(item);
     if (focused === String(i + 1)) button.focus();
   });
+  // The list scrolls inside its panel to keep the trick shown in view.
+  const current = list.querySelector('[aria-current]');
+  if (current && current.offsetTop < list.scrollTop) list.scrollTop = current.offsetTop;
+  else if (current && current.offsetTop + current.offsetHeight > list.scrollTop + list.clientHeight)
+    list.scrollTop = current.offsetTop + current.offsetHeight - list.clientHeight;
 }
 
 // ---- Review of a played line ---------------------------------------------------------------
@@ -512,9 +548,10 @@ function renderReview() {
   $('review').hidden = reviewed.length === 0;
   if (!reviewed.length) return;
   const claim = state.review.claim && reviewed.length === state.review.cards.length ? state.review.claim : null;
-  const drawn = JSON.stringify([state.declarer, state.review.start, claim, reviewed]);
-  if ($('costly').dataset.drawn === drawn) return;
-  $('costly').dataset.drawn = drawn;
+  redrawOnChange($('costly'), [state.declarer, state.review.start, claim, reviewed], () => drawReview(reviewed, claim));
+}
+
+function drawReview(reviewed, claim) {
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
     ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
     (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');
@@ -616,7 +653,7 @@ function fragment() {
 function render() {
   const pos = shownPosition();
   const focused = document.activeElement;
-  const focusedCard = focused && focused.closest && focused.closest('#felt') ? focused.dataset.card : undefined;
+  const onTable = focused && focused !== $('felt') && focused.closest && focused.closest('#felt');
   placeSeats();
   for (const seat of SEATS) renderHand(seat, pos);
   renderTrick(pos);
@@ -624,11 +661,11 @@ function render() {
   renderHistory();
   renderReview();
   updateButtons();
-  // Focus stays on the table: on the same card, or once it is played on the next seat's first.
-  if (focusedCard !== undefined) {
-    const again = document.querySelector(`#felt button.card.playable[data-card="${focusedCard}"]`) ||
-      document.querySelector('#felt button.card.playable');
-    (again || $('felt')).focus({ preventScroll: true });
+  // Focus stays on the table: on the same card while it can be played, else on the first
+  // card the seat to play can play.
+  if (onTable && !(focused.matches('button.card.playable') && !focused.hidden)) {
+    const first = document.querySelector('#felt button.card.playable');
+    (first || $('felt')).focus({ preventScroll: true });
   }
   if (location.hash !== fragment()) history.replaceState(null, '', fragment());
 }
@@ -1244,24 +1281,11 @@ function start() {
     render();
     showTable();
   });
-  // The solver's steps redraw the cards many times a second, and a browser drops a click whose
-  // press and release fall on different elements; so a card plays when the pointer is pressed
-  // and released on the same card, or when the keyboard presses it.
-  const playableCard = (target) => {
-    const button = target.closest && target.closest('button.card.playable');
-    return button ? button.dataset.card : null;
-  };
-  let pressed = null;
-  $('felt').addEventListener('pointerdown', (event) => { pressed = event.button === 0 ? playableCard(event.target) : null; });
-  $('felt').addEventListener('pointerup', (event) => {
-    const card = playableCard(event.target);
-    if (card && card === pressed) play(card);
-    pressed = null;
-  });
   $('felt').addEventListener('click', (event) => {
-    const card = playableCard(event.target);
-    if (card && event.detail === 0) play(card);
+    const button = event.target.closest && event.target.closest('button.card.playable');
+    if (button) play(button.dataset.card);
   });
+  $('retry').addEventListener('click', () => changed());
   $('review-button').addEventListener('click', reviewLine);
   document.addEventListener('keydown', onKey);
   window.addEventListener('hashchange', () => {

@@ -9,6 +9,7 @@ Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) whe
 its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
 when they are not on PATH.
 """
+import base64
 import json
 import os
 import re
@@ -31,7 +32,6 @@ try:
 except ImportError:
     print("skipped: python3-selenium is not installed")
     sys.exit(77)
-from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
@@ -106,41 +106,42 @@ server = subprocess.Popen([TENACE_WEB, "--port", "0"], stdout=subprocess.PIPE, t
 try:
     url = re.search(r"http://\S+", server.stdout.readline()).group(0)
     browser = webdriver.Chrome(service=Service(DRIVER), options=chromium_options(profile))
-    wait = WebDriverWait(browser, 60)
+    wait = WebDriverWait(browser, 60, poll_frequency=0.05)
     try:
         def find(css):
             return browser.find_element(By.CSS_SELECTOR, css)
 
+        def script(text, *args):
+            return browser.execute_script("return " + text, *args)
+
         def settled():
-            wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "settled")
+            wait.until(lambda b: script("document.getElementById('status').dataset.state") == "settled")
 
         def raw_values():
             """Each playable card's value as the server gives it: its side's tricks from now on."""
-            return {b.get_attribute("data-card"): int(b.get_attribute("data-tricks"))
-                    for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
+            return script("Object.fromEntries([...document.querySelectorAll('button.card.playable')]"
+                          "  .map((b) => [b.dataset.card, Number(b.dataset.tricks)]))")
 
         def badges():
-            return {b.get_attribute("data-card"): b.find_element(By.CLASS_NAME, "value").get_attribute("textContent")
-                    for b in browser.find_elements(By.CSS_SELECTOR, "button.card.playable")}
-
-        def play_first_playable():
-            """Clicks the first card the seat to play may play. On a busy machine the values of
-            the position can arrive between finding the card and clicking it, and redraw the
-            hands: the card is then found again in the same position."""
-            WebDriverWait(browser, 60, ignored_exceptions=[StaleElementReferenceException]).until(
-                lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click() or True)
+            return script("Object.fromEntries([...document.querySelectorAll('button.card.playable')]"
+                          "  .map((b) => [b.dataset.card, b.querySelector('.value').textContent]))")
 
         def seat_to_play():
-            return find(".hand.to-play").get_attribute("data-seat")
+            return script("document.querySelector('.hand.to-play').dataset.seat")
 
         def overall():
-            return int(find("#status").get_attribute("data-overall"))
+            return int(script("document.getElementById('status').dataset.overall"))
 
         def cards_played():
-            return len(browser.find_elements(By.CSS_SELECTOR, "#history .played:not(.unplayed)"))
+            return script("document.querySelectorAll('#history .played:not(.unplayed)').length")
 
         def hand_cards(seat):
-            return {b.get_attribute("data-card") for b in browser.find_elements(By.CSS_SELECTOR, ".hand[data-seat=%s] .card" % seat)}
+            return set(script("[...document.querySelectorAll('.hand[data-seat=%s] .card:not([hidden])')]"
+                              "  .map((b) => b.dataset.card)" % seat))
+
+        def cards_shown(css):
+            """The cards of the elements that `css` picks, in the page's order."""
+            return script("[...document.querySelectorAll(arguments[0])].map((e) => e.dataset.card)", css)
 
         def enter_deal(text, trumps=None, declarer=None):
             box = find("#deal-text")
@@ -164,6 +165,24 @@ try:
         def notice_text():
             box = find("#notice")
             return box.text if box.is_displayed() else ""
+
+        def resize(width, height):
+            """Sets the window's size and waits until the page is laid out in it."""
+            browser.set_window_size(width, height)
+            wait.until(lambda b: script("innerWidth") == width)
+            browser.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+
+        def controls_boxes():
+            """Where the play's controls and the table are on the page."""
+            return script("Object.fromEntries(['deal-start', 'trick-start', 'undo', 'redo', 'play-input', 'felt', 'trick']"
+                          "  .map((id) => { const r = document.getElementById(id).getBoundingClientRect();"
+                          "                 return [id, [r.left + scrollX, r.top + scrollY, r.width, r.height]]; }))")
+
+        def outside_view(elements):
+            """What of `elements` lies outside the window, by seat, id or text."""
+            width, height = viewport()
+            return [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in elements
+                    if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
 
         def box_of(element):
             return browser.execute_script("const r = arguments[0].getBoundingClientRect();"
@@ -189,7 +208,7 @@ try:
         shown = {card: text for card, text in badges().items() if text}
         check(shown and all(declarer_badges[card] == text for card, text in shown.items()),
               "badges count the declarer's tricks: %s" % shown)
-        best_cards = {b.get_attribute("data-card") for b in browser.find_elements(By.CSS_SELECTOR, "button.card.best")}
+        best_cards = set(cards_shown("button.card.best"))
         check(best_cards == {c for c, v in lead_values.items() if v == best}, "best cards marked: %s" % best_cards)
         ranks = {"A": "ace", "K": "king", "Q": "queen", "J": "jack", "T": "ten", "9": "nine", "8": "eight",
                  "7": "seven", "6": "six", "5": "five", "4": "four", "3": "three", "2": "two"}
@@ -201,8 +220,8 @@ try:
         check(find("#status").get_attribute("aria-live") is None and
               find("#announce").get_attribute("aria-live") == "polite", "only the announcer is live")
         # Runs of equal cards carry one badge: one shown badge per run of the hand to play.
-        runs = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .run")
-        shown_badges = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
+        runs = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .card.run-start")
+        shown_badges = browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run):not([hidden])")
         check(len(runs) == len(shown_badges), "one badge per run: %d runs, %d badges" % (len(runs), len(shown_badges)))
 
         # Click the lead with the lowest value; the next seat's values are the console's, and
@@ -275,6 +294,36 @@ try:
         find("#undo").click()
         settled()
 
+        # Clicks sent while values stream in play their cards: the page redraws the hand at
+        # every step of a solve that never ends, between each find and its click.
+        browser.execute_script(
+            "window.realFetch = window.fetch; window.steps = 0;"
+            "window.fetch = (path, options) => path !== '/api/stream' ? realFetch(path, options) :"
+            "  Promise.resolve(new Response(new ReadableStream({start(stream) {"
+            "    const cards = ['S', 'H', 'D', 'C'].flatMap((s) => [...'AKQJT98765432'].map((r) => s + r));"
+            "    const timer = setInterval(() => {"
+            "      const low = ++window.steps % 4, step = {overall: {low, high: low + 4},"
+            "                                              cards: cards.map((card) => ({card, low, high: low + 4}))};"
+            "      stream.enqueue(new TextEncoder().encode('event: step\\ndata: ' + JSON.stringify(step) + '\\n\\n'));"
+            "    }, 5);"
+            "    options.signal.addEventListener('abort', () => { clearInterval(timer); stream.error(new Error('aborted')); });"
+            "  }}), {status: 200})); changed();")
+        trick_cards = []
+        for _ in range(4):
+            wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable .value.range:not([hidden])"))
+            card = browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[-1]
+            steps = browser.execute_script("return window.steps")
+            wait.until(lambda b: b.execute_script("return window.steps") >= steps + 5)
+            trick_cards.append(card.get_attribute("data-card"))
+            card.click()
+            wait.until(lambda b: cards_played() == len(trick_cards))
+        on_table = cards_shown("#trick .card")
+        check(sorted(on_table) == sorted(trick_cards), "clicks while values stream in: %s on the table" % on_table)
+        browser.execute_script("window.fetch = window.realFetch;")
+        find("#deal-start").click()
+        settled()
+        check(raw_values() == lead_values, "back at the lead after the streamed clicks: %s" % raw_values())
+
         # The table and par panel, as the console's par analysis of board 1.
         find("#table-button").click()
         wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
@@ -345,9 +394,15 @@ try:
         find("#copy-link").click()
         check("play=" + ",".join(p_cards[:4]) in find("#link-box").get_attribute("value"), "copy link gives the position")
 
-        # Six quick redo presses play six cards; the values are those after the sixth.
+        # Six quick clicks at one place on Redo play six cards: nothing moves under the pointer
+        # while the status changes. The values are those after the sixth.
         find("#deal-start").click()
-        browser.execute_script("for (let i = 0; i < 6; ++i) document.getElementById('redo').click();")
+        settled()
+        still = controls_boxes()
+        clicks = ActionChains(browser).move_to_element(find("#redo"))
+        for _ in range(6):
+            clicks.click()
+        clicks.perform()
         settled()
         console_overall, console_values = console_last_values(p_hands, p_trumps, p_declarer, p_cards[:6])
         check(cards_played() == 6 and raw_values() == console_values, "six quick redos: %d played" % cards_played())
@@ -358,6 +413,7 @@ try:
         find("#undo").click()
         wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
         check("cannot be reached" in error_text() and "No values" in find("#status").text, "a failed request: %r" % error_text())
+        check(controls_boxes() == still, "an error and Try again move nothing: %s, before %s" % (controls_boxes(), still))
         browser.execute_script("window.fetch = () => Promise.resolve(new Response(new ReadableStream("
                                "{start(c) { c.error(new Error('cut')); }}), {status: 200}));")
         find("#undo").click()
@@ -370,6 +426,8 @@ try:
         find("#retry").click()
         wait.until(lambda b: b.find_element(By.ID, "status").get_attribute("data-state") == "idle")
         check("stopped at the time limit" in error_text(), "a stream ended by an error event: %r" % error_text())
+        find("#copy-link").click()
+        check(controls_boxes() == still, "a message and the link box move nothing: %s" % controls_boxes())
         browser.execute_script("window.fetch = window.realFetch;")
         find("#retry").click()
         settled()
@@ -396,9 +454,9 @@ try:
         settled()
         find("#hands-entry summary").click()
         for _ in range(5):  # the page shows each position at once, before its values
-            play_first_playable()
+            browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[0].click()
         settled()
-        line = [e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+        line = cards_shown("#history .played")
         find("#deal-text").clear()
         find("#deal-text").send_keys(deal)  # another deal typed, not played
         other_trumps = "N" if p_trumps != "N" else "S"
@@ -417,7 +475,7 @@ try:
         Select(find("#declarer")).select_by_value(p_declarer)
         settled()
         check(cards_played() == 5 and "back" in notice_text(), "the old declarer brings the play back")
-        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")] == line,
+        check(cards_shown("#history .played") == line,
               "the line comes back whole")
 
         # The declarer's view: a contract level, results against it, the table turned.
@@ -435,9 +493,8 @@ try:
 
         # Layout: the whole table, the values and the status without scrolling; tap targets 40 px.
         def layout(size, name, whole_table):
-            browser.set_window_size(*size)
+            resize(*size)
             browser.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
-            time.sleep(0.3)
             width, height = viewport()
             shown = [find(".hand.to-play")] + browser.find_elements(By.CSS_SELECTOR, ".hand.to-play .value:not(.in-run)")
             if whole_table:
@@ -445,26 +502,33 @@ try:
             outside = [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in shown
                        if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
             check(not outside, "%s: outside the %dx%d view: %s" % (name, width, height, outside))
-            small = [e.get_attribute("data-card") or e.get_attribute("id") or e.text for e in
-                     browser.find_elements(By.CSS_SELECTOR, "button.card.playable, button:not(.card), select, summary, input")
-                     if e.is_displayed() and min(e.size["width"], e.size["height"]) < 40]
+            small = browser.execute_script(
+                "return [...document.querySelectorAll('button.card.playable, button:not(.card), select, summary, input')]"
+                "  .filter((e) => e.checkVisibility({checkOpacity: true, checkVisibilityCSS: true}) &&"
+                "                 Math.min(e.getBoundingClientRect().width, e.getBoundingClientRect().height) < 40)"
+                "  .map((e) => e.dataset.card || e.id || e.textContent)")
             check(not small, "%s: tap targets under 40 px: %s" % (name, small))
             check(browser.execute_script("return document.documentElement.scrollWidth") <= width, "%s: no sideways scroll" % name)
             browser.save_screenshot(os.path.join(OUTDIR, name + ".png"))
 
         layout((1366, 768), "desktop-1366x768", True)
         layout((1400, 1000), "desktop-1400x1000", True)
+        small_card = find("button.card.playable").size["width"]
+        layout((1920, 1080), "desktop-1920x1080", True)
+        check(find("button.card.playable").size["width"] > small_card * 1.1, "the table grows on a large screen")
         layout((390, 844), "phone-390", False)
+        phone_trick = box_of(find("#trick"))
         find("#undo").click()
         find("#undo").click()
         settled()
         layout((390, 844), "phone-390-second-seat", False)
+        check(box_of(find("#trick")) == phone_trick, "on the phone the trick stays put: %s, %s" % (box_of(find("#trick")), phone_trick))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
         background = browser.execute_script("return getComputedStyle(document.querySelector('.panel')).backgroundColor")
         check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
         browser.save_screenshot(os.path.join(OUTDIR, "phone-390-dark.png"))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        browser.set_window_size(1400, 1000)
+        resize(1400, 1000)
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
         # contract, and its play stepped through card by card. The play section holds each trick
@@ -492,7 +556,7 @@ try:
         check(find("#level").get_attribute("value") == "4" and find("#trumps").get_attribute("value") == p_trumps
               and find("#declarer").get_attribute("value") == p_declarer, "the board's contract is set")
         check(cards_played() == 0 and not find("#redo").get_attribute("disabled"), "the board's play waits to be stepped")
-        check([e.get_attribute("data-card") for e in browser.find_elements(By.CSS_SELECTOR, "#history .played")]
+        check(cards_shown("#history .played")
               == p_cards[:len(tricks) * 4], "the board's play in playing order")
         for step in range(8):
             find("#redo").click()
@@ -530,6 +594,32 @@ try:
             check(cost in find("#status").text, "the status gives the card's cost: %r" % find("#status").text)
         browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
+
+        # With a file loaded, at 1366x768 the hands, the trick, the status and the play's
+        # controls are in view.
+        resize(1366, 768)
+        browser.execute_script("window.scrollTo(0, 0)")
+        hidden = outside_view(browser.find_elements(By.CSS_SELECTOR, ".hand, #trick, #status, .controls button"))
+        check(not hidden, "a file loaded at 1366x768: outside the view %s" % hidden)
+        resize(1400, 1000)
+
+        # The print layout: the diagram, the contract, the table and par and the review, on one
+        # page without the controls.
+        find("#table-button").click()
+        wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = script("Object.fromEntries(['felt', 'contract', 'dd-table', 'par', 'review', 'history', 'undo',"
+                         "  'deal-form', 'table-button', 'review-button', 'play-input']"
+                         "  .map((id) => [id, document.getElementById(id).checkVisibility()]))")
+        check({id for id, shown in printed.items() if shown} == {"felt", "contract", "dd-table", "par", "review", "history"},
+              "what is printed: %s" % printed)
+        browser.save_screenshot(os.path.join(OUTDIR, "print.png"))
+        browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        pdf = base64.b64decode(browser.execute_cdp_cmd("Page.printToPDF", {})["data"])
+        with open(os.path.join(OUTDIR, "print.pdf"), "wb") as out:
+            out.write(pdf)
+        pages = len(re.findall(rb"/Type\s*/Page\b(?!s)", pdf))
+        check(pages == 1, "the print takes one page, not %d" % pages)
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
