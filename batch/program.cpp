@@ -72,8 +72,8 @@ int runBatchProgram(int argc, const char* const* argv) {
         ->type_name("table|par");
     app.add_flag("--keep-existing", settings.keepExisting,
                  "Keep the result tags a PBN game already holds as they are, adding only those "
-                 "it lacks; a game that holds them all is written as read and not solved (the "
-                 "other formats take its own DoubleDummyTricks)");
+                 "it lacks; a game with DoubleDummyTricks is not solved but takes its table "
+                 "from it, in every format");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.add_flag("--review", settings.review,
                  "Also review each record's play (PBN's play section, LIN's cards): the "

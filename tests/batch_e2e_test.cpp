@@ -460,7 +460,8 @@ TEST(BatchRun, MessagesEscapeControlBytes) {
 
 // A club's file: each deal once per table under its own board. Every game gets its deal's
 // results under its own conditions, in input order, as a file of one game per deal gives them;
-// a game that already holds its results keeps them with --keep-existing, unsolved.
+// a game that already holds its results keeps them with --keep-existing, unsolved, and one
+// that holds its table alone is completed from it.
 TEST(BatchPbn, RepeatedDealsAndKeptResults) {
     const auto deals = quickDeals();
     std::string once, repeated;
@@ -482,6 +483,14 @@ TEST(BatchPbn, RepeatedDealsAndKeptResults) {
     const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once + "% end\n");
     EXPECT_EQ(kept.output, made + single.output + "% end\n");
     EXPECT_EQ(kept.status, 0);
+    // A game with only its table: the tags it lacks are made from that table, unsolved.
+    const std::string tableOnly = "[Deal \"" + dealString(dealOf(deals[0].deal)) +
+                                  "\"]\n[DoubleDummyTricks \"00000000000000000000\"]\n";
+    const BatchRun completed = runBatch({"-q", "-f", "pbn", "--keep-existing"}, tableOnly);
+    EXPECT_EQ(completed.output.rfind(tableOnly + "[OptimumResultTable ", 0), 0u) << completed.output;
+    EXPECT_NE(completed.output.find("\nW  C  0\n[OptimumScore \"NS 0\"]\n[ParContract \"Passed Out\"]\n"),
+              std::string::npos)
+        << completed.output;
     const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
     EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
     EXPECT_EQ(keptJson.output.find("\"par\""), std::string::npos) << keptJson.output;

@@ -983,7 +983,8 @@ function pbnBoards(text) {
     if (tag) {
       if ((tag[1] === 'Event' || tag[1] === 'Board' || tag[1] === 'Deal') && tag[1] in tags) finish();
       tags[tag[1]] = tag[2];
-      play = tag[1] === 'Play' ? [] : null;
+      // The [Note] tags that explain the play's notes stand among its tricks.
+      play = tag[1] === 'Play' ? [] : tag[1] === 'Note' ? play : null;
     } else if (line === '') {
       if (Object.keys(tags).length) finish();
     } else if (play) {
@@ -1028,6 +1029,7 @@ function linBoards(text) {
   const parts = text.replace(/\r?\n/g, '').split('|');
   let entry = null;
   let bids = [];
+  let nextBoard = null;  // an ah| before the md| of its deal
   const finish = () => {
     if (!entry) return;
     Object.assign(entry, auctionOf(bids, entry.dealer));
@@ -1039,12 +1041,16 @@ function linBoards(text) {
     if (key === 'md') {
       finish();
       bids = [];
-      entry = { board: null, dealer: null, vulnerable: null, play: [], claim: null, ...linDeal(value) };
+      entry = { board: nextBoard, dealer: null, vulnerable: null, play: [], claim: null, ...linDeal(value) };
+      nextBoard = null;
+    } else if (key === 'ah') {
+      // Files put ah| before md| in some deals and after it in others: one after the deal's
+      // own board, calls or cards names the next deal's board.
+      const board = Number.parseInt(value.replace(/\D+/g, ' ').trim(), 10);
+      if (!entry || entry.board !== null || bids.length || entry.play.length) nextBoard = board >= 1 ? board : null;
+      else if (board >= 1) entry.board = board;
     } else if (!entry) {
       continue;
-    } else if (key === 'ah') {
-      const board = Number.parseInt(value.replace(/\D+/g, ' ').trim(), 10);
-      if (board >= 1) entry.board = board;
     } else if (key === 'sv') {
       entry.vulnerable = { O: 'None', 0: 'None', N: 'NS', E: 'EW', B: 'Both' }[value.toUpperCase()] || null;
     } else if (key === 'mb') {

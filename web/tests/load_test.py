@@ -14,7 +14,6 @@ does not answer right after the run.
 
 Usage: load_test.py TENACE_WEB TESTDATA_DIR [SECONDS]
 """
-import json
 import random
 import re
 import resource
@@ -25,6 +24,8 @@ import sys
 import threading
 import time
 
+from web_load import exchange, get, post, proc_status, random_deal
+
 TENACE_WEB = sys.argv[1]
 TESTDATA = sys.argv[2]
 SECONDS = int(sys.argv[3]) if len(sys.argv) > 3 else 60
@@ -33,17 +34,6 @@ ALLOWANCE_MIB = 32  # the program, its threads' stacks, the allocator's own and 
 MOST_THREADS = 64   # the workers, the reception, the solves' watches and strain threads
 SLOW_CLIENTS = 1000
 ABANDONING_CLIENTS = 100
-RANKS = "AKQJT98765432"
-
-
-def random_deal(rng):
-    cards = [(suit, rank) for suit in range(4) for rank in RANKS]
-    rng.shuffle(cards)
-    hands = []
-    for seat in range(4):
-        held = set(cards[seat * 13:(seat + 1) * 13])
-        hands.append(".".join("".join(r for r in RANKS if (s, r) in held) for s in range(4)))
-    return "N:" + " ".join(hands)
 
 
 def position_requests():
@@ -58,36 +48,6 @@ def position_requests():
             requests.append({"hands": {"north": w[2], "east": w[3], "south": w[4], "west": w[5]},
                              "trumps": w[1], "declarer": w[0], "played": w[7:end]})
     return requests
-
-
-def proc_status(pid, field):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
-
-
-def exchange(port, request, timeout=60):
-    """Sends one request on a new connection; the whole answer once the server closes it."""
-    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as client:
-        client.sendall(request)
-        answer = b""
-        while True:
-            piece = client.recv(65536)
-            if not piece:
-                return answer
-            answer += piece
-
-
-def get(port, path):
-    return b"GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % (path.encode(), port)
-
-
-def post(port, path, body):
-    data = json.dumps(body).encode()
-    return (b"POST %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
-            b"Connection: close\r\nContent-Length: %d\r\n\r\n" % (path.encode(), port, len(data)) + data)
 
 
 def percentile(values, fraction):
