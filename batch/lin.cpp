@@ -89,14 +89,17 @@ std::optional<Call> readCall(const std::string& value) {
 
 // The contract of the calls from `dealer` on: the last bid, declared by the first of its
 // side to name its strain.
-void readAuction(const Tags& tags, Seat dealer, RecordedPlay& play) {
+void readAuction(const Tags& tags, const std::vector<int64_t>& lines, Seat dealer,
+                 RecordedPlay& play) {
     std::vector<std::pair<Seat, Strain>> bids;
     Seat seat = dealer;
-    for (const auto& [name, value] : tags) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& [name, value] = tags[i];
         if (name != "mb") continue;
         const std::optional<Call> call = readCall(value);
         if (!call) {
             play.error = "mb|" + value + "| is no call";
+            play.errorLine = lines[i];
             return;
         }
         if (call->level > 0) bids.emplace_back(seat, call->strain);
@@ -112,13 +115,18 @@ void readAuction(const Tags& tags, Seat dealer, RecordedPlay& play) {
                     })->first;
 }
 
-void readPlay(const Tags& tags, RecordedPlay& play) {
-    for (const auto& [name, value] : tags) {
+// The cards of pc| and the claim of mc|, each with its line.
+void readPlay(const Tags& tags, const std::vector<int64_t>& lines, RecordedPlay& play) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& [name, value] = tags[i];
         if (name == "mc") {
-            if (const auto tricks = readBoardWord(trimmed(value)))
+            if (const auto tricks = readBoardWord(trimmed(value))) {
                 play.claim = *tricks;
-            else
+                play.claimLine = lines[i];
+            } else {
                 play.error = "mc|" + value + "| is no number of tricks";
+                play.errorLine = lines[i];
+            }
             return;
         }
         if (name != "pc") continue;
@@ -126,9 +134,11 @@ void readPlay(const Tags& tags, RecordedPlay& play) {
         if (card < 0) {
             play.error = "trick " + std::to_string(play.cards.size() / 4 + 1) + ": \"" + value +
                          "\" is no card";
+            play.errorLine = lines[i];
             return;
         }
         play.cards.push_back(card);
+        play.cardLines.push_back(lines[i]);
     }
 }
 
@@ -212,6 +222,7 @@ void LinReader::addTag(std::string tag, std::string value, int64_t line) {
     current_.hasPlay = current_.hasPlay ||
                        (current_.hasHands && (tag == "mb" || tag == "pc" || tag == "mc"));
     current_.tags.emplace_back(std::move(tag), std::move(value));
+    current_.tagLines.push_back(line);
 }
 
 void LinReader::finish() {
@@ -244,8 +255,8 @@ std::optional<BatchRecord> LinReader::next(const std::string& file, int32_t& ord
     if (const std::string* vulnerable = firstValue(game.tags, "sv"); vulnerable && record.error.empty())
         if (!readLinVulnerability(*vulnerable, record.conditions))
             record.error = "sv|" + *vulnerable + "| is none of o, n, e and b";
-    readAuction(game.tags, record.conditions.dealer, record.play);
-    if (record.play.error.empty()) readPlay(game.tags, record.play);
+    readAuction(game.tags, game.tagLines, record.conditions.dealer, record.play);
+    if (record.play.error.empty()) readPlay(game.tags, game.tagLines, record.play);
     if (record.play.error.empty() && !record.play.hasContract && !record.play.cards.empty())
         record.play.error = "the deal is played but its auction (mb|) names no contract";
     return record;
