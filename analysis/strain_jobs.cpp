@@ -17,17 +17,23 @@ uint64_t tableShare(uint64_t budgetBytes, int threads) {
     return budgetBytes / static_cast<uint64_t>(std::max(1, threads));
 }
 
-StrainJobs::StrainJobs(const StrainJobSettings& settings) : settings_(settings) {
-    const int threads = std::max(1, settings.threads);
-    threads_.reserve(static_cast<size_t>(threads));
-    // A thread that cannot be started leaves its share to the others; with none, nothing runs.
-    for (int i = 0; i < threads; ++i) {
+StrainJobs::StrainJobs(const StrainJobSettings& settings)
+    : settings_(settings), maxThreads_(static_cast<size_t>(std::max(1, settings.threads))) {
+    threads_.reserve(maxThreads_);
+}
+
+void StrainJobs::startThreads() {
+    // A thread started with its task waiting takes it at once, where one started earlier would
+    // first have to be woken: on a quick deal that wake is a good part of the wall time.
+    while (threads_.size() < maxThreads_ && threads_.size() < tasksAdded_) {
         try {
-            std::lock_guard lock(mutex_);
             threads_.emplace_back([this] { work(); });
             ++running_;
         } catch (const std::system_error&) {
-            if (i == 0) throw;
+            // A thread that cannot be started leaves its share to the others; with none,
+            // nothing would run.
+            if (threads_.empty()) failLocked(std::current_exception());
+            return;
         }
     }
 }
@@ -64,6 +70,8 @@ void StrainJobs::addDeal(const Deal& deal, StrainDone done) {
                 std::lock_guard calling(doneMutex_);
                 if (!halt) job->done(finished);
             });
+        tasksAdded_ += 5;
+        startThreads();
     }
     taskReady_.notify_all();
 }
@@ -72,6 +80,8 @@ void StrainJobs::addTask(Task task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        ++tasksAdded_;
+        startThreads();
     }
     taskReady_.notify_one();
 }

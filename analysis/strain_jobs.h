@@ -38,7 +38,8 @@ struct FinishedStrain {
     DdSolveStats stats;
 };
 
-// The threads start with the scheduler and take tasks until finish(). The first failure of a
+// A thread is started for each task added, up to the number asked for; the threads take tasks
+// until finish(). The first failure of a
 // task (a solve or a callback that throws, a solve out of memory, the caller's stop flag) halts
 // the run: no thread starts another task, the solves under way stop soon after, and finish()
 // throws that failure.
@@ -67,18 +68,22 @@ class StrainJobs {
     void finish();
 
   private:
+    // Starts the threads the tasks added call for; the caller holds mutex_.
+    void startThreads();
     void work();
     // Keeps the first failure and halts the run; the caller holds mutex_.
     void failLocked(std::exception_ptr failure);
     bool stopRequested() const;
 
     const StrainJobSettings settings_;
+    const size_t maxThreads_;
     StopFlag halt_{false};  // the flag every solve of the run watches
     std::mutex mutex_;      // guards the fields below
     std::condition_variable taskReady_, threadEnded_;
     std::deque<Task> tasks_;
     bool closed_ = false;  // no more tasks will come
-    int running_ = 0;      // threads not yet ended
+    size_t tasksAdded_ = 0;
+    int running_ = 0;  // threads not yet ended
     std::exception_ptr failure_;
     std::mutex doneMutex_;  // one strain callback at a time
     std::vector<std::thread> threads_;

@@ -85,14 +85,6 @@ std::vector<PbnBlock> dealLineGame(const BatchRecord& record) {
 bool writesTable(ResultParts parts) { return parts != ResultParts::par; }
 bool writesPar(ResultParts parts) { return parts != ResultParts::table; }
 
-// The names of the result tags that `parts` writes.
-std::vector<std::string> resultTagNames(ResultParts parts) {
-    std::vector<std::string> names;
-    if (writesTable(parts)) names.insert(names.end(), {"DoubleDummyTricks", "OptimumResultTable"});
-    if (writesPar(parts)) names.insert(names.end(), {"OptimumScore", "ParContract"});
-    return names;
-}
-
 // The blocks' lines, each with the record's line end unless the next tag shares its line, then
 // the blank line that ended the game as read (none after a game the input ended, which leaves
 // its last line unended if the input did). Games of deal lines end in a blank line.
@@ -289,10 +281,8 @@ std::string gameAsRead(const BatchRecord& record) {
     return writeGame(record, record.game.blocks);
 }
 
-std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts parts) {
+std::optional<DdTable> existingTable(const BatchRecord& record) {
     if (!record.fromPbn) return std::nullopt;
-    for (const std::string& name : resultTagNames(parts))
-        if (!findTag(record.game, name)) return std::nullopt;
     const PbnBlock* tricks = findTag(record.game, "DoubleDummyTricks");
     return tricks ? readDoubleDummyTricks(tricks->value) : std::nullopt;
 }

@@ -54,9 +54,9 @@ std::string formatFailure(OutputFormat format, const BatchRecord& record);
 // that ended it); empty for a record that is no PBN game or whose lines were not kept.
 std::string gameAsRead(const BatchRecord& record);
 
-// The table of a game's own [DoubleDummyTricks] (20 hexadecimal digits, each at most 13), when
-// the game also holds the other tags that `parts` writes; empty otherwise.
-std::optional<DdTable> existingTable(const BatchRecord& record, ResultParts parts);
+// The table of a game's own [DoubleDummyTricks] (20 hexadecimal digits, each at most 13);
+// empty when it has none that reads so.
+std::optional<DdTable> existingTable(const BatchRecord& record);
 
 // Every par contract under the conditions, in auction order, side first as results programs
 // write them ("NS 4S=", "EW 5DX-2"): each contract of the par score that neither side would

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 
 #include "batch/reader.h"
+#include "model/excerpt.h"
 #include "model/notation.h"
 
 namespace {
@@ -164,13 +166,21 @@ void readPlay(const Tags& tags, RecordedPlay& play) {
     }
 }
 
-// The board number of ah|Board 12| or of qx|o12| (its digits), if any.
-std::optional<int32_t> boardOf(const Tags& tags) {
+// The board number of ah|Board 12| or of qx|o12| (its digits), if any. A number there that is
+// no board number (negative, 0, past the integer range) is refused, saying so in `error`.
+std::optional<int32_t> boardOf(const Tags& tags, std::string& error) {
     for (const char* tag : {"ah", "qx"})
         if (const std::string* value = firstValue(tags, tag)) {
             const size_t digits = value->find_first_of("0123456789");
             if (digits == std::string::npos) continue;
-            if (const auto board = readBoardWord(trimmed(value->substr(digits)))) return board;
+            const std::string number = value->substr(digits, value->find_first_not_of("0123456789", digits) - digits);
+            const std::optional<int32_t> board = readBoardWord(number);
+            if (!board || *board == 0 || (digits > 0 && (*value)[digits - 1] == '-')) {
+                error = std::string(tag) + '|' + excerpt(*value) + "| holds no board number from 1 to " +
+                        std::to_string(INT32_MAX);
+                return std::nullopt;
+            }
+            if (const auto whole = readBoardWord(trimmed(value->substr(digits)))) return whole;
         }
     return std::nullopt;
 }
@@ -251,7 +261,8 @@ std::optional<BatchRecord> LinReader::next(const std::string& file, int32_t& ord
     BatchRecord record;
     record.file = file;
     record.line = game.line;
-    record.board = boardOf(game.tags).value_or(ordinal + 1);
+    std::string boardError;
+    record.board = boardOf(game.tags, boardError).value_or(ordinal + 1);
     ++ordinal;
     record.conditions = boardConditions(record.board);
 
@@ -263,6 +274,7 @@ std::optional<BatchRecord> LinReader::next(const std::string& file, int32_t& ord
     HandTexts texts;
     record.error = readHands(hands, texts);
     if (record.error.empty()) record.error = enterHands(texts, record.deal);
+    if (record.error.empty()) record.error = boardError;
     if (const std::string* vulnerable = firstValue(game.tags, "sv"); vulnerable && record.error.empty())
         if (!readLinVulnerability(*vulnerable, record.conditions))
             record.error = "sv|" + *vulnerable + "| is none of o, n, e and b";

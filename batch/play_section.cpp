@@ -55,23 +55,29 @@ bool notPlayed(const std::string& token) {
 
 // The play section's tokens as written, up to "*" (the end of the play) or "+" (the play goes
 // on beyond what is recorded): comments, notes, annotations and the suffixes ! and ? taken away.
-// `firstLine` is the line of the [Play] tag.
-std::vector<PlayToken> playTokens(const PbnBlock& block, int64_t firstLine) {
+// The section is the lines after the [Play] tag, block `section` of the game, and after the
+// [Note] tags among them, which explain the notes (=1=) of the lines before them.
+std::vector<PlayToken> playTokens(const PbnGame& game, size_t section) {
     std::vector<PlayToken> tokens;
     bool inBrace = false;
-    for (size_t i = 1; i < block.lines.size(); ++i) {
-        const std::string& line = block.lines[i];
-        if (!inBrace && !line.empty() && line[0] == '%') continue;
-        std::istringstream words(withoutComments(line, inBrace));
-        for (std::string word; words >> word;) {
-            if (word == "*" || word == "+") return tokens;
-            const size_t suffix = word.find_first_of("!?=$^");
-            const bool revoke = suffix != std::string::npos && word.find("^R") != std::string::npos;
-            word.erase(std::min(suffix, word.size()));
-            if (!word.empty())
-                tokens.push_back({word, firstLine + static_cast<int64_t>(i), revoke});
-            else if (revoke && !tokens.empty())
-                tokens.back().revoke = true;
+    for (size_t b = section; b < game.blocks.size(); ++b) {
+        const PbnBlock& block = game.blocks[b];
+        if (b > section && block.name != "Note") break;
+        for (size_t i = 1; i < block.lines.size(); ++i) {
+            const std::string& line = block.lines[i];
+            if (!inBrace && !line.empty() && line[0] == '%') continue;
+            std::istringstream words(withoutComments(line, inBrace));
+            for (std::string word; words >> word;) {
+                if (word == "*" || word == "+") return tokens;
+                const size_t suffix = word.find_first_of("!?=$^");
+                const bool revoke =
+                    suffix != std::string::npos && word.find("^R") != std::string::npos;
+                word.erase(std::min(suffix, word.size()));
+                if (!word.empty())
+                    tokens.push_back({word, game.blockLines[b] + static_cast<int64_t>(i), revoke});
+                else if (revoke && !tokens.empty())
+                    tokens.back().revoke = true;
+            }
         }
     }
     return tokens;
@@ -189,7 +195,7 @@ RecordedPlay readPbnPlay(const PbnGame& game) {
         play.errorLine = blockLine(game, section);
         return play;
     }
-    followTricks(playTokens(*section, blockLine(game, section)), leader, play);
+    followTricks(playTokens(game, static_cast<size_t>(section - game.blocks.data())), leader, play);
     if (play.error.empty() && play.cards.size() < kNumCards)
         if (const PbnBlock* result = givenTag(game, "Result"))
             if (const auto tricks = readBoardWord(result->value)) {

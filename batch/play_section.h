@@ -8,7 +8,7 @@
 // The game's contract and play. A game without a [Contract] (or with "Pass") has none; a play
 // section is read only under a contract. Within it, "-" (or "--") stands for a card not played,
 // "*" ends the play and "+" ends what is recorded of it (the tricks of [Result] then stand as a
-// claim); a card noted as a revoke (^R, on it or after it) ends the play before it with an
+// claim), and [Note] tags among its lines are passed over; a card noted as a revoke (^R, on it or after it) ends the play before it with an
 // error; other notes (=1=), annotations ($1, ^L) and the suffixes ! and ? are passed over, and
 // so are comments. Every card, the claim and an error carry the line the file gives them on.
 RecordedPlay readPbnPlay(const PbnGame& game);

@@ -1,6 +1,8 @@
 #include "batch/program.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <iostream>
 #include <thread>
@@ -70,8 +72,8 @@ int runBatchProgram(int argc, const char* const* argv) {
         ->type_name("table|par");
     app.add_flag("--keep-existing", settings.keepExisting,
                  "Keep the result tags a PBN game already holds as they are, adding only those "
-                 "it lacks; a game that holds them all is written as read and not solved (the "
-                 "other formats take its own DoubleDummyTricks)");
+                 "it lacks; a game with DoubleDummyTricks is not solved but takes its table "
+                 "from it, in every format");
     app.add_flag("-q,--quiet", quiet, "No progress line on standard error");
     app.add_flag("--review", settings.review,
                  "Also review each record's play (PBN's play section, LIN's cards): the "
@@ -81,7 +83,13 @@ int runBatchProgram(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : 2;
+        errno = 0;
+        if (app.exit(error) != 0) return 2;
+        // --help or --version: written whole, or the run failed.
+        if (std::cout << std::flush) return 0;
+        std::cerr << "tenace-batch: cannot write the output"
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : "") << '\n';
+        return 1;
     }
     settings.format = formats.at(format);
     if (!only.empty()) settings.parts = partNames.at(only);

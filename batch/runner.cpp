@@ -171,7 +171,7 @@ struct Slot {
     int strainsLeft = 0;  // of the solve of its deal, when it makes that solve
     bool tableFailed = false;
     bool done = false;
-    bool keptAsRead = false;  // its own result tags stand: not solved, written as read
+    bool ownTable = false;    // with --keep-existing, the game's own table: not solved
     size_t bytes = 0;         // what it holds, about
 };
 
@@ -237,15 +237,15 @@ class Pipeline {
                 continue;
             }
             if (settings_.keepExisting)
-                if (const auto table = existingTable(slot.record, settings_.parts)) {
+                if (const auto table = existingTable(slot.record)) {
                     slot.analysis.table = *table;
-                    slot.keptAsRead = true;
+                    slot.ownTable = true;
                 }
             // The review is one task through the whole play: it goes first. In csv its rows
             // take the table's place, and no table is solved. A deal solved before gives its
             // table at once; a copy of a deal being solved counts that solve as one task.
             const bool solveTable = !(settings_.review && settings_.format == OutputFormat::csv) &&
-                                    !slot.keptAsRead;
+                                    !slot.ownTable;
             slot.tasksLeft = 0;
             if (settings_.review) {
                 jobs_.addTask([this, &slot](uint64_t tableBytes, const StopFlag&) {
@@ -373,10 +373,8 @@ class Pipeline {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
             findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
-            text = slot.keptAsRead && settings_.format == OutputFormat::pbn
-                       ? gameAsRead(record)
-                       : formatRecord(settings_.format, record, slot.analysis, settings_.parts,
-                                      settings_.keepExisting);
+            text = formatRecord(settings_.format, record, slot.analysis, settings_.parts,
+                                settings_.keepExisting);
         } else {
             text = formatFailure(settings_.format, record);
         }

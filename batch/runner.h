@@ -18,8 +18,7 @@ struct BatchSettings {
     int outputFd = 1;         // where the records go: standard output
     ResultParts parts = ResultParts::all;
     // A PBN game keeps the result tags it holds as read, and only those it lacks are added; one
-    // that holds them all is written as read (in the other formats, from its own table), not
-    // solved.
+    // with a [DoubleDummyTricks] is not solved, but takes its table from it (in every format).
     bool keepExisting = false;
 };
 

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "model/excerpt.h"
+
 int letterPosition(char letter, const char* table) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     const auto position = std::string_view(table).find(letter);
@@ -37,6 +39,9 @@ const char* fullSeatName(Seat seat) {
     return kSeatNames[seat];
 }
 
+// A hand in a message: its 13 rank letters and 3 dots, longer text cut.
+constexpr size_t kShownHand = 16;
+
 std::string enterHands(const HandTexts& hands, Deal& deal) {
     deal.holder.fill(kNoSeat);
     for (Seat seat = 0; seat < 4; ++seat) {
@@ -44,7 +49,7 @@ std::string enterHands(const HandTexts& hands, Deal& deal) {
         const std::string who = fullSeatName(seat);
         for (const Card card : cards)
             if (card < 0)
-                return who + "'s hand \"" + hands[seat] +
+                return who + "'s hand \"" + excerpt(hands[seat], kShownHand) +
                        "\" is not spades.hearts.diamonds.clubs in rank letters";
         if (cards.size() != 13)
             return who + " holds " + std::to_string(cards.size()) + " cards, not 13";

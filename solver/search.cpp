@@ -2,8 +2,9 @@
 #include <cassert>
 #include <limits>
 
-#include "solver/bottom_run.h"
 #include "solver/search.h"
+#include "solver/bottom_run.h"
+#include "solver/cutoffs.h"
 #include "solver/small_cards.h"
 #include "solver/sure_tricks.h"
 #include "solver/transtable.h"
@@ -60,6 +61,25 @@ void sortByKeys(MoveList& moves, int count, std::array<int, kMaxMoves>& keys) {
         moves.moveGroups[j] = group;
         keys[j] = key;
     }
+}
+
+// Moves the move whose group holds `card` to the front, the others keeping their order;
+// answers the card of that move, or -1 when no move holds `card` (or it is -1).
+Card putFirst(MoveList& moves, int count, Card card) {
+    if (card < 0) return -1;
+    for (int i = 0; i < count; ++i) {
+        if (!(moves.moveGroups[i] & cardBit(card))) continue;
+        const Card first = moves.moveCards[i];
+        const CardSet group = moves.moveGroups[i];
+        for (int j = i; j > 0; --j) {
+            moves.moveCards[j] = moves.moveCards[j - 1];
+            moves.moveGroups[j] = moves.moveGroups[j - 1];
+        }
+        moves.moveCards[0] = first;
+        moves.moveGroups[0] = group;
+        return first;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -243,11 +263,16 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             relevant |= proof;
             return leave(NodeExit::ownWinners, true);
         }
-        // Step 6, defendersHoldTops: with no trumps left and every trick needed, whatever the
-        // leader leads the other side wins that trick with its highest card
-        // (defendersHoldEveryLedSuit).
+        // Step 6, defendersHoldTops: with no trumps left, whatever the leader leads the other
+        // side wins that trick with its highest card (defendersHoldEveryLedSuit), which
+        // refutes a target of every trick; and when one defender holds those cards, it goes
+        // on to cash its winners in the other suits (defenderCashesAfterAnyLead).
         const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
-        if (!trumpsLeft && target == tricks && defendersHoldEveryLedSuit(position, seat, proof)) {
+        const int32_t defendersNeed = tricks - target + 1;
+        if (!trumpsLeft &&
+            (defendersNeed == 1 ? defendersHoldEveryLedSuit(position, seat, proof)
+                                : defenderCashesAfterAnyLead(position, trumps, seat,
+                                                             defendersNeed, proof))) {
             assert(proof != 0 && isProofOf(position, proof, nextSeat(seat)));
             relevant |= proof;
             return leave(NodeExit::defendersHoldTops, false);
@@ -277,11 +302,18 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
 bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead) {
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
-    if (mode == SearchMode::accelerated) orderLeadMoves(seat, moves, count, successfulLead);
+    const bool accelerated = mode == SearchMode::accelerated;
+    // The lead that last refuted a leader of this hand goes first.
+    const CutoffKey cutoffKey = accelerated ? leadCutoffKey(position, seat) : 0;
+    Card refuter = -1;
+    if (accelerated && count > 1) {
+        orderLeadMoves(seat, moves, count, successfulLead);
+        refuter = putFirst(moves, count, cutoffs->find(cutoffKey));
+    }
     const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
     Card succeeded = -1;
-    const bool skipProven = mode == SearchMode::accelerated;
+    const bool skipProven = accelerated;
     const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState trick;
@@ -291,10 +323,11 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card succ
         if (reached) succeeded = card;
         return reached;
     });
-    if (mode == SearchMode::accelerated) decided = trimBottomRuns(position, decided);
+    if (ok && accelerated && count > 1 && succeeded != refuter)
+        cutoffs->remember(cutoffKey, succeeded);
+    if (accelerated) decided = trimBottomRuns(position, decided);
     if (ok)
-        transTable->storeSuccess(position, seat, decided, target,
-                                 mode == SearchMode::accelerated ? succeeded : -1);
+        transTable->storeSuccess(position, seat, decided, target, accelerated ? succeeded : -1);
     else
         transTable->storeFailure(position, seat, decided, target);
     relevant |= decided;
@@ -368,11 +401,21 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
     }
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
-    if (mode == SearchMode::accelerated) orderFollowerMoves(seat, trick, moves, count);
+    const bool accelerated = mode == SearchMode::accelerated;
+    // The card that last refuted a follower in this situation goes first.
+    CutoffKey cutoffKey = 0;
+    Card refuter = -1;
+    if (accelerated && count > 1) {
+        orderFollowerMoves(seat, trick, moves, count);
+        cutoffKey = followCutoffKey(position, seat, trick, trumps);
+        refuter = putFirst(moves, count, cutoffs->find(cutoffKey));
+    }
     const int32_t tricks = position.tricksLeft();
     CardSet decided;
-    const bool skipProven = mode == SearchMode::accelerated;
+    Card succeeded = -1;
+    const bool skipProven = accelerated;
     const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
+        succeeded = card;
         position.playCard(card, seat);
         TrickState after = trick;
         after.addToTrick(seat, card, trumps);
@@ -383,7 +426,7 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
             reached = sideOf(winner) == sideOf(seat)
                           ? searchLeader(target - 1, winner, child)
                           : !searchLeader(tricks - target, winner, child);
-            if (mode == SearchMode::accelerated) child = trimBottomRuns(position, child);
+            if (accelerated) child = trimBottomRuns(position, child);
             // A trick decided on rank depends on every card of its suit from the winner up.
             if (after.contested) child |= cardsAtOrAbove(after.winningCard);
         } else {
@@ -392,6 +435,8 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
         position.unplayCard();
         return reached;
     });
+    if (ok && accelerated && count > 1 && succeeded != refuter)
+        cutoffs->remember(cutoffKey, succeeded);
     relevant |= decided;
     return ok;
 }
@@ -423,7 +468,14 @@ void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTabl
     trumps = deal.trumps;
     position.loadDeal(deal, record);
     transTable = table;
+    cutoffs = &table->cutoffs();
     mode = table->mode();
+    // On a deal rich in voids the cards that refute one declarer's play mislead the next
+    // one's: each solve starts with an empty memory there.
+    int voids = 0;
+    for (Seat hand = 0; hand < 4; ++hand)
+        for (Suit suit = 0; suit < 4; ++suit) voids += position.length(hand, suit) == 0;
+    if (voids >= kVoidRichDeal) cutoffs->clear();
     counters = {};
     Seat seat = nextSeat(deal.declarer);
     for (int32_t i = 0; i < record.numPlayed; ++i) {

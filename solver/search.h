@@ -21,6 +21,7 @@
 #include "solver/position.h"
 #include "solver/stop.h"
 
+class CutoffMemory;
 class TranspositionTable;
 struct OwnCashing;
 
@@ -85,6 +86,7 @@ struct Solver {
     Strain trumps;
     Position position;
     TranspositionTable* transTable;
+    CutoffMemory* cutoffs;  // the table's refuting cards (accelerated mode)
     Seat rootSeat;
     TrickState rootTrick;
     SearchCounters counters;
@@ -113,12 +115,14 @@ struct Solver {
     // tricks before the probe and the costlier after it, and last the leads themselves; every
     // step that answers leaves through its named exit.
     bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
-    // The leader tries its leads, `successfulLead` (the table list's, or -1) first in the
-    // accelerated mode, and stores the answer.
+    // The leader tries its leads and stores the answer. In the accelerated mode the lead that
+    // last refuted a leader of the same hand (the refuting-card memory) goes first, then
+    // `successfulLead` (the table list's, or -1), then the others by their scores.
     bool searchLeads(int32_t target, Seat seat, CardSet& relevant, Card successfulLead);
     // Second, third or fourth hand (`place` 1, 2 or 3 in the trick): one move loop. Second and
     // third hand hand the trick on to the next hand's node; the last hand's policy is to
-    // complete the trick and hand the lead to its winner.
+    // complete the trick and hand the lead to its winner. In the accelerated mode the card
+    // that last refuted a follower in the same situation goes first.
     template <int place>
     bool searchFollower(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);
     bool searchSecond(int32_t target, Seat seat, CardSet& relevant, const TrickState& trick);

@@ -257,6 +257,31 @@ bool cashesOwnWinners(const Position& position, Strain trumps, Seat leader,
            fewestCardsFor(position, own.suits, target, cards);
 }
 
+bool defenderCashesAfterAnyLead(const Position& position, Strain trumps, Seat leader,
+                                int32_t needed, CardSet& cards) {
+    Seat defender = kNoSeat;
+    for (Suit suit = 0; suit < 4; ++suit) {
+        if (position.length(leader, suit) == 0) continue;
+        const Seat top = static_cast<Seat>(position.rankSeats[suit] & 3);
+        if (sideOf(top) == sideOf(leader) || (defender != kNoSeat && top != defender))
+            return false;
+        defender = top;
+    }
+    if (defender == kNoSeat) return false;
+    const OwnCashing own = ownCashing(position, trumps, defender);
+    CardSet proof = 0;
+    for (Suit led = 0; led < 4; ++led) {
+        if (position.length(leader, led) == 0) continue;
+        OwnCashing after = own;
+        after.total -= after.suits[led].tricks;
+        after.suits[led] = {};
+        if (!cashesOwnWinners(position, trumps, defender, after, needed - 1, proof)) return false;
+        proof |= position.topCards(led, 1);
+    }
+    cards |= proof;
+    return true;
+}
+
 bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
                           const OwnCashing& own, int32_t target, CardSet& cards) {
     if (!forcedRuffsAllow(position, trumps, leader, target)) return false;

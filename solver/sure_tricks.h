@@ -47,6 +47,15 @@ CardSet topTrumpProof(const Position& position, Strain trumps, const TopTrumps& 
 // highest cards into `cards` when it does.
 bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& cards);
 
+// Without trumps still to be played: whether one opponent of `leader`, holding the highest
+// card of every suit the leader holds, takes `needed` tricks (two or more) whatever is led. It
+// wins the lead with that card, then cashes its own winners in the other suits, which the
+// first trick cannot touch: every other hand follows the suit led or discards, and discards
+// only shorten other hands. ORs into `cards` the highest cards and the runs each lead's
+// cashing uses.
+bool defenderCashesAfterAnyLead(const Position& position, Strain trumps, Seat leader,
+                                int32_t needed, CardSet& cards);
+
 // One suit of a hand's cashing: the tricks it takes with its run of highest cards (the whole
 // suit once the run outlasts every other hand, and no more rounds than every opponent holding
 // trumps follows), and the length of that run.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/cards.h"
+#include "solver/cutoffs.h"
 #include "solver/position.h"
 #include "solver/search.h"
 
@@ -161,6 +162,8 @@ class TranspositionTable {
     uint64_t peakBytes() const { return peakBytes_; }
     // How often a store found the budget reached and made room.
     uint64_t budgetClears() const { return budgetClears_; }
+    // The refuting cards of the searches that share the table, kept as long as it is.
+    CutoffMemory& cutoffs() { return cutoffs_; }
 
   private:
     // A slot (4 * completed tricks + seat on lead) and a shape key name one list.
@@ -195,4 +198,5 @@ class TranspositionTable {
     uint64_t bytes_ = 0;
     uint64_t peakBytes_ = 0;
     uint64_t budgetClears_ = 0;
+    CutoffMemory cutoffs_;
 };

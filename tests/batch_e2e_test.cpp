@@ -401,6 +401,13 @@ TEST(BatchRun, WriteErrorsAndEndlessInput) {
         EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
             << format;
     }
+    for (const char* option : {"--help", "--version"}) {
+        const BatchRun run = batch_support::runCommand(
+            batch_support::batchCommand({option}) + " > /dev/full", "");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.errors, "tenace-batch: cannot write the output: No space left on device\n")
+            << option;
+    }
 #ifdef TENACE_SANITIZE
     const std::string memoryLimit;  // AddressSanitizer reserves more address space than that
 #else
@@ -453,7 +460,8 @@ TEST(BatchRun, MessagesEscapeControlBytes) {
 
 // A club's file: each deal once per table under its own board. Every game gets its deal's
 // results under its own conditions, in input order, as a file of one game per deal gives them;
-// a game that already holds its results keeps them with --keep-existing, unsolved.
+// a game that already holds its results keeps them with --keep-existing, unsolved, and one
+// that holds its table alone is completed from it.
 TEST(BatchPbn, RepeatedDealsAndKeptResults) {
     const auto deals = quickDeals();
     std::string once, repeated;
@@ -475,6 +483,14 @@ TEST(BatchPbn, RepeatedDealsAndKeptResults) {
     const BatchRun kept = runBatch({"-q", "-f", "pbn", "--keep-existing"}, made + once + "% end\n");
     EXPECT_EQ(kept.output, made + single.output + "% end\n");
     EXPECT_EQ(kept.status, 0);
+    // A game with only its table: the tags it lacks are made from that table, unsolved.
+    const std::string tableOnly = "[Deal \"" + dealString(dealOf(deals[0].deal)) +
+                                  "\"]\n[DoubleDummyTricks \"00000000000000000000\"]\n";
+    const BatchRun completed = runBatch({"-q", "-f", "pbn", "--keep-existing"}, tableOnly);
+    EXPECT_EQ(completed.output.rfind(tableOnly + "[OptimumResultTable ", 0), 0u) << completed.output;
+    EXPECT_NE(completed.output.find("\nW  C  0\n[OptimumScore \"NS 0\"]\n[ParContract \"Passed Out\"]\n"),
+              std::string::npos)
+        << completed.output;
     const BatchRun keptJson = runBatch({"-q", "-f", "json", "--keep-existing", "--only", "table"}, made);
     EXPECT_NE(keptJson.output.find("\"tricks\":{\"N\":{\"NT\":0,"), std::string::npos) << keptJson.output;
     EXPECT_EQ(keptJson.output.find("\"par\""), std::string::npos) << keptJson.output;
@@ -591,6 +607,34 @@ TEST(BatchPbn, KeptTagsStandAndNewScoresFollowTheFile) {
         << fresh.output;
     EXPECT_NE(fresh.output.find("[OptimumScore \"NS +140\"]"), std::string::npos) << fresh.output;
     EXPECT_EQ(linesOf(fresh.output)[2], "[OptimumScore \"EW +400\"]");
+}
+
+}  // namespace
+
+namespace {
+
+// The PBN standard's forms in one CRLF file with a byte-order mark: a [Deal] split over lines
+// and a play that goes on beyond the record ("+"), a line of no tag, "--" for cards not played,
+// and a revoke noted ^R. Each game gets its record; the revoke fails the run at its line.
+TEST(BatchReview, ThePbnStandardsPlayForms) {
+    const std::string path = std::string(TENACE_TEST_DATA) + "/pbn-standard-forms.pbn";
+    const BatchRun run = runBatch({"-q", "--review", "-f", "json", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "tenace-batch: " + path + ":14: the game has no [Deal] tag; line 14, \"[Event "
+              "No_quotes]\", is no tag [Name \"Value\"]\n" +
+              "tenace-batch: " + path + ":32: trick 2, card DK: West revokes (marked ^R); the "
+              "play is followed up to it\n");
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), 4u);
+    const auto review = [&](size_t i) { return nlohmann::json::parse(lines[i]).at("review"); };
+    EXPECT_EQ(review(0).at("cards").size(), 4u);
+    EXPECT_EQ(review(0).at("claim").at("tricks"), 10);
+    EXPECT_EQ(nlohmann::json::parse(lines[1]).at("board"), 2);
+    EXPECT_EQ(review(2).at("cards").size(), 5u);
+    EXPECT_EQ(review(2).at("claim").at("tricks"), 11);
+    EXPECT_EQ(review(3).at("cards").size(), 5u);
+    EXPECT_FALSE(review(3).contains("claim"));
 }
 
 }  // namespace

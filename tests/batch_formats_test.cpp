@@ -136,30 +136,26 @@ TEST(Formats, OnlyTheTableOrOnlyThePar) {
 
 TEST(Formats, TablesAGameAlreadyHolds) {
     const std::string deal = std::string("[Deal \"") + kDeal + "\"]\n";
-    const std::string tricks = "[DoubleDummyTricks \"4aa224aa22333ab333ab\"]\n";
-    const std::string table = "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]\n";
-    const std::string par = "[OptimumScore \"NS -100\"]\n[ParContract \"5HX-1 N\"]\n";
     struct Case {
-        std::string game;
-        ResultParts parts;
-        bool kept;
+        std::string tricks;
+        bool read;
     };
     const Case cases[] = {
-        {deal + tricks + table + par, ResultParts::all, true},
-        {deal + tricks + table, ResultParts::all, false},
-        {deal + tricks + table, ResultParts::table, true},
-        {deal + tricks + par, ResultParts::par, true},
-        {deal + "[DoubleDummyTricks \"4aa224aa22333ab333ae\"]\n" + table + par, ResultParts::all, false},
-        {deal + "[DoubleDummyTricks \"4aa224aa22333ab333a\"]\n" + table + par, ResultParts::all, false},
+        {"[DoubleDummyTricks \"4aa224aa22333ab333ab\"]\n", true},
+        {"[DoubleDummyTricks \"4AA224AA22333AB333AB\"]\n[OptimumScore \"NS -100\"]\n", true},
+        {"[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]\n", false},
+        {"[DoubleDummyTricks \"4aa224aa22333ab333ae\"]\n", false},
+        {"[DoubleDummyTricks \"4aa224aa22333ab333a\"]\n", false},
     };
     const DdTable exact = firstAnalysis(boardConditions(1)).table;
     for (const Case& c : cases) {
-        const auto found = existingTable(readAll(c.game).at(0), c.parts);
-        ASSERT_EQ(found.has_value(), c.kept) << c.game;
+        const auto found = existingTable(readAll(deal + c.tricks).at(0));
+        ASSERT_EQ(found.has_value(), c.read) << c.tricks;
         if (found) {
             EXPECT_EQ(*found, exact);
         }
     }
+    EXPECT_FALSE(existingTable(readAll(std::string(kDeal) + " 1\n").at(0)));
 }
 
 // Deals are told apart by every card; a copy asked for while its deal is solved waits for that

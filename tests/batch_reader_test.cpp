@@ -413,6 +413,27 @@ TEST(LinReader, BoardTagsOnBothSidesOfTheHands) {
     EXPECT_EQ(records[3].conditions.vulnerable, (std::array<bool, 2>{false, true}));
 }
 
+// A board number that is none, negative or past the integer range, is refused with the record,
+// never read as another number or as the record's place.
+TEST(LinReader, RefusesBoardNumbersOutOfRange) {
+    const std::string hands = "SAJ94HAKQ873DJ3C3,S8532HTDKQ74CQ982,SKQ76H642DT86C764,";
+    const std::string play = "|sv|o|mb|p|mb|p|mb|p|mb|p|pg||\n";
+    const std::string text = "ah|Board -5|md|3" + hands + play + "ah|Board 0|md|3" + hands + play +
+                             "ah|Board 99999999999|md|3" + hands + play + "qx|o2147483648|md|3" + hands + play +
+                             "ah|Board 2147483647|md|3" + hands + play;
+    const std::vector<BatchRecord> records = readAll(text, "club.lin");
+    ASSERT_EQ(records.size(), 5u);
+    const char* const errors[] = {
+        "ah|Board -5| holds no board number from 1 to 2147483647",
+        "ah|Board 0| holds no board number from 1 to 2147483647",
+        "ah|Board 99999999999| holds no board number from 1 to 2147483647",
+        "qx|o2147483648| holds no board number from 1 to 2147483647",
+        "",
+    };
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].error, errors[i]) << i;
+    EXPECT_EQ(records[4].board, 2147483647);
+}
+
 }  // namespace
 
 namespace {

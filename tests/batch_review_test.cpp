@@ -254,7 +254,11 @@ TEST(BatchReview, PbnContractsAndUnreadablePlays) {
          3, 4, "", 10},
         {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"11\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
          "-- -- -- HA\n*\n", true, 3, 5, "", 11},
-        // West, void of nothing, discards DK on South's HA: noted as a revoke, on the card or
+        // The play goes on after the [Note] tags that explain its notes, up to the next tag.
+        {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"11\"]\n[Play \"W\"]\nS2 =1= S6 ST SA\n"
+         "[Note \"1:the lead\"]\n[Note \"2:a late one\"]\n- - - HA =2=\n[Auction \"N\"]\nS3\n", true,
+         3, 5, "", 11},
+        // West, who holds a heart, discards DK on South's HA: noted as a revoke, on the card or
         // after it, the play is followed up to it.
         {"[Contract \"4S\"]\n[Declarer \"S\"]\n[Result \"10\"]\n[Play \"W\"]\nS2 S6 ST SA\n"
          "DK^R H2 H5 HA\n*\n", true, 3, 5,

@@ -27,7 +27,8 @@ TEST(OutOfMemory, EveryAnalysisEndsWithOneLineAndStatusThree) {
     GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit, and "
                     "reports a failed allocation itself instead of throwing";
 #endif
-    const std::vector<std::string> hands = words(dataLines("hard.txt")[0]);
+    // The largest real deal of the file: each analysis of it outgrows the limit.
+    const std::vector<std::string> hands = words(dataLines("hard.txt")[15]);
     const std::vector<std::string> handArgs = {"-n" + hands[0], "-e" + hands[1], "-s" + hands[2],
                                                "-w" + hands[3]};
     const std::vector<std::vector<std::string>> analyses = {{"-p", "-b1"}, {"-l", "-tN", "-dS"},

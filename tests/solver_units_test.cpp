@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "solver/cutoffs.h"
 #include "solver/driver.h"
 #include "solver/sure_tricks.h"
 #include "support.h"
@@ -216,6 +217,35 @@ TEST(MoveOrder, GroupsAndOrder) {
     }
 }
 
+TEST(CutoffMemoryCases, OneCardPerSituationUntilCleared) {
+    // North leads the heart two; East follows in a fresh copy of the position.
+    const Deal deal = dealFromHands("AK.2..A2", "Q3.3.2.K", "54.4.3.Q", "76.5.4.J");
+    Position position;
+    position.loadDeal(deal, PlayRecord{});
+    const CutoffKey lead = leadCutoffKey(position, 0);
+    position.playCard(card("H2"), 0);
+    TrickState trick;
+    trick.openTrick(0, card("H2"));
+    const CutoffKey follow = followCutoffKey(position, 1, trick, kNoTrumps);
+    // South, void in hearts, is keyed by its hand and the seat now winning.
+    const CutoffKey discard = followCutoffKey(position, 2, trick, kNoTrumps);
+    EXPECT_NE(lead, follow);
+    EXPECT_NE(follow, discard);
+
+    CutoffMemory memory;
+    EXPECT_EQ(memory.find(follow), -1);
+    memory.remember(follow, card("H3"));
+    memory.remember(lead, card("CA"));
+    EXPECT_EQ(memory.find(follow), card("H3"));
+    EXPECT_EQ(memory.find(lead), card("CA"));
+    EXPECT_EQ(memory.find(discard), -1);
+    memory.remember(follow, card("H5"));
+    EXPECT_EQ(memory.find(follow), card("H5"));
+    memory.clear();
+    EXPECT_EQ(memory.find(follow), -1);
+    EXPECT_EQ(memory.find(lead), -1);
+}
+
 TEST(TranspositionTableCases, ProbeAndStore) {
     const Deal deal = fullDeal(4);
     Position position;
@@ -420,6 +450,34 @@ TEST(SureTricks, DefendersHeadingEveryLedSuit) {
         CardSet tops = 0;
         EXPECT_EQ(defendersHoldEveryLedSuit(position, 1, tops), c.holds) << c.hands[1];
         EXPECT_EQ(tops, cardsOf(c.tops)) << c.hands[1];
+    }
+}
+
+TEST(SureTricks, OneDefenderCashingAfterAnyLead) {
+    struct Case {
+        const char* hands[4];  // North, East, South, West; East leads in no trumps
+        int32_t needed;
+        bool cashes;
+        std::initializer_list<const char*> proof;
+    };
+    const Case cases[] = {
+        // North wins a spade lead with the ace and cashes both clubs, or a club lead and
+        // cashes the spade ace: two tricks, not three.
+        {{"A2...AK", "43...QJ", "65...32", "87...T9"}, 2, true, {"SA", "CA"}},
+        {{"A2...AK", "43...QJ", "65...32", "87...T9"}, 3, false, {}},
+        // East has only clubs: North wins the club and cashes every other trick.
+        {{"AK..A.A", "...QJ32", "43.2..K", "65.3.K."}, 4, true, {"SA", "SK", "DA", "CA"}},
+        // The two tops are split between the defenders: neither holds every lead.
+        {{"A2...K2", "43...QJ", "65...A3", "87...T9"}, 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        const Deal deal = dealFromHands(c.hands[0], c.hands[1], c.hands[2], c.hands[3]);
+        Position position;
+        position.loadDeal(deal, PlayRecord{});
+        CardSet proof = 0;
+        EXPECT_EQ(defenderCashesAfterAnyLead(position, kNoTrumps, 1, c.needed, proof), c.cashes)
+            << c.hands[1] << " needing " << c.needed;
+        EXPECT_EQ(proof, cardsOf(c.proof)) << c.hands[1] << " needing " << c.needed;
     }
 }
 

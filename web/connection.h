@@ -26,8 +26,8 @@ struct ConnectionLimits {
     size_t requestsPerConnection = 100;
     size_t connections = 2048;       // open at once; further ones are refused 503 and closed
     size_t connectionsPerAddress = 0;  // from one client address at once, 0: no bound
-    size_t workers = 32;             // connection workers at most; further requests wait
-    size_t coreWorkers = 4;          // workers kept when idle
+    size_t workers = 8;              // connection workers at most; further requests wait
+    size_t coreWorkers = 2;          // workers kept when idle
 };
 
 class Reception;

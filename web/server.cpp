@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <getopt.h>
+#include <malloc.h>
 
 #include <iostream>
 #include <optional>
@@ -214,6 +215,9 @@ int runWebServer(int argc, char** argv) {
         std::cerr << "tenace-web: warning: listening on " << host
                   << ", which other machines may reach; the default is 127.0.0.1\n";
 
+    // Two allocator arenas for all threads: what one thread's tables freed is used again by
+    // the next and trimmed back to the system, not kept in an arena per thread.
+    mallopt(M_ARENA_MAX, 2);
     WebService service(limits);
     // Clients of other machines share the connections: one address may hold only some.
     const bool loopback = host == kLocalHost || host == "::1" || host == "localhost";
