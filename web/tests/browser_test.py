@@ -533,7 +533,7 @@ try:
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
         # contract, and its play stepped through card by card. The play section holds each trick
-        # in the columns from the opening leader, whoever led it.
+        # in the columns from the opening leader, whoever led it, and the [Note] of its first.
         _, _, l_hands, _, _ = lead_line(2)
         pbn = os.path.join(profile, "session.pbn")
         leader = SEATS[(SEATS.index(p_declarer) + 1) % 4]
@@ -547,7 +547,8 @@ try:
                       '[Deal "N:%s"]\n[Contract "Pass"]\n\n' % " ".join(l_hands))
             out.write('[Event "Club night"]\n[Board "2"]\n[Dealer "E"]\n[Vulnerable "NS"]\n'
                       '[Deal "N:%s"]\n[Declarer "%s"]\n[Contract "4%sX"]\n[Play "%s"]\n%s\n*\n'
-                      % (" ".join(p_hands), p_declarer, p_trumps, leader, "\n".join(rows)))
+                      % (" ".join(p_hands), p_declarer, p_trumps, leader,
+                         "\n".join(rows[:1] + ['[Note "1:the lead"]'] + rows[1:])))
         find("#file-input").send_keys(pbn)
         wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
         find("#boards button[data-board-index='1']").click()
@@ -638,6 +639,8 @@ try:
             out.write("md|%d%s,%s,%s,|ah|Board 8|mb|1%s|mb|p|mb|p|mb|p|%smc|%d|pg||\n"
                       % (dealer, lin_hand(south), lin_hand(west), lin_hand(north), p_trumps,
                          "".join("pc|%s|" % c for c in p_cards[:4]), claim))
+            # A third board whose ah| comes before its md|: its number is its own.
+            out.write("ah|Board 9|md|1%s,%s,%s,|sv|o|pg||\n" % (lin_hand(s), lin_hand(w), lin_hand(n)))
         find("#file-input").send_keys(lin)
         wait.until(lambda b: "Board 7" in b.find_element(By.ID, "board-info").text)
         settled()
@@ -646,6 +649,9 @@ try:
               and find("#level").get_attribute("value") == "4", "LIN's auction gives 4H by West")
         check("Both" in find("#board-info").text, "LIN's vulnerability")
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-lin.png"))
+        labels = [button.text for button in browser.find_elements(By.CSS_SELECTOR, "#boards button")]
+        check(len(labels) == 3 and "Board 8" in labels[1] and "Board 9" in labels[2],
+              "each LIN board its own number: %r" % labels)
         find("#boards button[data-board-index='1']").click()
         wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
         check("The claim of %d tricks against %d double dummy" % (claim, claim) in find("#review-start").text,
