@@ -97,15 +97,18 @@ std::string callText(const Call& call) {
 // The contract of the calls from `dealer` on: the last bid, declared by the first of its
 // side to name its strain, doubled or redoubled by the calls after it; and the calls
 // themselves, each marked "!" when alerted (mb|1C!|) or explained (an| after it).
-void readAuction(const Tags& tags, Seat dealer, RecordedPlay& play, std::vector<std::string>& calls) {
+void readAuction(const Tags& tags, const std::vector<int64_t>& lines, Seat dealer,
+                 RecordedPlay& play, std::vector<std::string>& calls) {
     std::vector<std::pair<Seat, Strain>> bids;
     Seat seat = dealer;
-    for (const auto& [name, value] : tags) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& [name, value] = tags[i];
         if (name == "an" && !calls.empty() && calls.back().back() != '!') calls.back() += '!';
         if (name != "mb") continue;
         const std::optional<Call> call = readCall(value);
         if (!call) {
             play.error = "mb|" + value + "| is no call";
+            play.errorLine = lines[i];
             return;
         }
         calls.push_back(callText(*call) + (value.find('!') != std::string::npos ? "!" : ""));
@@ -146,13 +149,18 @@ void readNames(const Tags& tags, BoardDetails& details) {
     if (const std::string* event = firstValue(tags, "vg")) details.event = trimmed(event->substr(0, event->find(',')));
 }
 
-void readPlay(const Tags& tags, RecordedPlay& play) {
-    for (const auto& [name, value] : tags) {
+// The cards of pc| and the claim of mc|, each with its line.
+void readPlay(const Tags& tags, const std::vector<int64_t>& lines, RecordedPlay& play) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& [name, value] = tags[i];
         if (name == "mc") {
-            if (const auto tricks = readBoardWord(trimmed(value)))
+            if (const auto tricks = readBoardWord(trimmed(value))) {
                 play.claim = *tricks;
-            else
+                play.claimLine = lines[i];
+            } else {
                 play.error = "mc|" + value + "| is no number of tricks";
+                play.errorLine = lines[i];
+            }
             return;
         }
         if (name != "pc") continue;
@@ -160,9 +168,11 @@ void readPlay(const Tags& tags, RecordedPlay& play) {
         if (card < 0) {
             play.error = "trick " + std::to_string(play.cards.size() / 4 + 1) + ": \"" + value +
                          "\" is no card";
+            play.errorLine = lines[i];
             return;
         }
         play.cards.push_back(card);
+        play.cardLines.push_back(lines[i]);
     }
 }
 
@@ -246,6 +256,7 @@ void LinReader::addTag(std::string tag, std::string value, int64_t line) {
     current_.hasPlay = current_.hasPlay ||
                        (current_.hasHands && (tag == "mb" || tag == "pc" || tag == "mc"));
     current_.tags.emplace_back(std::move(tag), std::move(value));
+    current_.tagLines.push_back(line);
 }
 
 void LinReader::finish() {
@@ -279,8 +290,8 @@ std::optional<BatchRecord> LinReader::next(const std::string& file, int32_t& ord
         if (!readLinVulnerability(*vulnerable, record.conditions))
             record.error = "sv|" + *vulnerable + "| is none of o, n, e and b";
     readNames(game.tags, record.details);
-    readAuction(game.tags, record.conditions.dealer, record.play, record.details.calls);
-    if (record.play.error.empty()) readPlay(game.tags, record.play);
+    readAuction(game.tags, game.tagLines, record.conditions.dealer, record.play, record.details.calls);
+    if (record.play.error.empty()) readPlay(game.tags, game.tagLines, record.play);
     if (record.play.error.empty() && !record.play.hasContract && !record.play.cards.empty())
         record.play.error = "the deal is played but its auction (mb|) names no contract";
     return record;
