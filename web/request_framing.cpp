@@ -130,6 +130,11 @@ RequestFrame frameChunks(std::string_view bytes, size_t at, size_t bodyBytes) {
 }  // namespace
 
 RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bodyBytes) {
+    return frameRequest(bytes, headerBytes, bodyBytes, {}, 0);
+}
+
+RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bodyBytes,
+                          std::string_view largeBodyPath, size_t largeBodyBytes) {
     size_t begin = 0;
     while (bytes.substr(begin, 2) == kLineEnd) begin += 2;
     if (bytes.substr(begin).empty() || bytes.substr(begin) == "\r") {
@@ -145,6 +150,9 @@ RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bod
     if (lineEnd < head.size() || headEnd != std::string_view::npos) {
         RequestFrame line = checkRequestLine(head.substr(0, lineEnd));
         if (line.state == RequestFrame::State::refused) return line;
+        const size_t target = head.find(' ') + 1;
+        const std::string_view path = head.substr(target, head.find_first_of(" ?", target) - target);
+        if (!largeBodyPath.empty() && path == largeBodyPath) bodyBytes = largeBodyBytes;
     } else if (head.size() + 2 > kMaxLineBytes) {
         return refused(414, "the request's address is too long");
     }
