@@ -1,16 +1,8 @@
 #include "analysis/ddtable.h"
 
 #include <algorithm>
-#include <iostream>
 
-#include "analysis/strain_jobs.h"
 #include "solver/driver.h"
-
-void DdSolveStats::add(const DdSolveStats& other) {
-    work += other.work;
-    peakEntries = std::max(peakEntries, other.peakEntries);
-    peakBytes = std::max(peakBytes, other.peakBytes);
-}
 
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
                            SearchMode mode, const StopFlag* stop) {
@@ -38,36 +30,13 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     return tricks;
 }
 
-DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes,
-                     const StopFlag* stop, StrainThreads threads) {
-    std::array<StrainTricks, 5> tricks{};
-    if (threads == StrainThreads::pool) {
-        // The tables that exist at once together keep to the budget.
-        StrainJobs jobs({kStrainPoolThreads, tableShare(budgetBytes, kStrainPoolThreads), mode,
-                         stop});
-        jobs.addDeal(deal, [&](const FinishedStrain& finished) {
-            tricks[finished.strain] = *finished.tricks;
-            if (stats) stats->add(finished.stats);
-        });
-        jobs.finish();
-    } else {
-        // One strain at a time, so that only one table exists at once.
-        for (Strain strain = 0; strain < 5; ++strain)
-            tricks[strain] = solveDdStrain(deal, strain, budgetBytes, stats, mode, stop);
-    }
+DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes) {
     DdTable table{};
-    for (Strain strain = 0; strain < 5; ++strain)
-        for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[strain][seat];
+    for (Strain strain = 0; strain < 5; ++strain) {
+        const StrainTricks tricks = solveDdStrain(deal, strain, budgetBytes, stats, mode);
+        for (Seat seat = 0; seat < 4; ++seat) table[seat * 5 + strain] = tricks[seat];
+    }
     return table;
-}
-
-void runParAnalysis(Deal deal) {
-    const DdTable table = solveDdTable(deal, nullptr, SearchMode::accelerated,
-                                       TranspositionTable::kDefaultBudgetBytes, nullptr,
-                                       StrainThreads::pool);
-    ParResult par;
-    findParContract(deal.boardNumber, table, par);
-    printParReport(std::cout, table, par);
 }
 
 std::ostream& printParReport(std::ostream& out, const DdTable& table, const ParResult& par) {

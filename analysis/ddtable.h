@@ -18,32 +18,20 @@ struct DdSolveStats {
     SearchCounters work;
     uint64_t peakEntries = 0;
     uint64_t peakBytes = 0;
-
-    // The work of another strain: nodes added, peaks the larger.
-    void add(const DdSolveStats& other);
 };
 
-// How the five strains of a table are solved. Each strain has a table of its own either way, so
-// the answers and the search work are the same; only the threads and the memory differ.
-enum class StrainThreads {
-    one,   // one strain after another on the calling thread: one table at a time
-    pool,  // StrainJobs on kStrainPoolThreads threads, each table with its share of the budget
-};
-
-// Three threads: five would take the wall time down a little further, but five tables crowd
-// each other out of the processor's shared cache, and on a large deal the processor time then
-// grows by a tenth or more; with three it stays as it was.
+// The threads of one deal's table wherever it is solved on its own (StrainJobs does it): five
+// would take the wall time down a little further, but five tables crowd each other out of the
+// processor's shared cache, and on a large deal the processor time then grows by a tenth or
+// more; with three it stays as it was.
 inline constexpr int kStrainPoolThreads = 3;
 
 // Declarer's tricks for every seat as declarer in every strain (the deal's declarer and trumps
-// are ignored): strain by strain, one table per strain shared by its four declarers; the
-// tables together hold at most `budgetBytes` at any time. Once `stop` is set, throws
-// SolveStopped soon after. With `pool`, a failure of any strain (stopped, out of memory) is
-// thrown here once every thread has ended.
+// are ignored) on the calling thread: strain by strain, one table per strain shared by its four
+// declarers, so that only one table of at most `budgetBytes` exists at a time.
 DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
                      SearchMode mode = SearchMode::accelerated,
-                     uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
-                     const StopFlag* stop = nullptr, StrainThreads threads = StrainThreads::one);
+                     uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes);
 
 // Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
@@ -55,9 +43,6 @@ StrainTricks solveDdStrain(Deal deal, Strain strain,
                            SearchMode mode = SearchMode::accelerated,
                            const StopFlag* stop = nullptr);
 
-// Writes the table rows N, S, E, W of the deal and the par line under its board number; the
-// strains are solved in the pool, as nothing printed depends on their order.
-void runParAnalysis(Deal deal);
 // The par analysis's five lines, each with its line end: the table rows, then "Par: " and the
 // par result.
 std::ostream& printParReport(std::ostream& out, const DdTable& table, const ParResult& par);

@@ -13,10 +13,6 @@ constexpr std::chrono::milliseconds kStopWatchInterval{1};
 
 }  // namespace
 
-uint64_t tableShare(uint64_t budgetBytes, int threads) {
-    return budgetBytes / static_cast<uint64_t>(std::max(1, threads));
-}
-
 StrainJobs::StrainJobs(const StrainJobSettings& settings)
     : settings_(settings), maxThreads_(static_cast<size_t>(std::max(1, settings.threads))) {
     threads_.reserve(maxThreads_);

@@ -28,9 +28,6 @@ struct StrainJobSettings {
     enum class OutOfMemory { failsTheRun, failsTheDeal } outOfMemory = OutOfMemory::failsTheRun;
 };
 
-// The share of each of `threads` tables in a budget that they keep to together.
-uint64_t tableShare(uint64_t budgetBytes, int threads);
-
 // The finished solve of one strain of a deal.
 struct FinishedStrain {
     Strain strain;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 
+#include "analysis/ddtable.h"
 #include "analysis/interactive.h"
 #include "analysis/leads.h"
 #include "cli/input.h"
@@ -56,9 +57,11 @@ Deal solverDeal(const tenace::Deal& dealt) {
     return deal;
 }
 
-// The table rows N, S, E, W, then the par line under the board number.
+// The table rows N, S, E, W, then the par line under the board number. The strain threads'
+// tables together keep to the default budget of one table.
 void runParAnalysis(const tenace::Deal& deal, int32_t board) {
-    const tenace::Table table = tenace::solveTable(deal);
+    const tenace::Table table =
+        tenace::solveTable(deal, {nullptr, tenace::kDefaultTableBytes / kStrainPoolThreads});
     std::cout << table.toString() << std::endl << tenace::par(table, board).line << std::endl;
 }
 

@@ -123,8 +123,10 @@ class RankView {
     const Position& position_;
 };
 
+// Ordinary deals fill a few MiB; the four-void deals fill any budget. Past about 224 MiB a
+// larger table saves them nodes but no time: the misses of a larger table cost as much.
 #ifndef TENACE_TABLE_BUDGET_BYTES
-#define TENACE_TABLE_BUDGET_BYTES (1ULL << 30)
+#define TENACE_TABLE_BUDGET_BYTES (224ULL << 20)
 #endif
 
 class TranspositionTable {

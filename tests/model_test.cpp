@@ -139,6 +139,27 @@ TEST(DealString, SplitsByTheFirstSeatAndWritesNorthFirst) {
     }
 }
 
+TEST(HandText, WritesEachSuitHighestFirstAndTheMissingHandIsTheRest) {
+    const std::string north = "KQ76.642.T86.764", east = "T.J95.A952.AKJT5",
+                      south = "AJ94.AKQ873.J3.3", west = "8532.T.KQ74.Q982";
+    const auto cardsOf = [](const std::string& hand) {
+        CardSet cards = 0;
+        for (const Card card : parseHand(hand)) cards |= cardBit(card);
+        return cards;
+    };
+    EXPECT_EQ(handText(cardsOf("6K7Q.246.68T.467")), north);
+    EXPECT_EQ(handText(0), "...");
+    // Whichever hand is left out, it is the cards the other three lack.
+    const HandTexts hands = {north, east, south, west};
+    for (Seat left = 0; left < 4; ++left) {
+        CardSet held = 0;
+        for (Seat seat = 0; seat < 4; ++seat)
+            if (seat != left) held |= cardsOf(hands[seat]);
+        EXPECT_EQ(missingHand(held), hands[left]) << left;
+    }
+    EXPECT_EQ(missingHand(0), "AKQJT98765432.AKQJT98765432.AKQJT98765432.AKQJT98765432");
+}
+
 TEST(DealString, RefusalsSayWhatIsWrong) {
     struct Case {
         const char* text;

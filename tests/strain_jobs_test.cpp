@@ -30,12 +30,24 @@ StrainJobSettings onThreads(int threads) {
     return settings;
 }
 
-// A task that ends only once the run is halted, so that a failure elsewhere is sure to come
-// while it runs.
+// Waits until `happened` answers true, for at most a minute: far longer than anything awaited
+// here takes even on a busy machine, so that a scheduler that never does it fails the test
+// instead of hanging it. Answers whether it happened.
+template <typename Condition>
+bool waitFor(Condition happened) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!happened()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A task that ends once the run is halted, so that a failure elsewhere is sure to come while it
+// runs.
 StrainJobs::Task untilHalted(std::atomic<bool>& sawHalt) {
     return [&sawHalt](uint64_t, const StopFlag& halt) {
-        while (!halt.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sawHalt = true;
+        sawHalt = waitFor([&] { return halt.load(); });
     };
 }
 
@@ -114,13 +126,14 @@ TEST(StrainJobs, TheFirstFailureHaltsTheRunAndIsThrown) {
         SCOPED_TRACE("the failure is seen before finish()");
         StrainJobs jobs(onThreads(1));
         jobs.addTask(broken);
-        for (bool seen = false; !seen; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        EXPECT_TRUE(waitFor([&] {
             try {
                 jobs.throwIfFailed();
             } catch (const std::runtime_error&) {
-                seen = true;
+                return true;
             }
-        }
+            return false;
+        }));
         EXPECT_EQ(endOf(jobs), "broken");
     }
 }

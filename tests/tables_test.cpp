@@ -1,4 +1,7 @@
 // Exact tricks of every declarer and strain on a few quick deals of tables.txt, in both modes.
+#include <algorithm>
+
+#include "analysis/strain_jobs.h"
 #include "tables_check.h"
 
 namespace {
@@ -22,8 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, DoubleDummyTable,
 
 namespace {
 
-// Each strain has a table of its own either way: shared out among threads, the five strains
-// give the same cells and do the same search work as one after another.
+// Each strain has a table of its own either way: shared out among the threads of a deal's
+// table, the five strains give the same cells and do the same search work as one after another.
 TEST(DoubleDummyTableThreads, StrainsInThePoolSolveAsInTurn) {
     const std::vector<std::string> lines = testing_support::dataLines("tables.txt");
     for (const size_t index : {30, 60}) {
@@ -33,10 +36,18 @@ TEST(DoubleDummyTableThreads, StrainsInThePoolSolveAsInTurn) {
                                                          given.hands[2], given.hands[3]);
         DdSolveStats inTurn, atOnce;
         const DdTable expected = solveDdTable(deal, &inTurn);
-        EXPECT_EQ(solveDdTable(deal, &atOnce, SearchMode::accelerated,
-                               TranspositionTable::kDefaultBudgetBytes, nullptr,
-                               StrainThreads::pool),
-                  expected);
+        DdTable pooled{};
+        StrainJobSettings settings;
+        settings.tableBytes = TranspositionTable::kDefaultBudgetBytes / kStrainPoolThreads;
+        StrainJobs jobs(settings);
+        jobs.addDeal(deal, [&](const FinishedStrain& finished) {
+            for (Seat seat = 0; seat < 4; ++seat)
+                pooled[seat * 5 + finished.strain] = (*finished.tricks)[seat];
+            atOnce.work += finished.stats.work;
+            atOnce.peakEntries = std::max(atOnce.peakEntries, finished.stats.peakEntries);
+        });
+        jobs.finish();
+        EXPECT_EQ(pooled, expected);
         EXPECT_EQ(expected, given.tricks);
         EXPECT_EQ(atOnce.work.leaderNodes, inTurn.work.leaderNodes);
         EXPECT_EQ(atOnce.work.followerNodes, inTurn.work.followerNodes);

@@ -5,7 +5,7 @@ after a click, typed and keyed play, undo and redo, shared links, changes of tru
 declarer, refusals, failed solves, hand-record files, the declarer's view, the layout at
 1366x768, 1400x1000 and 390 px, accessibility hooks and dark mode. Screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
+Usage: browser_test.py TENACE_WEB TENACE TENACE_BATCH DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
 its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
 when they are not on PATH.
 """
@@ -32,13 +32,14 @@ try:
 except ImportError:
     print("skipped: python3-selenium is not installed")
     sys.exit(77)
+from selenium.common.exceptions import TimeoutException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
-TENACE_WEB, TENACE, DATA_DIR, OUTDIR = sys.argv[1:5]
+TENACE_WEB, TENACE, TENACE_BATCH, DATA_DIR, OUTDIR = sys.argv[1:6]
 SEATS = "NESW"
 failures = []
 
@@ -532,7 +533,7 @@ try:
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
         # contract, and its play stepped through card by card. The play section holds each trick
-        # in the columns from the opening leader, whoever led it.
+        # in the columns from the opening leader, whoever led it, and the [Note] of its first.
         _, _, l_hands, _, _ = lead_line(2)
         pbn = os.path.join(profile, "session.pbn")
         leader = SEATS[(SEATS.index(p_declarer) + 1) % 4]
@@ -546,7 +547,8 @@ try:
                       '[Deal "N:%s"]\n[Contract "Pass"]\n\n' % " ".join(l_hands))
             out.write('[Event "Club night"]\n[Board "2"]\n[Dealer "E"]\n[Vulnerable "NS"]\n'
                       '[Deal "N:%s"]\n[Declarer "%s"]\n[Contract "4%sX"]\n[Play "%s"]\n%s\n*\n'
-                      % (" ".join(p_hands), p_declarer, p_trumps, leader, "\n".join(rows)))
+                      % (" ".join(p_hands), p_declarer, p_trumps, leader,
+                         "\n".join(rows[:1] + ['[Note "1:the lead"]'] + rows[1:])))
         find("#file-input").send_keys(pbn)
         wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
         find("#boards button[data-board-index='1']").click()
@@ -637,6 +639,8 @@ try:
             out.write("md|%d%s,%s,%s,|ah|Board 8|mb|1%s|mb|p|mb|p|mb|p|%smc|%d|pg||\n"
                       % (dealer, lin_hand(south), lin_hand(west), lin_hand(north), p_trumps,
                          "".join("pc|%s|" % c for c in p_cards[:4]), claim))
+            # A third board whose ah| comes before its md|: its number is its own.
+            out.write("ah|Board 9|md|1%s,%s,%s,|sv|o|pg||\n" % (lin_hand(s), lin_hand(w), lin_hand(n)))
         find("#file-input").send_keys(lin)
         wait.until(lambda b: "Board 7" in b.find_element(By.ID, "board-info").text)
         settled()
@@ -645,10 +649,54 @@ try:
               and find("#level").get_attribute("value") == "4", "LIN's auction gives 4H by West")
         check("Both" in find("#board-info").text, "LIN's vulnerability")
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-lin.png"))
+        labels = [button.text for button in browser.find_elements(By.CSS_SELECTOR, "#boards button")]
+        check(len(labels) == 3 and "Board 8" in labels[1] and "Board 9" in labels[2],
+              "each LIN board its own number: %r" % labels)
         find("#boards button[data-board-index='1']").click()
         wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
         check("The claim of %d tricks against %d double dummy" % (claim, claim) in find("#review-start").text,
               "the LIN claim reviewed: %r" % find("#review-start").text)
+
+        # Files as an online site exports them, read by the server with tenace-batch's reader:
+        # each board with its play, doubled contract, auction and players, and its review the
+        # one tenace-batch gives.
+        for name, contract in (("bbo-export.pbn", "3♥X"), ("bbo-hand.lin", "3♥X")):
+            path = os.path.abspath(os.path.join(DATA_DIR, name))
+            run = subprocess.run([TENACE_BATCH, "--review", "-q", "-f", "json", path],
+                                 capture_output=True, text=True, timeout=120)
+            records = [json.loads(line) for line in run.stdout.splitlines()]
+            find("#file-input").send_keys(path)
+            wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == len(records))
+            for index, record in enumerate(records):
+                find("#boards button[data-board-index='%d']" % index).click()
+                review = record["review"]
+                expected = [(c["card"], str(c["cost"])) for c in review["cards"] if c["cost"]]
+
+                def costly_marks(b):
+                    return script("[...document.querySelectorAll('#history .played.costly')]"
+                                  "  .map((e) => [e.dataset.card, e.dataset.cost])")
+
+                try:
+                    WebDriverWait(browser, 60, poll_frequency=0.05).until(
+                        lambda b: [tuple(m) for m in costly_marks(b)] == expected)
+                except TimeoutException:
+                    pass
+                check(cards_shown("#history .played") == [c["card"] for c in review["cards"]],
+                      "%s board %d: the play %s" % (name, record["board"], cards_shown("#history .played")))
+                check([tuple(m) for m in costly_marks(browser)] == expected,
+                      "%s board %d: costly cards %s, tenace-batch %s" % (name, record["board"], costly_marks(browser), expected))
+                if review.get("claim"):
+                    check("claim of %d tricks against %d" % (review["claim"]["tricks"], review["claim"]["declarer_tricks"])
+                          in find("#review-start").text, "%s: the claim %r" % (name, find("#review-start").text))
+            find("#boards button[data-board-index='0']").click()
+            settled()
+            check(find("#contract b").text == contract, "%s: the contract %r" % (name, find("#contract b").text))
+            calls = script("[...document.querySelectorAll('#auction td')].map((e) => e.textContent)")
+            check(calls[:4] == ["", "1♥", "Pass", "2♥"] and "X!" in calls and len([c for c in calls if c]) == 11,
+                  "%s: the auction %s" % (name, calls))
+            check("westie" in find(".hand[data-seat=W] h2").text and "norma" in find(".hand[data-seat=N] h2").text,
+                  "%s: the players' names" % name)
+        browser.save_screenshot(os.path.join(OUTDIR, "loaded-file-auction.png"))
 
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
