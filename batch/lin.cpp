@@ -87,22 +87,44 @@ std::optional<Call> readCall(const std::string& value) {
     return Call{call[0] - '0', strain};
 }
 
+// A call as the board's details write it: "1H", "3NT", "Pass", "X" or "XX".
+std::string callText(const Call& call) {
+    if (call.level == 0) return "Pass";
+    if (call.level < 0) return call.level == -1 ? "X" : "XX";
+    return std::to_string(call.level) + (call.strain == kNoTrumps ? "NT" : std::string(1, strainChar(call.strain)));
+}
+
 // The contract of the calls from `dealer` on: the last bid, declared by the first of its
-// side to name its strain.
-void readAuction(const Tags& tags, Seat dealer, RecordedPlay& play) {
+// side to name its strain, doubled or redoubled by the calls after it; and the calls
+// themselves, each marked "!" when alerted (mb|1C!|) or explained (an| after it).
+void readAuction(const Tags& tags, const std::vector<int64_t>& lines, Seat dealer,
+                 RecordedPlay& play, std::vector<std::string>& calls) {
     std::vector<std::pair<Seat, Strain>> bids;
     Seat seat = dealer;
-    for (const auto& [name, value] : tags) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& [name, value] = tags[i];
+        if (name == "an" && !calls.empty() && calls.back().back() != '!') calls.back() += '!';
         if (name != "mb") continue;
         const std::optional<Call> call = readCall(value);
         if (!call) {
             play.error = "mb|" + value + "| is no call";
+            play.errorLine = lines[i];
             return;
         }
-        if (call->level > 0) bids.emplace_back(seat, call->strain);
+        calls.push_back(callText(*call) + (value.find('!') != std::string::npos ? "!" : ""));
+        if (call->level > 0) {
+            bids.emplace_back(seat, call->strain);
+            play.level = call->level;
+            play.doubled = 0;
+        } else if (call->level < 0) {
+            play.doubled = -call->level;
+        }
         seat = nextSeat(seat);
     }
-    if (bids.empty()) return;
+    if (bids.empty()) {
+        play.level = 0;
+        return;
+    }
     const Seat lastSeat = bids.back().first;
     const Strain strain = bids.back().second;
     play.hasContract = true;
@@ -112,13 +134,33 @@ void readAuction(const Tags& tags, Seat dealer, RecordedPlay& play) {
                     })->first;
 }
 
-void readPlay(const Tags& tags, RecordedPlay& play) {
-    for (const auto& [name, value] : tags) {
+// The players of pn| (South, West, North, East) and the event of vg| (its first field).
+void readNames(const Tags& tags, BoardDetails& details) {
+    if (const std::string* names = firstValue(tags, "pn")) {
+        constexpr Seat kSeatOrder[] = {2, 3, 0, 1};
+        size_t start = 0;
+        for (const Seat seat : kSeatOrder) {
+            const size_t comma = names->find(',', start);
+            details.players[seat] = trimmed(std::string_view(*names).substr(start, comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (const std::string* event = firstValue(tags, "vg")) details.event = trimmed(event->substr(0, event->find(',')));
+}
+
+// The cards of pc| and the claim of mc|, each with its line.
+void readPlay(const Tags& tags, const std::vector<int64_t>& lines, RecordedPlay& play) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& [name, value] = tags[i];
         if (name == "mc") {
-            if (const auto tricks = readBoardWord(trimmed(value)))
+            if (const auto tricks = readBoardWord(trimmed(value))) {
                 play.claim = *tricks;
-            else
+                play.claimLine = lines[i];
+            } else {
                 play.error = "mc|" + value + "| is no number of tricks";
+                play.errorLine = lines[i];
+            }
             return;
         }
         if (name != "pc") continue;
@@ -126,9 +168,11 @@ void readPlay(const Tags& tags, RecordedPlay& play) {
         if (card < 0) {
             play.error = "trick " + std::to_string(play.cards.size() / 4 + 1) + ": \"" + value +
                          "\" is no card";
+            play.errorLine = lines[i];
             return;
         }
         play.cards.push_back(card);
+        play.cardLines.push_back(lines[i]);
     }
 }
 
@@ -212,6 +256,7 @@ void LinReader::addTag(std::string tag, std::string value, int64_t line) {
     current_.hasPlay = current_.hasPlay ||
                        (current_.hasHands && (tag == "mb" || tag == "pc" || tag == "mc"));
     current_.tags.emplace_back(std::move(tag), std::move(value));
+    current_.tagLines.push_back(line);
 }
 
 void LinReader::finish() {
@@ -244,8 +289,9 @@ std::optional<BatchRecord> LinReader::next(const std::string& file, int32_t& ord
     if (const std::string* vulnerable = firstValue(game.tags, "sv"); vulnerable && record.error.empty())
         if (!readLinVulnerability(*vulnerable, record.conditions))
             record.error = "sv|" + *vulnerable + "| is none of o, n, e and b";
-    readAuction(game.tags, record.conditions.dealer, record.play);
-    if (record.play.error.empty()) readPlay(game.tags, record.play);
+    readNames(game.tags, record.details);
+    readAuction(game.tags, game.tagLines, record.conditions.dealer, record.play, record.details.calls);
+    if (record.play.error.empty()) readPlay(game.tags, game.tagLines, record.play);
     if (record.play.error.empty() && !record.play.hasContract && !record.play.cards.empty())
         record.play.error = "the deal is played but its auction (mb|) names no contract";
     return record;

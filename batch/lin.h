@@ -32,6 +32,7 @@ class LinReader {
   private:
     struct Game {
         std::vector<std::pair<std::string, std::string>> tags;  // the tag in lower case
+        std::vector<int64_t> tagLines;  // the line of each tag
         int64_t line = 0;  // of the md| tag
         bool hasHands = false;
         bool hasBoard = false;

@@ -34,6 +34,8 @@ bool readContract(const std::string& value, RecordedPlay& play) {
     if (rest != "" && rest != "X" && rest != "XX") return false;
     const Strain strain = readStrainName(std::string_view(text).substr(1, text.size() - 1 - rest.size()));
     if (strain < 0) return false;
+    play.level = text[0] - '0';
+    play.doubled = static_cast<int32_t>(rest.size());
     play.trumps = strain;
     play.hasContract = true;
     return true;
@@ -79,6 +81,44 @@ std::vector<PlayToken> playTokens(const PbnGame& game, size_t section) {
         }
     }
     return tokens;
+}
+
+// The auction's calls as the board's details write them. Comments, % lines and the tokens
+// that are no call ("-", "+", $1) are passed over.
+std::vector<std::string> auctionCalls(const PbnBlock& block) {
+    std::vector<std::string> calls;
+    bool bid = false;
+    bool inBrace = false;
+    for (size_t i = 1; i < block.lines.size(); ++i) {
+        const std::string& line = block.lines[i];
+        if (!inBrace && !line.empty() && line[0] == '%') continue;
+        std::istringstream words(withoutComments(line, inBrace));
+        for (std::string word; words >> word;) {
+            if (word == "*") return calls;
+            if (word[0] == '=') {  // a note on the call before it
+                if (!calls.empty() && calls.back().back() != '!') calls.back() += '!';
+                continue;
+            }
+            const std::string call = upperCased(word.substr(0, word.find_first_of("!?=$")));
+            if (call == "AP") {  // the passes that end the auction
+                for (size_t passes = bid ? 3 : 4 - std::min<size_t>(calls.size(), 4); passes > 0; --passes)
+                    calls.push_back("Pass");
+                return calls;
+            }
+            std::string text;
+            if (call == "PASS" || call == "P")
+                text = "Pass";
+            else if (call == "X" || call == "XX")
+                text = call;
+            else if (call.size() >= 2 && call[0] >= '1' && call[0] <= '7' && readStrainName(call.substr(1)) >= 0)
+                text = call.substr(0, 1) + (readStrainName(call.substr(1)) == kNoTrumps ? "NT" : call.substr(1, 1));
+            if (text.empty()) continue;
+            bid = bid || text != "Pass";
+            const bool alerted = word.find_first_of("!=") != std::string::npos;
+            calls.push_back(text + (alerted ? "!" : ""));
+        }
+    }
+    return calls;
 }
 
 std::string trickPlace(size_t trick) { return "trick " + std::to_string(trick + 1) + ", "; }
@@ -163,4 +203,14 @@ RecordedPlay readPbnPlay(const PbnGame& game) {
                 play.claimLine = blockLine(game, result);
             }
     return play;
+}
+
+BoardDetails readPbnDetails(const PbnGame& game) {
+    BoardDetails details;
+    if (const PbnBlock* event = givenTag(game, "Event")) details.event = event->value;
+    static constexpr const char* kSeatTags[] = {"North", "East", "South", "West"};
+    for (Seat seat = 0; seat < 4; ++seat)
+        if (const PbnBlock* player = givenTag(game, kSeatTags[seat])) details.players[seat] = player->value;
+    if (const PbnBlock* auction = givenTag(game, "Auction")) details.calls = auctionCalls(*auction);
+    return details;
 }

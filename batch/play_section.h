@@ -12,3 +12,8 @@
 // error; other notes (=1=), annotations ($1, ^L) and the suffixes ! and ? are passed over, and
 // so are comments. Every card, the claim and an error carry the line the file gives them on.
 RecordedPlay readPbnPlay(const PbnGame& game);
+
+// The game's event, players ([North] to [West]) and auction ([Auction] from the dealer, one
+// call a token up to "*"; "AP" for the passes that end it, "!" or a note =1= after an alerted
+// or annotated call; other tokens passed over).
+BoardDetails readPbnDetails(const PbnGame& game);

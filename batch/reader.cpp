@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "batch/play_section.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
 
@@ -147,6 +148,7 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
                            "\"] is none of None, NS, EW and All";
             record.line = blockLine(game, vulnerable);
         }
+    record.details = readPbnDetails(game);
     record.game = std::move(game);
     return record;
 }

@@ -2,6 +2,7 @@
 // the board it is played as, and the game's own lines when it came from PBN.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,15 @@ struct PbnGame {
     std::string scoreForm;
 };
 
+// What a hand-record file says of a board besides its deal and play.
+struct BoardDetails {
+    std::string event;
+    std::array<std::string, 4> players;  // by seat, empty where the file names none
+    // The auction from the dealer, a call each: a bid such as "1H" or "3NT", "Pass", "X" or
+    // "XX"; "!" follows a call that was alerted or annotated.
+    std::vector<std::string> calls;
+};
+
 struct BatchRecord {
     std::string file;   // as named on the command line, "-" for standard input
     int64_t line = 0;   // the line of the deal: its [Deal] tag or its deal line
@@ -56,6 +66,7 @@ struct BatchRecord {
     bool fromPbn = false;
     PbnGame game;       // the game as read, for PBN input
     RecordedPlay play;  // the contract and play, for LIN input (PBN's are read on review)
+    BoardDetails details;
     std::string lineEnd = "\n";  // the input's line end, for the PBN output
     bool byteOrderMark = false;  // the record is its input's first, and the input starts with one
     // Lines after a PBN file's last game that belong to no game (comments): no deal, no

@@ -11,6 +11,8 @@
 
 struct RecordedPlay {
     bool hasContract = false;  // false for no contract or a passed-out deal
+    int32_t level = 0;    // 1 to 7 under a contract
+    int32_t doubled = 0;  // 1 doubled, 2 redoubled
     Strain trumps = 0;
     Seat declarer = 0;
     std::vector<Card> cards;       // in order of play

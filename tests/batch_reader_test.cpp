@@ -411,6 +411,14 @@ TEST(LinReader, BoardTagsOnBothSidesOfTheHands) {
         EXPECT_EQ(dealString(records[i].deal), kDeal);
     }
     EXPECT_EQ(records[3].conditions.vulnerable, (std::array<bool, 2>{false, true}));
+
+    // A deal over lines: its cards and faults carry their own lines.
+    const std::vector<BatchRecord> played = readAll(
+        "md|3" + hands + "|\nmb|1N|mb|p|mb|p|mb|p|\npc|D2|\npc|SX|\n", "club.lin");
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].play.error, "trick 1: \"SX\" is no card");
+    EXPECT_EQ(played[0].play.errorLine, 4);
+    EXPECT_EQ(played[0].play.cardLines, (std::vector<int64_t>{3}));
 }
 
 // A board number that is none, negative or past the integer range, is refused with the record,

@@ -432,7 +432,8 @@ class Reception {
 
     // Judges what the connection has sent: a refusal, a request to serve, or more to wait for.
     void advance(Connection& connection) {
-        const RequestFrame frame = frameRequest(connection.input, limits_.headerBytes, limits_.bodyBytes);
+        const RequestFrame frame = frameRequest(connection.input, limits_.headerBytes, limits_.bodyBytes,
+                                                limits_.largeBodyPath, limits_.largeBodyBytes);
         switch (frame.state) {
             case RequestFrame::State::refused: return refuse(connection, frame.status, frame.message);
             case RequestFrame::State::partial:
@@ -513,7 +514,7 @@ class InlineQueue final : public httplib::TaskQueue {
 
 GuardedServer::GuardedServer(const ConnectionLimits& limits) : limits_(limits) {
     new_task_queue = [] { return new InlineQueue; };
-    set_payload_max_length(limits.bodyBytes);
+    set_payload_max_length(std::max(limits.bodyBytes, limits.largeBodyBytes));
     // What the answers' Keep-Alive header tells the client.
     set_keep_alive_max_count(limits.requestsPerConnection);
     set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle).count());

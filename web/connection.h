@@ -11,10 +11,14 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 struct ConnectionLimits {
     size_t headerBytes = 32 * 1024;  // the request line and headers together; past it 431
     size_t bodyBytes = 64 * 1024;    // the body as sent, chunk framing included; past it 413
+    // One path whose bodies may be larger than bodyBytes, with its own cap (none when empty).
+    std::string_view largeBodyPath{};
+    size_t largeBodyBytes = 0;
     std::chrono::milliseconds idle{5000};      // for a request's first byte, then closed quietly
     std::chrono::milliseconds headers{10000};  // from the first byte to the headers' end; 408
     std::chrono::milliseconds body{10000};     // for the whole body; 408

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kMaxChunkLineBytes = 1024;  // a chunk's size and extensions
+constexpr size_t kMaxHexDigits = 15;         // a chunk's size, far past any body served
 
 bool isTokenChar(char c) {
     constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
@@ -36,7 +37,7 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 std::optional<uint64_t> digits(std::string_view text, int base) {
-    if (text.empty() || text.size() > 15) return std::nullopt;
+    if (text.empty() || text.size() > kMaxHexDigits) return std::nullopt;
     uint64_t value = 0;
     for (const char c : text) {
         const int digit = c >= '0' && c <= '9'   ? c - '0'
@@ -63,6 +64,7 @@ std::string kibibytes(size_t bytes) { return std::to_string(bytes / 1024) + " Ki
 RequestFrame checkRequestLine(std::string_view line) {
     constexpr std::array<std::string_view, 9> kMethods = {"GET",    "HEAD",    "POST",  "PUT",  "DELETE",
                                                          "OPTIONS", "PATCH", "TRACE", "CONNECT"};
+    if (line.size() + 2 > kMaxLineBytes) return refused(414, "the request's address is too long");
     const size_t first = line.find(' ');
     const size_t last = line.rfind(' ');
     if (first == std::string_view::npos || first == last)
@@ -70,13 +72,13 @@ RequestFrame checkRequestLine(std::string_view line) {
     const std::string_view method = line.substr(0, first);
     const std::string_view target = line.substr(first + 1, last - first - 1);
     const std::string_view version = line.substr(last + 1);
-    if (line.size() + 2 > kMaxLineBytes) return refused(414, "the request's address is too long");
     if (std::find(kMethods.begin(), kMethods.end(), method) == kMethods.end() || target.empty() ||
         !std::all_of(target.begin(), target.end(),
                      [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7f; }))
         return refused(400, "the request line is not METHOD TARGET HTTP/1.1");
     if (version == "HTTP/1.1" || version == "HTTP/1.0") return {};
-    if (version.size() == 8 && version.substr(0, 5) == "HTTP/" && version[6] == '.')
+    const auto digit = [&](size_t at) { return version[at] >= '0' && version[at] <= '9'; };
+    if (version.size() == 8 && version.substr(0, 5) == "HTTP/" && digit(5) && version[6] == '.' && digit(7))
         return refused(505, "only HTTP/1.0 and HTTP/1.1 are served");
     return refused(400, "the request line is not METHOD TARGET HTTP/1.1");
 }
@@ -87,18 +89,21 @@ RequestFrame frameChunks(std::string_view bytes, size_t at, size_t bodyBytes) {
     const size_t bodyStart = at;
     const RequestFrame tooLong = refused(413, "the request body is over " + kibibytes(bodyBytes));
     for (;;) {
+        // The size line is judged as it arrives: hex digits, then perhaps ";" and extensions.
         const size_t lineEnd = bytes.find(kLineEnd, at);
-        const std::string_view line = bytes.substr(at, lineEnd == std::string_view::npos ? bytes.npos
-                                                                                         : lineEnd - at);
-        if (line.size() > kMaxChunkLineBytes || line.find('\n') != std::string_view::npos ||
-            (lineEnd == std::string_view::npos && line.find('\r') != std::string_view::npos &&
-             line.back() != '\r'))
+        std::string_view line = bytes.substr(at, lineEnd == std::string_view::npos ? bytes.npos : lineEnd - at);
+        if (lineEnd == std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > kMaxChunkLineBytes || line.find_first_of("\r\n") != std::string_view::npos)
             return refused(400, "a chunk's size line is malformed");
-        if (lineEnd == std::string_view::npos) return {};
         const size_t semicolon = line.find(';');
-        const std::optional<uint64_t> size = digits(line.substr(0, semicolon), 16);
-        if (!size || (semicolon != std::string_view::npos && !isFieldText(line.substr(semicolon))))
+        const std::string_view hex = line.substr(0, semicolon);
+        const bool plainHex = hex.size() <= kMaxHexDigits &&
+                              hex.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos &&
+                              (semicolon == std::string_view::npos || (!hex.empty() && isFieldText(line.substr(semicolon))));
+        if (!plainHex || (lineEnd != std::string_view::npos && hex.empty()))
             return refused(400, "a chunk's size is not plain hex digits");
+        if (lineEnd == std::string_view::npos) return {};
+        const std::optional<uint64_t> size = digits(hex, 16);
         if (*size > bodyBytes) return tooLong;
         at = lineEnd + kLineEnd.size();
         const size_t dataEnd = at + *size;
@@ -125,6 +130,11 @@ RequestFrame frameChunks(std::string_view bytes, size_t at, size_t bodyBytes) {
 }  // namespace
 
 RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bodyBytes) {
+    return frameRequest(bytes, headerBytes, bodyBytes, {}, 0);
+}
+
+RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bodyBytes,
+                          std::string_view largeBodyPath, size_t largeBodyBytes) {
     size_t begin = 0;
     while (bytes.substr(begin, 2) == kLineEnd) begin += 2;
     if (bytes.substr(begin).empty() || bytes.substr(begin) == "\r") {
@@ -140,6 +150,9 @@ RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bod
     if (lineEnd < head.size() || headEnd != std::string_view::npos) {
         RequestFrame line = checkRequestLine(head.substr(0, lineEnd));
         if (line.state == RequestFrame::State::refused) return line;
+        const size_t target = head.find(' ') + 1;
+        const std::string_view path = head.substr(target, head.find_first_of(" ?", target) - target);
+        if (!largeBodyPath.empty() && path == largeBodyPath) bodyBytes = largeBodyBytes;
     } else if (head.size() + 2 > kMaxLineBytes) {
         return refused(414, "the request's address is too long");
     }

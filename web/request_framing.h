@@ -26,3 +26,7 @@ inline constexpr size_t kMaxLineBytes = 8192;
 // The first request in `bytes`, whose request line and headers together may take `headerBytes`
 // (past it 431) and whose body as sent, chunk framing included, `bodyBytes` (past it 413).
 RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bodyBytes);
+// As above, with the body's cap `largeBodyBytes` for requests to `largeBodyPath` (the target
+// up to any "?").
+RequestFrame frameRequest(std::string_view bytes, size_t headerBytes, size_t bodyBytes,
+                          std::string_view largeBodyPath, size_t largeBodyBytes);

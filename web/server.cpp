@@ -12,9 +12,13 @@
 
 #include "model/byte_count.h"
 #include "web/admission.h"
+#include "web/boards.h"
 #include "web/page_files.h"
 
 namespace {
+
+// Hand-record files come whole to this path, and may be larger than the other requests.
+constexpr const char* kBoardsPath = "/api/boards";
 
 constexpr const char* kJson = "application/json";
 
@@ -72,6 +76,8 @@ std::vector<Route> apiRoutes(WebService& service) {
          [&service](const httplib::Request& request, httplib::Response& response) {
              send(response, service.solveReview(request.body, currentConnectionSocket()));
          }},
+        {kBoardsPath,
+         [](const httplib::Request& request, httplib::Response& response) { send(response, readBoards(request.body)); }},
     };
 }
 
@@ -107,13 +113,14 @@ std::optional<uint64_t> readNumber(const std::string& text, uint64_t most) {
 }  // namespace
 
 void installRoutes(httplib::Server& server, WebService& service, const std::string& listenHost) {
-    server.set_payload_max_length(kMaxBodyBytes);
+    server.set_payload_max_length(kMaxBoardsBodyBytes);
     const std::vector<Route> api = apiRoutes(service);
     std::set<std::string> apiPaths;
     for (const auto& [path, handler] : api) apiPaths.insert(path);
     server.set_pre_routing_handler([listenHost, apiPaths](const httplib::Request& request,
                                                           httplib::Response& response) {
-        Refusal refusal = admitRequest(request, listenHost, kMaxBodyBytes);
+        Refusal refusal =
+            admitRequest(request, listenHost, request.path == kBoardsPath ? kMaxBoardsBodyBytes : kMaxBodyBytes);
         if (refusal.status == 0 && apiPaths.count(request.path) && request.method != "POST") {
             refusal = {405, errorMessage(405)};
             response.set_header("Allow", "POST");
@@ -214,7 +221,9 @@ int runWebServer(int argc, char** argv) {
     WebService service(limits);
     // Clients of other machines share the connections: one address may hold only some.
     const bool loopback = host == kLocalHost || host == "::1" || host == "localhost";
-    GuardedServer server(ConnectionLimits{.connectionsPerAddress = loopback ? 0u : 32u});
+    GuardedServer server(ConnectionLimits{.largeBodyPath = kBoardsPath,
+                                          .largeBodyBytes = kMaxBoardsBodyBytes,
+                                          .connectionsPerAddress = loopback ? 0u : 32u});
     installRoutes(server, service, host);
     int bound = port;  // the port listened on, -1 when none
     if (port == 0)

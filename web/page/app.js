@@ -10,6 +10,7 @@ const SUIT_NAMES = { S: 'spades', H: 'hearts', D: 'diamonds', C: 'clubs' };
 const STRAIN_NAMES = { ...SUIT_NAMES, N: 'no trumps' };
 const SYMBOLS = { S: '♠', H: '♥', D: '♦', C: '♣', N: 'NT' };
 const RANKS = 'AKQJT98765432';
+const DOUBLINGS = ['', 'X', 'XX'];  // by the number of doubles
 const RANK_NAMES = {
   A: 'ace', K: 'king', Q: 'queen', J: 'jack', T: 'ten', 9: 'nine', 8: 'eight', 7: 'seven',
   6: 'six', 5: 'five', 4: 'four', 3: 'three', 2: 'two',
@@ -41,7 +42,7 @@ const rankText = (rank) => (rank === 'T' ? '10' : rank);
 // played and the rest can be redone; with the values of the last solve of it.
 const state = {
   deal: null, hands: null, trumps: 'S', declarer: 'S', level: '', line: [], at: 0,
-  board: 1, dealer: null, vulnerable: null,
+  doubled: '', board: 1, dealer: null, vulnerable: null, players: {},
   values: null, overall: null, best: new Set(), settled: false, failed: '',
   review: null,  // the server's review of a line: {deal, trumps, declarer, start, cards, claim}
   claim: null,   // a loaded board's claim: {deal, line, tricks}, the declarer's tricks in all
@@ -230,6 +231,9 @@ function resultText(tricks) {
   return over === 0 ? '=' : over > 0 ? `+${over}` : `−${-over}`;
 }
 
+// The contract as written: level, strain and X or XX when doubled.
+const contractText = () => `${state.level}${SYMBOLS[state.trumps]}${state.level ? state.doubled : ''}`;
+
 const resultWords = (tricks) => {
   const over = tricks - 6 - Number(state.level);
   return over >= 0 ? `makes${over ? ' +' + over : ''}` : `down ${-over}`;
@@ -315,6 +319,9 @@ const drawnHands = {};
 function buildHand(seat) {
   const title = document.createElement('h2');
   title.append(SEAT_NAMES[seat]);
+  const player = document.createElement('span');
+  player.className = 'player';
+  title.append(player);
   const tags = {};
   for (const [key, text, kind] of [['declarer', 'Declarer', ''], ['dummy', 'Dummy', ''], ['turn', 'to play', ' turn']]) {
     const tag = document.createElement('span');
@@ -351,12 +358,13 @@ function buildHand(seat) {
     suits.append(row);
   }
   $('seat-' + seat).replaceChildren(title, suits);
-  return { deal: state.deal, tags, voids, buttons };
+  return { deal: state.deal, player, tags, voids, buttons };
 }
 
 function renderHand(seat, pos) {
   if (!drawnHands[seat] || drawnHands[seat].deal !== state.deal) drawnHands[seat] = buildHand(seat);
-  const { tags, voids, buttons } = drawnHands[seat];
+  const { player, tags, voids, buttons } = drawnHands[seat];
+  player.textContent = state.players[seat] || '';
   const toPlay = pos.seatToPlay === seat;
   $('seat-' + seat).classList.toggle('to-play', toPlay);
   tags.declarer.hidden = seat !== state.declarer;
@@ -422,9 +430,9 @@ function renderTrick(pos) {
     });
   }
   const contract = $('contract');
-  redrawOnChange(contract, [state.level, state.trumps, state.declarer], () => {
+  redrawOnChange(contract, [state.level, state.doubled, state.trumps, state.declarer], () => {
     const strain = document.createElement('b');
-    strain.textContent = (state.level || '') + SYMBOLS[state.trumps];
+    strain.textContent = contractText();
     if (isRed(state.trumps)) strain.className = 'red';
     contract.replaceChildren(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
   });
@@ -437,7 +445,7 @@ function statusText(pos) {
   if (pos.seatToPlay === null) {
     const tricks = pos.won[sideOf(state.declarer)];
     return `The deal is over: N/S ${pos.won.NS}, E/W ${pos.won.EW} tricks` +
-      (state.level ? `; ${state.level}${SYMBOLS[state.trumps]} by ${SEAT_NAMES[state.declarer]} ${resultWords(tricks)}.` : '.');
+      (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultWords(tricks)}.` : '.');
   }
   const seat = SEAT_NAMES[pos.seatToPlay];
   if (state.failed) return `${seat} to play. No values: ${state.failed}`;
@@ -448,7 +456,7 @@ function statusText(pos) {
   let text = `${seat} to play: ${sideName(side)} take ${rangeText(tricksOf(state.overall, pos, null))} ` +
     `of the ${pos.tricksLeft} tricks left; declarer's side ${rangeText(tricks)} in all`;
   if (state.level && tricks[0] === tricks[1])
-    text += `, ${state.level}${SYMBOLS[state.trumps]} ${resultWords(tricks[0])}`;
+    text += `, ${contractText()} ${resultWords(tricks[0])}`;
   text += state.settled ? '.' : ' (solving)';
   const last = reviewedCards()[state.at - 1];
   if (last) text += ` ${SEAT_NAMES[last.seat]}'s ${cardWords(last.card)} ` +
@@ -646,6 +654,7 @@ function fragment() {
   let text = `deal=${encodeURIComponent(state.deal)}&trumps=${state.trumps}&declarer=${state.declarer}` +
     `&board=${state.board}`;
   if (state.level) text += `&level=${state.level}`;
+  if (state.level && state.doubled) text += `&doubled=${state.doubled}`;
   if (state.at) text += `&play=${played().join(',')}`;
   return '#' + text;
 }
@@ -849,6 +858,8 @@ function setDeal(dealt, settings, line = [], at = 0, origin = 'the play') {
   $('trumps').value = state.trumps;
   $('declarer').value = state.declarer;
   $('level').value = state.level;
+  $('doubled').value = state.doubled;
+  renderAuction(null);
   $('board').value = state.board;
   $('dd-table').hidden = true;
   $('par').textContent = '';
@@ -887,7 +898,8 @@ function randomDeal() {
 }
 
 const formSettings = () => ({ trumps: $('trumps').value, declarer: $('declarer').value, level: $('level').value,
-                              board: boardNumber(), dealer: null, vulnerable: null });
+                              doubled: $('doubled').value, board: boardNumber(), dealer: null,
+                              vulnerable: null, players: {} });
 
 function boardNumber() {
   const board = Math.trunc(Number($('board').value));
@@ -916,7 +928,8 @@ function openFragment() {
     trumps: pick(fields.trumps, ['S', 'H', 'D', 'C', 'N'], 'S'),
     declarer: pick(fields.declarer, SEATS, 'S'),
     level: pick(fields.level, ['1', '2', '3', '4', '5', '6', '7'], ''),
-    board: Number.isFinite(board) && board >= 1 ? board : 1, dealer: null, vulnerable: null,
+    doubled: pick(fields.doubled, ['X', 'XX'], ''),
+    board: Number.isFinite(board) && board >= 1 ? board : 1, dealer: null, vulnerable: null, players: {},
   }, line, line.length, 'The link\'s play');
   return true;
 }
@@ -937,189 +950,50 @@ async function copyLink() {
 
 // ---- Hand-record files --------------------------------------------------------------------
 
-// Drops comments, notes, suffixes and NAGs from a PBN play line; the card tokens remain.
-const playTokens = (text) => text.replace(/\{[^}]*\}/g, ' ').replace(/=\d+=|\$\d+|[!?]+/g, ' ')
-  .split(/\s+/).filter(Boolean);
-
-// The cards of a PBN play section in playing order: each line is a trick in the column order
-// that starts at the opening leader; each later trick is led by the previous one's winner.
-function pbnPlay(columns, leader, hands, trumps) {
-  const cards = [];
-  let lead = leader;
-  for (const row of columns) {
-    const trick = [];
-    for (let k = 0; k < 4; ++k) {
-      const seat = next(lead, k);
-      const token = row[(SEATS.indexOf(seat) - SEATS.indexOf(leader) + 4) % 4];
-      const card = token && cardOfText(token);
-      if (!card) return cards;
-      trick.push({ seat, card });
-      cards.push(card);
-    }
-    lead = trickWinner(trick, trumps);
-  }
-  return cards;
-}
-
-// A contract text ("4HX", "3NT", "Pass") as a level and trumps.
-function contractOf(text) {
-  const match = /^([1-7])\s*(NT|N|S|H|D|C)/i.exec((text || '').trim());
-  return match ? { level: match[1], trumps: match[2][0].toUpperCase() } : null;
-}
-
-function pbnBoards(text) {
-  const boards = [];
-  let tags = {};
-  let play = null;
-  const finish = () => {
-    if (tags.Deal) boards.push(boardOf(tags, play));
-    tags = {};
-    play = null;
+// A board as the server reads it from a file into the page's form of it: the deal or why it
+// cannot be read, the contract and the play as the file gives them.
+function entryOfBoard(board) {
+  const contract = board.contract;
+  return {
+    dealt: board.error ? { error: `line ${board.line}: ${board.error}` } : dealOfText(board.deal),
+    board: board.board, dealer: board.dealer, vulnerable: board.vulnerable,
+    level: contract ? String(contract.level) : '', trumps: contract ? contract.strain : null,
+    declarer: contract ? contract.declarer : null, doubled: contract ? DOUBLINGS[contract.doubled] : '',
+    play: board.play || [], claim: board.claim ?? null, auction: board.auction || [],
+    players: board.players || {}, event: board.event || '',
+    playError: board.playError ? `line ${board.line}: ${board.playError}` : '',
   };
-  for (const raw of text.split(/\r?\n/)) {
-    const line = raw.trim();
-    if (line.startsWith('%') || line.startsWith(';')) continue;
-    const tag = /^\[(\w+)\s+"([^"]*)"\s*\]/.exec(line);
-    if (tag) {
-      if ((tag[1] === 'Event' || tag[1] === 'Board' || tag[1] === 'Deal') && tag[1] in tags) finish();
-      tags[tag[1]] = tag[2];
-      // The [Note] tags that explain the play's notes stand among its tricks.
-      play = tag[1] === 'Play' ? [] : tag[1] === 'Note' ? play : null;
-    } else if (line === '') {
-      if (Object.keys(tags).length) finish();
-    } else if (play) {
-      if (line.includes('*')) {
-        play.push(playTokens(line.slice(0, line.indexOf('*'))));
-        play.ended = true;
-      } else if (!play.ended) {
-        play.push(playTokens(line));
-      }
-    }
-  }
-  finish();
-  return boards;
-}
-
-// A board of a PBN file from its tags and play section.
-function boardOf(tags, play) {
-  const dealt = dealOfText(tags.Deal);
-  const contract = contractOf(tags.Contract);
-  const declarer = (tags.Declarer || '').trim().toUpperCase();
-  const board = Number.parseInt(tags.Board, 10);
-  const vulnerable = { NONE: 'None', LOVE: 'None', '-': 'None', NS: 'NS', EW: 'EW', BOTH: 'Both', ALL: 'Both' };
-  const entry = {
-    dealt, board: Number.isFinite(board) && board >= 1 ? board : null,
-    dealer: SEATS.includes((tags.Dealer || '').toUpperCase()) ? tags.Dealer.toUpperCase() : null,
-    vulnerable: vulnerable[(tags.Vulnerable || '').toUpperCase()] || null,
-    level: contract ? contract.level : '', trumps: contract ? contract.trumps : null,
-    declarer: SEATS.includes(declarer) ? declarer : null, play: [],
-  };
-  const leader = (tags.Play || '').trim().toUpperCase();
-  if (play && !dealt.error && SEATS.includes(leader) && contract)
-    entry.play = pbnPlay(play.filter((row) => row.length), leader, dealt.hands, contract.trumps);
-  const result = Number.parseInt(tags.Result, 10);
-  entry.claim = entry.play.length && entry.play.length < 52 && result >= 0 && result <= 13 ? result : null;
-  return entry;
-}
-
-// The boards of a LIN file: md| starts a board (dealer digit, then South, West, North and
-// optionally East), with its ah| name, sv| vulnerability, mb| auction and pc| cards.
-function linBoards(text) {
-  const boards = [];
-  const parts = text.replace(/\r?\n/g, '').split('|');
-  let entry = null;
-  let bids = [];
-  let nextBoard = null;  // an ah| before the md| of its deal
-  const finish = () => {
-    if (!entry) return;
-    Object.assign(entry, auctionOf(bids, entry.dealer));
-    boards.push(entry);
-  };
-  for (let i = 0; i + 1 < parts.length; i += 2) {
-    const key = parts[i].trim().toLowerCase();
-    const value = parts[i + 1].trim();
-    if (key === 'md') {
-      finish();
-      bids = [];
-      entry = { board: nextBoard, dealer: null, vulnerable: null, play: [], claim: null, ...linDeal(value) };
-      nextBoard = null;
-    } else if (key === 'ah') {
-      // Files put ah| before md| in some deals and after it in others: one after the deal's
-      // own board, calls or cards names the next deal's board.
-      const board = Number.parseInt(value.replace(/\D+/g, ' ').trim(), 10);
-      if (!entry || entry.board !== null || bids.length || entry.play.length) nextBoard = board >= 1 ? board : null;
-      else if (board >= 1) entry.board = board;
-    } else if (!entry) {
-      continue;
-    } else if (key === 'sv') {
-      entry.vulnerable = { O: 'None', 0: 'None', N: 'NS', E: 'EW', B: 'Both' }[value.toUpperCase()] || null;
-    } else if (key === 'mb') {
-      bids.push(value.replace(/[!*].*$/, '').toUpperCase());
-    } else if (key === 'pc') {
-      const card = cardOfText(value);
-      if (card) entry.play.push(card);
-    } else if (key === 'mc') {
-      const tricks = Number.parseInt(value, 10);
-      if (tricks >= 0 && tricks <= 13) entry.claim = tricks;
-    }
-  }
-  finish();
-  return boards;
-}
-
-function linDeal(value) {
-  const dealer = { 1: 'S', 2: 'W', 3: 'N', 4: 'E' }[value[0]] || null;
-  const texts = {};
-  value.slice(1).split(',').slice(0, 4).forEach((hand, i) => {
-    const seat = ['S', 'W', 'N', 'E'][i];
-    const suits = { S: '', H: '', D: '', C: '' };
-    let suit = null;
-    for (const char of tensAsT(hand.toUpperCase())) {
-      if ('SHDC'.includes(char)) suit = char;
-      else if (suit) suits[suit] += char;
-    }
-    texts[seat] = hand.trim() ? SUITS.map((s) => suits[s]).join('.') : '-';
-  });
-  return { dealer, dealt: dealOfHands(texts) };
-}
-
-// The contract of an auction from the dealer: the last bid, and as declarer the first of its
-// side to name its strain.
-function auctionOf(bids, dealer) {
-  if (!dealer) return { level: '', trumps: null, declarer: null };
-  let last = -1;
-  bids.forEach((bid, i) => { if (/^[1-7]/.test(bid)) last = i; });
-  if (last < 0) return { level: '', trumps: null, declarer: null };
-  const contract = contractOf(bids[last]);
-  const side = sideOf(next(dealer, last));
-  const first = bids.findIndex((bid, i) => /^[1-7]/.test(bid) && contractOf(bid).trumps === contract.trumps &&
-                                           sideOf(next(dealer, i)) === side);
-  return { level: contract.level, trumps: contract.trumps, declarer: next(dealer, first) };
 }
 
 function boardLabel(entry, i) {
   const parts = [`Board ${entry.board || i + 1}`];
-  if (entry.level) parts.push(`${entry.level}${SYMBOLS[entry.trumps]} by ${entry.declarer}`);
+  if (entry.level) parts.push(`${entry.level}${SYMBOLS[entry.trumps]}${entry.doubled} by ${entry.declarer}`);
   if (entry.play.length) parts.push(`${entry.play.length} cards played`);
   if (entry.dealt.error) parts.push(entry.dealt.error);
   return parts.join(' · ');
 }
 
+// Sends the file to the server, whose reader is tenace-batch's, and lists its boards.
 async function loadFile(file) {
   if (!file) return;
-  let text;
+  let reply;
   try {
-    text = await file.text();
+    const text = await file.text();
+    const response = await fetch('/api/boards', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ name: file.name, text }),
+    });
+    reply = await response.json();
+    if (!response.ok) {
+      showError(`${file.name} cannot be read: ${reply.error}`);
+      return;
+    }
   } catch (error) {
     showError(`${file.name} cannot be read: ${error.message}`);
     return;
   }
-  const lin = /\.lin$/i.test(file.name) || /(^|\|)md\|/.test(text);
-  loadedBoards = lin ? linBoards(text) : pbnBoards(text);
-  if (!loadedBoards.length) {
-    showError(`${file.name} holds no deal this page can read (a PBN [Deal] tag or a LIN md|)`);
-    return;
-  }
+  loadedBoards = reply.boards.map(entryOfBoard);
   showError('');
   $('file-name').textContent = `${file.name}: ${loadedBoards.length} board${loadedBoards.length === 1 ? '' : 's'}`;
   const list = $('boards');
@@ -1140,6 +1014,33 @@ async function loadFile(file) {
   if (first >= 0) openBoard(first);
 }
 
+// The auction of a loaded board in four columns, West first, from the dealer's column on; an
+// alerted call is marked.
+function renderAuction(entry) {
+  const body = $('auction').tBodies[0];
+  body.replaceChildren();
+  $('auction').hidden = !entry || entry.auction.length === 0;
+  if (!entry || !entry.auction.length) return;
+  const columns = ['W', 'N', 'E', 'S'];
+  const cells = [...Array(columns.indexOf(entry.dealer || 'N')).fill(''), ...entry.auction];
+  for (let i = 0; i < cells.length; i += 4) {
+    const row = body.insertRow();
+    for (const call of cells.slice(i, i + 4)) {
+      const cell = row.insertCell();
+      const alerted = call.endsWith('!');
+      const text = alerted ? call.slice(0, -1) : call;
+      const bid = /^([1-7])(NT|[SHDC])$/.exec(text);
+      cell.textContent = bid ? bid[1] + SYMBOLS[bid[2][0]] : text;
+      if (bid && isRed(bid[2])) cell.className = 'red';
+      if (alerted) {
+        cell.classList.add('alerted');
+        cell.title = 'alerted';
+        cell.append('!');
+      }
+    }
+  }
+}
+
 // A board of the loaded file on the table; its play, if any, waits to be stepped through.
 function openBoard(index) {
   const entry = loadedBoards[index];
@@ -1147,8 +1048,11 @@ function openBoard(index) {
     button.toggleAttribute('aria-current', Number(button.dataset.boardIndex) === index);
   setDeal(entry.dealt, {
     trumps: entry.trumps || state.trumps, declarer: entry.declarer || state.declarer, level: entry.level,
-    board: entry.board || index + 1, dealer: entry.dealer, vulnerable: entry.vulnerable,
+    doubled: entry.doubled, board: entry.board || index + 1, dealer: entry.dealer,
+    vulnerable: entry.vulnerable, players: entry.players,
   }, entry.play, 0, 'The board\'s play');
+  renderAuction(entry);
+  if (entry.playError) showNotice(`The board's play stops early: ${entry.playError}`);
   state.claim = entry.claim === null ? null : { deal: state.deal, line: state.line, tricks: entry.claim };
   reviewLine();
 }
@@ -1253,6 +1157,10 @@ function start() {
     state.level = $('level').value;
     render();
   });
+  $('doubled').addEventListener('change', () => {
+    state.doubled = $('doubled').value;
+    render();
+  });
   $('board').addEventListener('change', () => {
     Object.assign(state, { board: boardNumber(), dealer: null, vulnerable: null });
     render();
@@ -1299,7 +1207,7 @@ function start() {
   });
   if (!openFragment())
     setDeal(dealOfText(SAMPLE.deal), { trumps: SAMPLE.trumps, declarer: SAMPLE.declarer, level: '',
-                                       board: 1, dealer: null, vulnerable: null });
+                                       doubled: '', board: 1, dealer: null, vulnerable: null, players: {} });
   probeReview();
 }
 

@@ -5,7 +5,7 @@ after a click, typed and keyed play, undo and redo, shared links, changes of tru
 declarer, refusals, failed solves, hand-record files, the declarer's view, the layout at
 1366x768, 1400x1000 and 390 px, accessibility hooks and dark mode. Screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
+Usage: browser_test.py TENACE_WEB TENACE TENACE_BATCH DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
 its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
 when they are not on PATH.
 """
@@ -32,13 +32,14 @@ try:
 except ImportError:
     print("skipped: python3-selenium is not installed")
     sys.exit(77)
+from selenium.common.exceptions import TimeoutException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
-TENACE_WEB, TENACE, DATA_DIR, OUTDIR = sys.argv[1:5]
+TENACE_WEB, TENACE, TENACE_BATCH, DATA_DIR, OUTDIR = sys.argv[1:6]
 SEATS = "NESW"
 failures = []
 
@@ -655,6 +656,47 @@ try:
         wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
         check("The claim of %d tricks against %d double dummy" % (claim, claim) in find("#review-start").text,
               "the LIN claim reviewed: %r" % find("#review-start").text)
+
+        # Files as an online site exports them, read by the server with tenace-batch's reader:
+        # each board with its play, doubled contract, auction and players, and its review the
+        # one tenace-batch gives.
+        for name, contract in (("bbo-export.pbn", "3♥X"), ("bbo-hand.lin", "3♥X")):
+            path = os.path.abspath(os.path.join(DATA_DIR, name))
+            run = subprocess.run([TENACE_BATCH, "--review", "-q", "-f", "json", path],
+                                 capture_output=True, text=True, timeout=120)
+            records = [json.loads(line) for line in run.stdout.splitlines()]
+            find("#file-input").send_keys(path)
+            wait.until(lambda b: len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == len(records))
+            for index, record in enumerate(records):
+                find("#boards button[data-board-index='%d']" % index).click()
+                review = record["review"]
+                expected = [(c["card"], str(c["cost"])) for c in review["cards"] if c["cost"]]
+
+                def costly_marks(b):
+                    return script("[...document.querySelectorAll('#history .played.costly')]"
+                                  "  .map((e) => [e.dataset.card, e.dataset.cost])")
+
+                try:
+                    WebDriverWait(browser, 60, poll_frequency=0.05).until(
+                        lambda b: [tuple(m) for m in costly_marks(b)] == expected)
+                except TimeoutException:
+                    pass
+                check(cards_shown("#history .played") == [c["card"] for c in review["cards"]],
+                      "%s board %d: the play %s" % (name, record["board"], cards_shown("#history .played")))
+                check([tuple(m) for m in costly_marks(browser)] == expected,
+                      "%s board %d: costly cards %s, tenace-batch %s" % (name, record["board"], costly_marks(browser), expected))
+                if review.get("claim"):
+                    check("claim of %d tricks against %d" % (review["claim"]["tricks"], review["claim"]["declarer_tricks"])
+                          in find("#review-start").text, "%s: the claim %r" % (name, find("#review-start").text))
+            find("#boards button[data-board-index='0']").click()
+            settled()
+            check(find("#contract b").text == contract, "%s: the contract %r" % (name, find("#contract b").text))
+            calls = script("[...document.querySelectorAll('#auction td')].map((e) => e.textContent)")
+            check(calls[:4] == ["", "1♥", "Pass", "2♥"] and "X!" in calls and len([c for c in calls if c]) == 11,
+                  "%s: the auction %s" % (name, calls))
+            check("westie" in find(".hand[data-seat=W] h2").text and "norma" in find(".hand[data-seat=N] h2").text,
+                  "%s: the players' names" % name)
+        browser.save_screenshot(os.path.join(OUTDIR, "loaded-file-auction.png"))
 
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":

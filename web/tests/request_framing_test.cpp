@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/framing_check.h"
+#include "support.h"
+
 namespace {
 
 using State = RequestFrame::State;
@@ -42,6 +45,7 @@ TEST(RequestFraming, FindsTheRequestsEndOrRefusesIt) {
         {"a method in lower case", "get / HTTP/1.1\r\n\r\n", State::refused, 0, 400},
         {"an HTTP/0.9 line", "GET /\r\nHost: h\r\n\r\n", State::refused, 0, 400},
         {"HTTP/2.0", "GET / HTTP/2.0\r\nHost: h\r\n\r\n", State::refused, 0, 505},
+        {"a version without its digits", "GET / HTTP/1.\n\r\n\r\n", State::refused, 0, 400},
         {"two blanks", "GET  / HTTP/1.1\r\n\r\n", State::refused, 0, 400},
         {"a control in the target", "GET /a\x01 HTTP/1.1\r\n\r\n", State::refused, 0, 400},
         {"a long target", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", State::refused, 0, 414},
@@ -63,6 +67,8 @@ TEST(RequestFraming, FindsTheRequestsEndOrRefusesIt) {
         {"a length past the cap", kPost + "Content-Length: 65537\r\n\r\n", State::refused, 0, 413},
         {"gzip framing", kPost + "Transfer-Encoding: gzip, chunked\r\n\r\n", State::refused, 0, 501},
         {"a chunk size not hex", kChunked + "zz\r\n" + smuggled, State::refused, 0, 400},
+        {"a chunk size not hex, before its line end", kChunked + "zz", State::refused, 0, 400},
+        {"a CR inside a chunk's size line", kChunked + "2\rx\r\n{}\r\n0\r\n\r\n", State::refused, 0, 400},
         {"a chunk size with 0x", kChunked + "0x2\r\n{}\r\n0\r\n\r\n", State::refused, 0, 400},
         {"a chunk size with a sign", kChunked + "+2\r\n{}\r\n0\r\n\r\n", State::refused, 0, 400},
         {"a chunk size with blanks", kChunked + " 2\r\n{}\r\n0\r\n\r\n", State::refused, 0, 400},
@@ -82,6 +88,8 @@ TEST(RequestFraming, FindsTheRequestsEndOrRefusesIt) {
         }
         EXPECT_EQ(frame.status, frameCase.status);
         EXPECT_EQ(frame.message.empty(), frameCase.status == 0);
+        // The bytes arrive in any pieces, each part waited on or judged as the whole is.
+        EXPECT_EQ(framing_check::checkInput(frameCase.bytes), "");
     }
 }
 
@@ -98,6 +106,14 @@ TEST(RequestFraming, PassesOverEmptyLinesAndSaysWhenTheHeadersAreIn) {
     EXPECT_TRUE(waiting.headersRead);
     EXPECT_TRUE(waiting.expectsContinue);
     EXPECT_FALSE(frameRequest(kPost, kHeaderBytes, kBodyBytes).headersRead);
+}
+
+// The inputs of the framing's fuzz target (its seeds and the inputs kept from fuzzing), checked
+// in this process as the target checks them.
+TEST(RequestFraming, FuzzInputsFramedAsPromised) {
+    const auto files = testing_support::fuzzInputFiles({"framing_corpus", "framing_regressions"});
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) EXPECT_EQ(framing_check::checkInput(testing_support::fileBytes(file)), "") << file;
 }
 
 }  // namespace

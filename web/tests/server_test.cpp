@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 #include <thread>
@@ -475,6 +476,33 @@ TEST(WebServerConnections, OneAddressHoldsABoundedNumber) {
         }
         EXPECT_EQ(status, 200);
     }
+    server.stop();
+    serving.join();
+}
+
+// A burst of requests may start workers up to the bound; those beyond the core end once idle.
+TEST(WebServerConnections, WorkersBeyondTheCoreEndWhenIdle) {
+    WebService service{ServiceLimits{.solves = 1}};
+    GuardedServer server{ConnectionLimits{.workers = 6, .coreWorkers = 1}};
+    installRoutes(server, service);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        std::vector<std::unique_ptr<RawClient>> burst;
+        for (int i = 0; i < 100; ++i) burst.push_back(std::make_unique<RawClient>(port));
+        for (auto& client : burst)
+            client->send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+        size_t most = 0;
+        for (auto& client : burst) {
+            EXPECT_EQ(statusOf(client->answer()), 200);
+            most = std::max(most, server.workerCount());
+        }
+        EXPECT_LE(most, 6u);
+    }
+    for (int i = 0; i < 200 * kSlowdown && server.workerCount() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(server.workerCount(), 1u);
     server.stop();
     serving.join();
 }
