@@ -87,11 +87,20 @@ Card putFirst(MoveList& moves, int count, Card card) {
 void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves,
                                 int count) const {
     if (count < 2) return;
-    // A card's rank, a trump counting above every other suit.
+    // A card's rank, a trump counting above every other suit; but a discard of the lowest
+    // card of a side suit comes before every other card, the longest suit's first: it keeps
+    // the most winners and guards.
+    const CardSet hand = position.hands[seat];
+    const bool discarding = !(hand & suitMask(trick.leadSuit));
     const auto lowness = [&](Card card) {
-        return rankOf(card) + (suitOf(card) == trumps ? 13 : 0);
+        const Suit suit = suitOf(card);
+        if (suit == trumps) return rankOf(card) + 13;
+        if (discarding && !(hand & suitMask(suit) & ~cardsAtOrAbove(card)))
+            return -position.length(seat, suit);
+        return rankOf(card);
     };
-    constexpr int kAfterEveryCard = 2 * 13;
+    // Above every lowness.
+    constexpr int kAfterEveryCard = 3 * 13;
     // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
     const bool thirdHand = position.playedCount % 4 == 2;
     const bool lastHand = position.playedCount % 4 == 3;
@@ -200,15 +209,52 @@ int Solver::leadScore(Seat seat, Card card, CardSet group) const {
     return 16 * score + (wins && top == seat ? 15 : -rankOf(card));
 }
 
+int Solver::noTrumpLeadClass(Seat seat, Card card, CardSet group) const {
+    const Suit suit = suitOf(card);
+    const Seat partner = partnerOf(seat), lho = nextSeat(seat);
+    const CardSet mine = position.hands[seat] & suitMask(suit);
+    // The suit's highest and lowest cards before its middle ones.
+    const bool edge = (cardsAtOrAbove(card) & mine & ~group) == 0 ||
+                      (mine & ~cardsAtOrAbove(card)) == 0;
+    const uint32_t seats = position.rankSeats[suit];
+    const int cards = __builtin_popcountll(position.remaining & suitMask(suit));
+    const auto holderAt = [&](int place) {
+        return place < cards ? static_cast<Seat>(seats >> 2 * place & 3) : kNoSeat;
+    };
+    const auto ours = [&](int place) {
+        const Seat holder = holderAt(place);
+        return holder != kNoSeat && sideOf(holder) == sideOf(seat);
+    };
+    const auto at = [&](int place, Seat hand) { return holderAt(place) == hand; };
+    // Toward partner's tenace over the next hand: the king over the ace, the ace and queen (or
+    // the side's queen and jack) over the king, the king and jack (or the side's jack and ten)
+    // over the queen.
+    const bool finesse =
+        position.length(partner, suit) >= 2 && position.length(lho, suit) >= 2 &&
+        ((at(1, partner) && at(0, lho)) ||
+         (at(0, partner) && at(1, lho) && (at(2, partner) || (ours(2) && ours(3)))) ||
+         (at(1, partner) && at(2, lho) && (at(3, partner) || (ours(3) && ours(4)))));
+    // Two of the three highest cards, both opponents following.
+    const bool strong = position.length(lho, suit) > 0 &&
+                        position.length(nextSeat(partner), suit) > 0 &&
+                        int(ours(0)) + int(ours(1)) + int(ours(2)) >= 2;
+    return (finesse ? 4 : strong ? 2 : 0) + int(edge);
+}
+
 void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const {
     if (count < 2) return;
     // The lead that last succeeded in a position of the same list goes first, then the
-    // highest scores.
+    // highest scores, within the classes when they count.
+    constexpr int kClassStep = 1 << 16;  // above every difference of scores
     std::array<int, kMaxMoves> keys;
-    for (int i = 0; i < count; ++i)
-        keys[i] = known >= 0 && (moves.moveGroups[i] & cardBit(known))
+    for (int i = 0; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        const CardSet group = moves.moveGroups[i];
+        keys[i] = known >= 0 && (group & cardBit(known))
                       ? std::numeric_limits<int>::min()
-                      : -leadScore(seat, moves.moveCards[i], moves.moveGroups[i]);
+                      : -leadScore(seat, card, group) -
+                            (leadsByClass ? kClassStep * noTrumpLeadClass(seat, card, group) : 0);
+    }
     sortByKeys(moves, count, keys);
 }
 
@@ -487,6 +533,7 @@ void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTabl
         seat = i % 4 == 3 ? rootTrick.winner : nextSeat(seat);
     }
     rootSeat = seat;
+    leadsByClass = trumps == kNoTrumps && voids >= kVoidRichDeal;
 }
 
 int Solver::rootMoves(MoveList& moves, Seat& seat) const {

@@ -91,6 +91,10 @@ struct Solver {
     TrickState rootTrick;
     SearchCounters counters;
     const StopFlag* stop = nullptr;  // when set, the search ends with SolveStopped
+    // Accelerated mode: leads ordered by their class first (noTrumpLeadClass). The scores
+    // alone order ordinary deals better, the classes no-trump deals rich in voids, whose
+    // opponents' discards the scores count as the widest leads.
+    bool leadsByClass = false;
 
     // Throws SolveStopped when the stop flag is set.
     void checkStop() const {
@@ -147,7 +151,8 @@ struct Solver {
     // cards come first and trumps last. Otherwise the cards that take the trick for good (no
     // hand still to play can beat them) come first, the lowest first, then the cards that
     // lose it, the lowest first; but when a card takes the trick only for now, the usual order
-    // stands, the highest first. The moves stay the same.
+    // stands, the highest first. A void hand's discards start with the lowest card of each side
+    // suit, the longest suit first. The moves stay the same.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
     // Second or third hand: whether the side of `seat` surely takes the trick in progress,
     // whatever the opponents still to play do; ORs the cards that decide it into `relevant`
@@ -171,4 +176,9 @@ struct Solver {
     // the fewer cards the opponents may play to it, the likelier it wins the trick or sets up
     // the next round, the higher.
     int leadScore(Seat seat, Card card, CardSet group) const;
+    // With `leadsByClass`, the classes the leads are ordered by before their scores, the
+    // highest first: toward a tenace of partner's over the next hand; a suit in which the side
+    // holds two of the three highest cards and both opponents follow; the others. Within
+    // each, a suit's highest and lowest cards come before its middle ones.
+    int noTrumpLeadClass(Seat seat, Card card, CardSet group) const;
 };
