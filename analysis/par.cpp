@@ -123,6 +123,48 @@ void findParContract(const BoardConditions& conditions, const DdTable& table, Pa
     result.score = contracts[sideOf(declarer)][contract].score;
 }
 
+std::vector<ParResult> everyParContract(const BoardConditions& conditions, const DdTable& table,
+                                        const ParResult& par) {
+    if (par.score == 0) return {};
+    const int32_t target = northSouthScore(par);
+    const SideContractTable contracts = sideContracts(conditions, table);
+    const auto northSouthValue = [&](int32_t side, int32_t index) {
+        return fromNorthSouth(side, contracts[side][index].score);
+    };
+    std::array<std::array<bool, 5>, 2> listed{};
+    std::vector<ParResult> found;
+    for (int32_t index = 1; index <= kNumContracts; ++index) {
+        const Strain strain = (index - 1) % 5;
+        for (int32_t side = 0; side < 2; ++side) {
+            if (listed[side][strain] || northSouthValue(side, index) != target) continue;
+            bool outbid = false;
+            for (int32_t above = index + 1; above <= kNumContracts && !outbid; ++above)
+                outbid = northSouthValue(0, above) > target || northSouthValue(1, above) < target;
+            if (outbid) continue;
+            const SideContract& own = contracts[side][index];
+            const SideContract& rival = contracts[1 - side][index];
+            // The other side takes the same contract when it serves it better and its declarer
+            // bids before this one.
+            const auto takenFrom = [&](Seat declarer) {
+                return rival.score > -own.score && seatDistance(conditions.dealer, rival.declarer) <
+                                                       seatDistance(conditions.dealer, declarer);
+            };
+            if (takenFrom(own.declarer)) continue;
+            listed[side][strain] = true;
+            const int32_t level = (index - 1) / 5 + 1;
+            const int32_t tricks = table[own.declarer * 5 + strain];
+            found.push_back({level, strain, own.declarer, tricks, own.score});
+            // On equal tricks the declarer found is the side's first bidder, so the partner
+            // comes later in the auction and is checked against the other side again.
+            const Seat partner = partnerOf(own.declarer);
+            if (table[partner * 5 + strain] == tricks && !takenFrom(partner))
+                found.push_back({level, strain, partner, tricks, own.score});
+        }
+    }
+    if (found.empty()) found.push_back(par);
+    return found;
+}
+
 int32_t northSouthScore(const ParResult& result) {
     return fromNorthSouth(sideOf(result.declarer), result.score);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "model/cards.h"
 
@@ -58,6 +59,13 @@ SideContractTable sideContracts(const BoardConditions& conditions, const DdTable
 SideContractTable sideContracts(int32_t board, const DdTable& table);
 void findParContract(const BoardConditions& conditions, const DdTable& table, ParResult& result);
 void findParContract(int32_t board, const DdTable& table, ParResult& result);
+// Every par contract under the conditions, given the one findParContract found, in auction
+// order: each contract of the par score that neither side would outbid, at the lowest such
+// level of its side and strain, by its declarer and then by the partner when the partner takes
+// as many tricks there and the other side would not take the contract from the partner either.
+// Empty when passed out; the par found, alone, should the search ever miss it.
+std::vector<ParResult> everyParContract(const BoardConditions& conditions, const DdTable& table,
+                                        const ParResult& par);
 // The par score seen from N/S: positive when N/S gain, 0 when passed out.
 int32_t northSouthScore(const ParResult& result);
 // Writes the contract, its result and declarer ("4S= S", "5HX-1 N"), or "Passed Out"; no line end.

@@ -290,36 +290,11 @@ std::optional<DdTable> existingTable(const BatchRecord& record) {
 std::vector<std::string> parContracts(const BoardConditions& conditions, const DdTable& table,
                                       const ParResult& par) {
     if (par.score == 0) return {parContract(par)};
-    const int32_t target = northSouthScore(par);
-    const SideContractTable contracts = sideContracts(conditions, table);
-    const auto northSouthValue = [&](int32_t side, int32_t index) {
-        return side == 0 ? contracts[0][index].score : -contracts[1][index].score;
-    };
-    std::array<std::array<bool, 5>, 2> listed{};
+    // A side's two declarers of one contract come together and read the same side first.
     std::vector<std::string> found;
-    for (int32_t index = 1; index <= kNumContracts; ++index) {
-        const Strain strain = (index - 1) % 5;
-        for (int32_t side = 0; side < 2; ++side) {
-            if (listed[side][strain] || northSouthValue(side, index) != target) continue;
-            bool outbid = false;
-            for (int32_t above = index + 1; above <= kNumContracts && !outbid; ++above)
-                outbid = northSouthValue(0, above) > target || northSouthValue(1, above) < target;
-            // The other side takes the same contract when it serves it better and its declarer
-            // bids first.
-            const SideContract& own = contracts[side][index];
-            const SideContract& rival = contracts[1 - side][index];
-            if (outbid || (rival.score > -own.score &&
-                           seatDistance(conditions.dealer, rival.declarer) <
-                               seatDistance(conditions.dealer, own.declarer)))
-                continue;
-            listed[side][strain] = true;
-            const ParResult one{(index - 1) / 5 + 1, strain, own.declarer,
-                                table[own.declarer * 5 + strain], own.score};
-            found.push_back(sideFirstContract(one));
-        }
-    }
-    // The par found is among these; should the search above ever miss it, it stands alone.
-    if (found.empty()) found.push_back(sideFirstContract(par));
+    for (const ParResult& contract : everyParContract(conditions, table, par))
+        if (std::string text = sideFirstContract(contract); found.empty() || found.back() != text)
+            found.push_back(std::move(text));
     return found;
 }
 

@@ -276,6 +276,7 @@ class Pipeline {
                 slotDone_.notify_one();
             }
         }
+        std::lock_guard lock(mutex_);
         inputEnded_ = true;
         slotDone_.notify_one();
     }

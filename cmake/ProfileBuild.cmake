@@ -11,10 +11,11 @@
 # recompiles the solver's objects. Nothing is downloaded; nothing of the copy is tested or
 # installed.
 #
-# On by default for a g++ Release build; off for the sanitizer and fuzzing builds, other
-# compilers and other build types. -DTENACE_PROFILE_BUILD=OFF turns it off.
+# Off by default: with g++ 12 it gained nothing measurable on the tables while a build from
+# scratch took half as long again. -DTENACE_PROFILE_BUILD=ON turns it on for a g++ Release
+# build; the sanitizer and fuzzing builds, other compilers and other build types never use it.
 
-option(TENACE_PROFILE_BUILD "Profile-guided build of the solver, trained on the benchmark" ON)
+option(TENACE_PROFILE_BUILD "Profile-guided build of the solver, trained on the benchmark" OFF)
 if(NOT TENACE_PROFILE_BUILD)
   return()
 endif()
@@ -39,7 +40,7 @@ if(reason)
   message(STATUS "Profile-guided build: off (${reason})")
   return()
 endif()
-message(STATUS "Profile-guided build: on, trained on tenace_bench (-DTENACE_PROFILE_BUILD=OFF turns it off)")
+message(STATUS "Profile-guided build: on, trained on tenace_bench")
 
 include(ExternalProject)
 set(profile_dir ${PROJECT_BINARY_DIR}/profile)

@@ -18,10 +18,10 @@ Par parOf(const DdTable& table, const BoardConditions& conditions) {
     findParContract(conditions, table, result);
     Par par;
     par.score = northSouthScore(result);
-    if (result.score != 0) {
-        std::ostringstream contract;
-        printParContract(contract, result);
-        par.contracts.push_back(contract.str());
+    for (const ParResult& contract : everyParContract(conditions, table, result)) {
+        std::ostringstream text;
+        printParContract(text, contract);
+        par.contracts.push_back(text.str());
     }
     std::ostringstream line;
     line << "Par: ";

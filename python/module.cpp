@@ -170,7 +170,7 @@ PYBIND11_MODULE(_tenace, m) {
 
     py::class_<tenace::Par>(m, "Par", "The par result: perfect bidding by both sides, by duplicate scoring.")
         .def_readonly("score", &tenace::Par::score, "The par score from North-South's side; 0 when passed out.")
-        .def_readonly("contracts", &tenace::Par::contracts, "The par contracts as the par report writes them, e.g. ['4SX-1 E'].")
+        .def_readonly("contracts", &tenace::Par::contracts, "Every par contract as the par report writes them, in auction order, by each declarer who makes the par score in it, e.g. ['4SX-1 E', '4SX-1 W']; empty when passed out.")
         .def("__str__", [](const tenace::Par& par) { return par.line; }, "The par report's line, 'Par: 4SX-1 E. N/S +100'.")
         .def("__repr__", [](const tenace::Par& par) { return "<tenace.Par '" + par.line + "'>"; });
 

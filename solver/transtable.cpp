@@ -13,6 +13,10 @@ constexpr uint64_t heapBytes(uint64_t bytes) {
     return bytes == 0 ? 0 : std::max<uint64_t>(32, (bytes + 8 + 15) & ~uint64_t{15});
 }
 
+// A list grows by half: most lists stay short, and a full table holds more entries the less
+// room its lists keep spare.
+constexpr size_t grownCapacity(size_t capacity) { return capacity + (capacity + 2) / 2; }
+
 }  // namespace
 
 RankEntry RankView::entry(CardSet relevant, uint32_t lower, uint32_t upper) const {
@@ -137,7 +141,7 @@ TranspositionTable::Bucket& TranspositionTable::store(const Position& position, 
     if (bucket->answers.size() == bucket->answers.capacity()) {
         const auto growthFits = [&] {
             const size_t capacity = bucket->answers.capacity();
-            return bytes_ + heapBytes(std::max<size_t>(2 * capacity, 1) * sizeof(StoredAnswer)) -
+            return bytes_ + heapBytes(grownCapacity(capacity) * sizeof(StoredAnswer)) -
                        heapBytes(capacity * sizeof(StoredAnswer)) <=
                    budgetBytes_;
         };
@@ -149,7 +153,7 @@ TranspositionTable::Bucket& TranspositionTable::store(const Position& position, 
             }
         }
         const size_t capacity = bucket->answers.capacity();
-        bucket->answers.reserve(capacity == 0 ? 1 : 2 * capacity);
+        bucket->answers.reserve(grownCapacity(capacity));
         bytes_ += heapBytes(bucket->answers.capacity() * sizeof(StoredAnswer)) -
                   heapBytes(capacity * sizeof(StoredAnswer));
     }

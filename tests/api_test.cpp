@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -57,7 +59,8 @@ TEST(Library, ParByBoardEqualsParByDealerAndVulnerability) {
     EXPECT_EQ(table.toString(), "N --44-\nS --44-\nE 54---\nW 54---");
     const tenace::Par first = tenace::par(table, 1);
     EXPECT_EQ(first.line, "Par: 5HX-1 N. E/W +100");
-    EXPECT_EQ(first.contracts, std::vector<std::string>{"5HX-1 N"});
+    // North and South take as many tricks in hearts and in spades: both declare either.
+    EXPECT_EQ(first.contracts, (std::vector<std::string>{"5HX-1 N", "5HX-1 S", "5SX-1 N", "5SX-1 S"}));
     EXPECT_EQ(first.score, -100);
     // The 16-board cycle: dealer N E S W in turn, vulnerability None NS EW All shifted by one
     // each round of four.
@@ -75,6 +78,84 @@ TEST(Library, ParByBoardEqualsParByDealerAndVulnerability) {
         EXPECT_EQ(tenace::par(table, board + 16).line, byBoard.line);
     }
 }
+
+#ifdef TENACE_BATCH_EXECUTABLE
+// A contract as the par line writes it ("5HX-1 N") read back: its side first, as tenace-batch
+// lists it ("NS 5HX-1"), and whether its declarer takes the tricks its result says.
+struct ListedContract {
+    std::string sideFirst;
+    bool declarerTakesItsTricks;
+};
+
+ListedContract listed(const std::string& contract, const tenace::Table& table) {
+    const size_t blank = contract.rfind(' ');
+    const tenace::Seat declarer = tenace::parseSeat(contract.substr(blank + 1));
+    const tenace::Strain strain = tenace::parseStrain(contract.substr(1, 1));  // "N": no trumps
+    const size_t result = contract.find_first_of("=+-");
+    const int level = contract[0] - '0';
+    const int offset = contract[result] == '=' ? 0 : std::stoi(contract.substr(result, blank - result));
+    const bool northSouth = declarer == tenace::Seat::North || declarer == tenace::Seat::South;
+    return {std::string(northSouth ? "NS " : "EW ") + contract.substr(0, blank),
+            table.tricks(declarer, strain) == level + 6 + offset};
+}
+
+// Every par contract, against tenace-batch's [ParContract] for the same table (given it as the
+// game's [DoubleDummyTricks]): the deals of tables.txt under each board's dealer and
+// vulnerability. tenace-batch names a side, the library each declarer who takes the tricks.
+TEST(Library, ParListsEveryParContractAsTenaceBatchDoes) {
+    const std::vector<KnownTable> known = knownTables("tables.txt", 100);
+    std::string games;
+    for (const KnownTable& deal : known)
+        for (int board = 1; board <= 16; ++board) {
+            std::string digits;
+            for (const tenace::Seat seat : {tenace::Seat::North, tenace::Seat::South, tenace::Seat::East, tenace::Seat::West})
+                for (const tenace::Strain strain : {tenace::Strain::NoTrumps, tenace::Strain::Spades, tenace::Strain::Hearts,
+                                                    tenace::Strain::Diamonds, tenace::Strain::Clubs})
+                    digits += "0123456789abcd"[deal.table.tricks(seat, strain)];
+            games += "[Board \"" + std::to_string(board) + "\"]\n[Deal \"" + deal.deal.toString() +
+                     "\"]\n[DoubleDummyTricks \"" + digits + "\"]\n\n";
+        }
+    const std::string input = testing::TempDir() + "par_contracts.pbn";
+    std::ofstream(input) << games;
+    std::string output;
+    if (FILE* pipe = popen(("'" TENACE_BATCH_EXECUTABLE "' --keep-existing -f pbn '" + input + "'").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0);
+    }
+    std::remove(input.c_str());
+    std::istringstream lines(output);
+    size_t game = 0, several = 0, bothDeclarers = 0;
+    const std::string tag = "[ParContract \"";
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(tag)) continue;
+        ASSERT_LT(game, known.size() * 16);
+        const tenace::Table& table = known[game / 16].table;
+        const int board = static_cast<int>(game % 16) + 1;
+        ++game;
+        const tenace::Par par = tenace::par(table, board);
+        std::string sideFirst;
+        for (size_t i = 0; i < par.contracts.size(); ++i) {
+            const ListedContract contract = listed(par.contracts[i], table);
+            EXPECT_TRUE(contract.declarerTakesItsTricks) << par.contracts[i];
+            if (i > 0 && listed(par.contracts[i - 1], table).sideFirst == contract.sideFirst) {
+                ++bothDeclarers;
+                continue;
+            }
+            sideFirst += (sideFirst.empty() ? "" : "; ") + contract.sideFirst;
+        }
+        SCOPED_TRACE("deal " + std::to_string(game / 16 + 1) + ", board " + std::to_string(board));
+        EXPECT_EQ(tag + (par.contracts.empty() ? "Passed Out" : sideFirst) + "\"]", line);
+        EXPECT_NE(std::find(par.contracts.begin(), par.contracts.end(), par.line.substr(5, par.line.find('.') - 5)),
+                  par.contracts.end()) << par.line;
+        if (sideFirst.find(';') != std::string::npos) ++several;
+    }
+    EXPECT_EQ(game, known.size() * 16);
+    // The data hold boards of several par contracts and of partners who both declare one.
+    EXPECT_GT(several, 0u);
+    EXPECT_GT(bothDeclarers, 0u);
+}
+#endif
 
 TEST(Library, PositionValuesAgreeWithTheTestData) {
     const auto lines = dataLines("positions.txt");

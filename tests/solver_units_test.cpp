@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "solver/bottom_run.h"
 #include "solver/cutoffs.h"
 #include "solver/driver.h"
 #include "solver/sure_tricks.h"
@@ -306,6 +307,32 @@ TEST(TranspositionTableCases, AFullTableDropsItsDeepestEntriesFirst) {
     CardSet found = 0;
     EXPECT_EQ(table.probe(shallow, 1, 3, found), 1);
     EXPECT_EQ(table.entryCount(), 2u);  // the shallow entry and the one stored after the room made
+}
+
+// A proof that reaches into a suit's bottom run, the lowest cards all in one hand, keeps the
+// suit only from the first card above the run; a suit with no card in play goes.
+TEST(BottomRun, ProofsStopAboveTheRun) {
+    // Spades from the top: A(N) K(E) Q(S) J(W) 5(N) 4(N); hearts: 7 6 (W) 5 4 (S) 3 2 (E).
+    Position position;
+    position.loadDeal(dealFromHands("A54..", "K.32..", "Q.54..", "J.76.."), PlayRecord{});
+    struct Case {
+        CardSet proof;
+        CardSet trimmed;
+    };
+    const Case cases[] = {
+        {cardsAtOrAbove(card("S4")), cardsAtOrAbove(card("SJ"))},
+        {cardsAtOrAbove(card("S5")), cardsAtOrAbove(card("SJ"))},
+        {cardsAtOrAbove(card("SJ")), cardsAtOrAbove(card("SJ"))},
+        {cardsAtOrAbove(card("SK")), cardsAtOrAbove(card("SK"))},
+        {cardsAtOrAbove(card("H2")), cardsAtOrAbove(card("H4"))},
+        {cardsAtOrAbove(card("H6")), cardsAtOrAbove(card("H6"))},
+        {cardsAtOrAbove(card("S4")) | cardsAtOrAbove(card("H3")),
+         cardsAtOrAbove(card("SJ")) | cardsAtOrAbove(card("H4"))},
+        {cardsAtOrAbove(card("DQ")) | cardsAtOrAbove(card("SQ")), cardsAtOrAbove(card("SQ"))},
+        {0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trimBottomRuns(position, c.proof), c.trimmed) << std::hex << c.proof;
 }
 
 // Accelerated mode entries hold the seats of each suit's highest cards still to be played, so

@@ -36,6 +36,7 @@ struct Connection {
     bool closeAfterOutput = false;
     bool broken = false;  // the client is gone or took too long: closed at once
     bool headersRead = false;
+    bool large = false;  // its request is past the size of all but large bodies
     size_t served = 0;  // requests answered
     size_t drained = 0;  // bytes dropped while lingering
     Clock::time_point deadline;
@@ -396,7 +397,15 @@ class Reception {
         connection.deadline = Clock::now() + std::chrono::seconds(1);
     }
 
+    // The connection's request no longer counts among the large ones being read.
+    void endLarge(Connection& connection) {
+        if (!connection.large) return;
+        connection.large = false;
+        --largeRequests_;
+    }
+
     void refuse(Connection& connection, int status, const std::string& message) {
+        endLarge(connection);
         connection.input.clear();
         connection.output = refusalText(status, message);
         connection.closeAfterOutput = true;
@@ -427,6 +436,12 @@ class Reception {
         const bool first = connection.input.empty();
         connection.input.append(buffer.data(), static_cast<size_t>(received));
         if (first) connection.deadline = Clock::now() + limits_.headers;
+        if (!connection.large && connection.input.size() > limits_.headerBytes + limits_.bodyBytes) {
+            if (largeRequests_ >= limits_.largeRequests)
+                return refuse(connection, 503, "busy: too many large requests are being sent; try again shortly");
+            connection.large = true;
+            ++largeRequests_;
+        }
         advance(connection);
     }
 
@@ -449,6 +464,7 @@ class Reception {
                 return;
             case RequestFrame::State::complete: break;
         }
+        endLarge(connection);
         connection.input.erase(0, frame.begin);
         connection.state = Connection::State::serving;
         Connection* lent = connections_[connection.socket].release();
@@ -482,6 +498,7 @@ class Reception {
     void drop(Connection& connection) {
         const auto found = connections_.find(connection.socket);
         if (found == connections_.end() || found->second.get() != &connection) return;
+        endLarge(connection);
         if (--perAddress_[connection.address] == 0) perAddress_.erase(connection.address);
         ::close(connection.socket);
         connections_.erase(found);
@@ -496,6 +513,7 @@ class Reception {
     bool stopping_ = false;
     std::map<int, Owned> connections_;  // by socket; null while lent to a worker
     std::map<std::string, size_t> perAddress_;
+    size_t largeRequests_ = 0;  // connections marked large
     std::vector<Connection*> ending_;  // to close once this round's events are handled
     ConnectionWorkers workers_;  // after what their jobs use, so that they end first
     std::thread thread_;

@@ -19,6 +19,9 @@ struct ConnectionLimits {
     // One path whose bodies may be larger than bodyBytes, with its own cap (none when empty).
     std::string_view largeBodyPath{};
     size_t largeBodyBytes = 0;
+    // Requests read at once past the other requests' size (headerBytes + bodyBytes), so that
+    // large bodies together hold a bounded memory; a further one is refused 503.
+    size_t largeRequests = 4;
     std::chrono::milliseconds idle{5000};      // for a request's first byte, then closed quietly
     std::chrono::milliseconds headers{10000};  // from the first byte to the headers' end; 408
     std::chrono::milliseconds body{10000};     // for the whole body; 408

@@ -108,8 +108,11 @@ struct TENACE_API Table {
 // The par result: perfect bidding by both sides, valued by duplicate scoring.
 struct TENACE_API Par {
     int score = 0;                       // from North-South's side; 0 when passed out
-    std::vector<std::string> contracts;  // as the par report writes them: "4SX-1 E"; none when passed out
-    std::string line;                    // the par report's line: "Par: 4SX-1 E. N/S +100"
+    // Every par contract as the par report writes them ("4SX-1 E"), in auction order, each by
+    // each declarer of its side who makes the par score in it (both, when partners take as
+    // many tricks); the line's contract is among them. None when passed out.
+    std::vector<std::string> contracts;
+    std::string line;  // the par report's line, one contract: "Par: 4SX-1 E. N/S +100"
 };
 
 struct CardValue {

@@ -33,7 +33,7 @@ class Par:
         """The par score from North-South's side; 0 when passed out."""
     @property
     def contracts(self) -> list[str]:
-        """The par contracts as the par report writes them, e.g. ['4SX-1 E']."""
+        """Every par contract as the par report writes them, in auction order, by each declarer who makes the par score in it, e.g. ['4SX-1 E', '4SX-1 W']; empty when passed out."""
 
 class Position:
     """The values of a position, counted for the side of the seat to play."""

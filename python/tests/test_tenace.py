@@ -67,7 +67,8 @@ def test_table_and_par_print_as_the_console_tool_does():
     deal = tenace.Deal(SAMPLE)
     table = tenace.solve_table(deal)
     par = tenace.par(table, board=1)
-    assert (par.score, par.contracts) == (-100, ["5HX-1 N"])
+    # North and South take ten tricks in hearts and in spades: each declares either.
+    assert (par.score, par.contracts) == (-100, ["5HX-1 N", "5HX-1 S", "5SX-1 N", "5SX-1 S"])
     hands = {seat: deal.hand(seat) for seat in SEATS}
     console = subprocess.run(
         [os.environ["TENACE_EXECUTABLE"], "-p", "-b1"] + [f"-{seat.lower()}{hands[seat]}" for seat in SEATS],

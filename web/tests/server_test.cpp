@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 #include <thread>
@@ -475,6 +476,59 @@ TEST(WebServerConnections, OneAddressHoldsABoundedNumber) {
         }
         EXPECT_EQ(status, 200);
     }
+    server.stop();
+    serving.join();
+}
+
+// Large bodies being sent at once are bounded: past the bound a further one is refused busy,
+// and the one being read goes on (here to its body deadline).
+TEST(WebServerConnections, LargeBodiesAtOnceAreBounded) {
+    WebService service{ServiceLimits{.solves = 1}};
+    GuardedServer server{ConnectionLimits{.largeBodyPath = "/api/boards",
+                                          .largeBodyBytes = 1 << 20,
+                                          .largeRequests = 1,
+                                          .body = std::chrono::seconds(kSlowdown)}};
+    installRoutes(server, service);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        const std::string head = "POST /api/boards HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                 "\r\nContent-Type: application/json\r\nContent-Length: 500000\r\n\r\n";
+        RawClient first(port), second(port);
+        first.send(head + std::string(150000, ' '));
+        second.send(head + std::string(150000, ' '));
+        std::vector<int> statuses = {statusOf(first.answer()), statusOf(second.answer())};
+        std::sort(statuses.begin(), statuses.end());
+        EXPECT_EQ(statuses, (std::vector<int>{408, 503}));
+    }
+    server.stop();
+    serving.join();
+}
+
+// A burst of requests may start workers up to the bound; those beyond the core end once idle.
+TEST(WebServerConnections, WorkersBeyondTheCoreEndWhenIdle) {
+    WebService service{ServiceLimits{.solves = 1}};
+    GuardedServer server{ConnectionLimits{.workers = 6, .coreWorkers = 1}};
+    installRoutes(server, service);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    {
+        std::vector<std::unique_ptr<RawClient>> burst;
+        for (int i = 0; i < 100; ++i) burst.push_back(std::make_unique<RawClient>(port));
+        for (auto& client : burst)
+            client->send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+        size_t most = 0;
+        for (auto& client : burst) {
+            EXPECT_EQ(statusOf(client->answer()), 200);
+            most = std::max(most, server.workerCount());
+        }
+        EXPECT_LE(most, 6u);
+    }
+    for (int i = 0; i < 200 * kSlowdown && server.workerCount() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(server.workerCount(), 1u);
     server.stop();
     serving.join();
 }
