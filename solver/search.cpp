@@ -20,13 +20,16 @@ namespace {
 // over all moves tried: each move's set, widened to every card above the one played when it
 // holds a card of the move's group (then the group's ranks decided, not just the card's).
 // With `skipProven`, a move that fails for a reason a failed move already proved (see
-// SmallCardsProven) is not tried; its proof is already in the union.
-template <typename TryMove>
-bool firstSuccess(const MoveList& moves, int count, bool skipProven, CardSet& decided,
-                  TryMove tryMove) {
+// SmallCardsProven) is not tried; its proof is already in the union. `orderRest()` runs once
+// the first move has failed, before the second is read: it may reorder the moves after the
+// first.
+template <typename TryMove, typename OrderRest>
+bool firstSuccess(MoveList& moves, int count, bool skipProven, CardSet& decided,
+                  TryMove tryMove, OrderRest orderRest) {
     CardSet failed = 0;
     SmallCardsProven proven;
     for (int i = 0; i < count; ++i) {
+        if (i == 1) orderRest();
         const Card card = moves.moveCards[i];
         const CardSet group = moves.moveGroups[i];
         if (skipProven && proven.covers(group)) continue;
@@ -44,15 +47,15 @@ bool firstSuccess(const MoveList& moves, int count, bool skipProven, CardSet& de
     return false;
 }
 
-// Sorts the moves by their keys, smallest first; equal keys keep the order move generation
-// gave them.
-void sortByKeys(MoveList& moves, int count, std::array<int, kMaxMoves>& keys) {
-    for (int i = 1; i < count; ++i) {
+// Sorts the moves from `first` on by their keys, smallest first; equal keys keep the order
+// they had.
+void sortByKeys(MoveList& moves, int first, int count, std::array<int, kMaxMoves>& keys) {
+    for (int i = first + 1; i < count; ++i) {
         const Card card = moves.moveCards[i];
         const CardSet group = moves.moveGroups[i];
         const int key = keys[i];
         int j = i;
-        for (; j > 0 && keys[j - 1] > key; --j) {
+        for (; j > first && keys[j - 1] > key; --j) {
             moves.moveCards[j] = moves.moveCards[j - 1];
             moves.moveGroups[j] = moves.moveGroups[j - 1];
             keys[j] = keys[j - 1];
@@ -84,9 +87,9 @@ Card putFirst(MoveList& moves, int count, Card card) {
 
 }  // namespace
 
-void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves,
+void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int first,
                                 int count) const {
-    if (count < 2) return;
+    if (count - first < 2) return;
     // A card's rank, a trump counting above every other suit; but a discard of the lowest
     // card of a side suit comes before every other card, the longest suit's first: it keeps
     // the most winners and guards.
@@ -126,7 +129,7 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
         // the highest first.
         return;
     }
-    sortByKeys(moves, count, keys);
+    sortByKeys(moves, first, count, keys);
 }
 
 bool Solver::fourthHandHolds(Seat seat, const TrickState& trick) const {
@@ -241,13 +244,14 @@ int Solver::noTrumpLeadClass(Seat seat, Card card, CardSet group) const {
     return (finesse ? 4 : strong ? 2 : 0) + int(edge);
 }
 
-void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const {
-    if (count < 2) return;
+void Solver::orderLeadMoves(Seat seat, MoveList& moves, int first, int count,
+                            Card known) const {
+    if (count - first < 2) return;
     // The lead that last succeeded in a position of the same list goes first, then the
     // highest scores, within the classes when they count.
     constexpr int kClassStep = 1 << 16;  // above every difference of scores
     std::array<int, kMaxMoves> keys;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const Card card = moves.moveCards[i];
         const CardSet group = moves.moveGroups[i];
         keys[i] = known >= 0 && (group & cardBit(known))
@@ -255,7 +259,7 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) c
                       : -leadScore(seat, card, group) -
                             (leadsByClass ? kClassStep * noTrumpLeadClass(seat, card, group) : 0);
     }
-    sortByKeys(moves, count, keys);
+    sortByKeys(moves, first, count, keys);
 }
 
 int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const {
@@ -349,18 +353,19 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card succ
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
     const bool accelerated = mode == SearchMode::accelerated;
-    // The lead that last refuted a leader of this hand goes first.
+    // The lead that last refuted a leader of this hand goes first; the others are ordered
+    // only if it fails.
     const CutoffKey cutoffKey = accelerated ? leadCutoffKey(position, seat) : 0;
     Card refuter = -1;
     if (accelerated && count > 1) {
-        orderLeadMoves(seat, moves, count, successfulLead);
         refuter = putFirst(moves, count, cutoffs->find(cutoffKey));
+        if (refuter < 0) orderLeadMoves(seat, moves, 0, count, successfulLead);
     }
     const int32_t nextTarget = position.tricksLeft() - target + 1;
     CardSet decided;
     Card succeeded = -1;
     const bool skipProven = accelerated;
-    const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
+    const auto tryLead = [&](Card card, CardSet& child) {
         position.playCard(card, seat);
         TrickState trick;
         trick.openTrick(seat, card);
@@ -368,6 +373,9 @@ bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant, Card succ
         position.unplayCard();
         if (reached) succeeded = card;
         return reached;
+    };
+    const bool ok = firstSuccess(moves, count, skipProven, decided, tryLead, [&] {
+        if (refuter >= 0) orderLeadMoves(seat, moves, 1, count, successfulLead);
     });
     if (ok && accelerated && count > 1 && succeeded != refuter)
         cutoffs->remember(cutoffKey, succeeded);
@@ -448,19 +456,20 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
     MoveList moves;
     const int count = position.followMoves(seat, trick, moves);
     const bool accelerated = mode == SearchMode::accelerated;
-    // The card that last refuted a follower in this situation goes first.
+    // The card that last refuted a follower in this situation goes first; the others are
+    // ordered only if it fails.
     CutoffKey cutoffKey = 0;
     Card refuter = -1;
     if (accelerated && count > 1) {
-        orderFollowerMoves(seat, trick, moves, count);
         cutoffKey = followCutoffKey(position, seat, trick, trumps);
         refuter = putFirst(moves, count, cutoffs->find(cutoffKey));
+        if (refuter < 0) orderFollowerMoves(seat, trick, moves, 0, count);
     }
     const int32_t tricks = position.tricksLeft();
     CardSet decided;
     Card succeeded = -1;
     const bool skipProven = accelerated;
-    const bool ok = firstSuccess(moves, count, skipProven, decided, [&](Card card, CardSet& child) {
+    const auto tryFollow = [&](Card card, CardSet& child) {
         succeeded = card;
         position.playCard(card, seat);
         TrickState after = trick;
@@ -480,6 +489,9 @@ bool Solver::searchFollower(int32_t target, Seat seat, CardSet& relevant,
         }
         position.unplayCard();
         return reached;
+    };
+    const bool ok = firstSuccess(moves, count, skipProven, decided, tryFollow, [&] {
+        if (refuter >= 0) orderFollowerMoves(seat, trick, moves, 1, count);
     });
     if (ok && accelerated && count > 1 && succeeded != refuter)
         cutoffs->remember(cutoffKey, succeeded);

@@ -152,8 +152,9 @@ struct Solver {
     // hand still to play can beat them) come first, the lowest first, then the cards that
     // lose it, the lowest first; but when a card takes the trick only for now, the usual order
     // stands, the highest first. A void hand's discards start with the lowest card of each side
-    // suit, the longest suit first. The moves stay the same.
-    void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int count) const;
+    // suit, the longest suit first. The moves stay the same; only those from `first` on move.
+    void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int first,
+                            int count) const;
     // Second or third hand: whether the side of `seat` surely takes the trick in progress,
     // whatever the opponents still to play do; ORs the cards that decide it into `relevant`
     // and sets `taker` to the hand that takes it.
@@ -170,8 +171,9 @@ struct Solver {
     // every card third hand may play.
     bool fourthHandHolds(Seat seat, const TrickState& trick) const;
     // Accelerated mode: the lead that last succeeded in a position of the same table list
-    // (`known`, or -1) goes first; then the leads by their scores, the highest first.
-    void orderLeadMoves(Seat seat, MoveList& moves, int count, Card known) const;
+    // (`known`, or -1) goes first; then the leads by their scores, the highest first. Only the
+    // moves from `first` on move.
+    void orderLeadMoves(Seat seat, MoveList& moves, int first, int count, Card known) const;
     // How likely the lead of `card` (of the move `group`) is to decide the search quickly:
     // the fewer cards the opponents may play to it, the likelier it wins the trick or sets up
     // the next round, the higher.
