@@ -12,58 +12,11 @@
 
 namespace {
 
-constexpr const char* kSeatNames[] = {"North", "East", "South", "West"};
-
 std::vector<std::string> splitWords(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
     return words;
-}
-
-// Why the four hand texts make no deal, empty when they make one (then `deal` holds it). A hand
-// given as "-" is the 13 cards the other three lack, when it is the only one. The given hands
-// are judged first, each on its own, so that a fault is named in the hand that has it and not in
-// the one filled in from the rest.
-std::string judgeHands(HandTexts hands, Deal& deal) {
-    std::vector<Seat> missing;
-    for (Seat seat = 0; seat < 4; ++seat)
-        if (hands[seat] == "-") missing.push_back(seat);
-    if (missing.size() > 1) {
-        std::string names;
-        for (size_t i = 0; i < missing.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") +
-                     std::string(kSeatNames[missing[i]]);
-        return "the deal leaves out the hands of " + names + " (\"-\"); only one can be filled in";
-    }
-    CardSet held = 0;
-    for (Seat seat = 0; seat < 4; ++seat) {
-        if (hands[seat] == "-") continue;
-        const CardList cards = parseHand(hands[seat]);
-        const std::string who = kSeatNames[seat];
-        if (std::find(cards.begin(), cards.end(), -1) != cards.end())
-            return who + "'s hand \"" + excerpt(hands[seat]) +
-                   "\" is not spades.hearts.diamonds.clubs in rank letters";
-        if (cards.size() != 13)
-            return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
-        for (const Card card : cards) {
-            if (held & cardBit(card))
-                return cardName(card) + " is held twice";
-            held |= cardBit(card);
-        }
-    }
-    if (!missing.empty()) hands[missing[0]] = missingHand(held);
-    return enterHands(hands, deal);
-}
-
-// A deal string of three hands leaves out the fourth, the one before its first seat.
-std::string judgeDealString(const std::string& text, Deal& deal) {
-    HandTexts hands;
-    std::istringstream words(text.size() > 2 ? text.substr(2) : "");
-    int count = 0;
-    for (std::string word; words >> word;) ++count;
-    const std::string refusal = splitDealString(count == 3 ? text + " -" : text, hands);
-    return refusal.empty() ? judgeHands(hands, deal) : refusal;
 }
 
 size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\n\r\f\v"); }
@@ -92,12 +45,12 @@ BatchRecord dealLineRecord(const std::string& line, const std::string& file, int
     if (dealString) {
         std::string text = words[0];
         for (size_t i = 1; i < std::min<size_t>(words.size(), 4); ++i) text += " " + words[i];
-        record.error = judgeDealString(text, record.deal);
+        record.error = readDealString(text, record.deal);
     } else if (words.size() < 4) {
         record.error = "a deal line holds a deal string or the hands of North, East, South and "
                        "West, not " + std::to_string(words.size()) + " words";
     } else {
-        record.error = judgeHands({words[0], words[1], words[2], words[3]}, record.deal);
+        record.error = readHands({words[0], words[1], words[2], words[3]}, record.deal);
     }
     return record;
 }
@@ -125,7 +78,7 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         record.error = game.fault;
         record.line = game.faultLine;
     } else if (const PbnBlock* deal = findTag(game, "Deal")) {
-        record.error = judgeDealString(deal->value, record.deal);
+        record.error = readDealString(deal->value, record.deal);
     } else {
         record.error = "the game has no [Deal] tag";
         if (game.malformedLine > 0) {

@@ -1,5 +1,6 @@
 #include "cli/program.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -40,8 +41,10 @@ void readContract(const OptionMap& options, Deal& deal) {
 }
 
 // The four hand texts as the library's deal; hands that make no deal end the program with the
-// usage text.
+// usage text. The console asks for all four hands: a hand left out as "-", which the library
+// fills in, is no hand here.
 tenace::Deal judgedDeal(const HandTexts& hands) {
+    if (std::find(hands.begin(), hands.end(), kMissingHand) != hands.end()) printUsageAndExit();
     try {
         return tenace::Deal::fromHands(hands[0], hands[1], hands[2], hands[3]);
     } catch (const tenace::InvalidInput&) {

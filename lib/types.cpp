@@ -35,10 +35,8 @@ constexpr std::array<const char*, 4> kSeatNames = {"N", "E", "S", "W"};
 constexpr std::array<const char*, 6> kStrainNames = {"C", "D", "H", "S", "NT", "N"};
 constexpr std::array<const char*, 5> kVulnerabilityNames = {"None", "NS", "EW", "All", "Both"};
 
-Deal dealOfHands(const HandTexts& hands) {
-    ::Deal deal;
-    if (const std::string why = enterHands(hands, deal); !why.empty())
-        throw InvalidInput("bad deal: " + why);
+Deal judgedDeal(const std::string& why, const ::Deal& deal) {
+    if (!why.empty()) throw InvalidInput("bad deal: " + why);
     return DealAccess::publicDeal(deal);
 }
 
@@ -93,15 +91,17 @@ Card Card::parse(std::string_view text) {
 std::string Card::toString() const { return cardName(index_); }
 
 Deal Deal::parse(std::string_view text) {
-    HandTexts hands;
-    if (const std::string why = splitDealString(std::string(text), hands); !why.empty())
-        throw InvalidInput("bad deal: " + why);
-    return dealOfHands(hands);
+    ::Deal deal;
+    const std::string why = readDealString(std::string(text), deal);
+    return judgedDeal(why, deal);
 }
 
 Deal Deal::fromHands(std::string_view north, std::string_view east, std::string_view south,
                      std::string_view west) {
-    return dealOfHands({std::string(north), std::string(east), std::string(south), std::string(west)});
+    ::Deal deal;
+    const std::string why =
+        readHands({std::string(north), std::string(east), std::string(south), std::string(west)}, deal);
+    return judgedDeal(why, deal);
 }
 
 std::string Deal::toString() const { return dealString(DealAccess::solverDeal(*this)); }

@@ -39,27 +39,63 @@ const char* fullSeatName(Seat seat) {
     return kSeatNames[seat];
 }
 
-// A hand in a message: its 13 rank letters and 3 dots, longer text cut.
-constexpr size_t kShownHand = 16;
+namespace {
+
+// Gives the seat the cards of its hand text; returns why they are no 13 cards that nobody holds
+// yet, empty when they are.
+std::string enterHand(Seat seat, const std::string& text, Deal& deal) {
+    const CardList cards = parseHand(text);
+    const std::string who = fullSeatName(seat);
+    for (const Card card : cards)
+        if (card < 0)
+            return who + "'s hand \"" + excerpt(text) +
+                   "\" is not spades.hearts.diamonds.clubs in rank letters";
+    if (cards.size() != 13) return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
+    for (const Card card : cards) {
+        if (deal.holder[card] != kNoSeat) return cardName(card) + " is held twice";
+        deal.holder[card] = seat;
+    }
+    return {};
+}
+
+}  // namespace
 
 std::string enterHands(const HandTexts& hands, Deal& deal) {
     deal.holder.fill(kNoSeat);
-    for (Seat seat = 0; seat < 4; ++seat) {
-        const CardList cards = parseHand(hands[seat]);
-        const std::string who = fullSeatName(seat);
-        for (const Card card : cards)
-            if (card < 0)
-                return who + "'s hand \"" + excerpt(hands[seat], kShownHand) +
-                       "\" is not spades.hearts.diamonds.clubs in rank letters";
-        if (cards.size() != 13)
-            return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
-        for (const Card card : cards) {
-            if (deal.holder[card] != kNoSeat)
-                return cardName(card) + " is held twice";
-            deal.holder[card] = seat;
-        }
-    }
+    for (Seat seat = 0; seat < 4; ++seat)
+        if (std::string why = enterHand(seat, hands[seat], deal); !why.empty()) return why;
     return {};
+}
+
+std::string readHands(const HandTexts& hands, Deal& deal) {
+    std::vector<Seat> missing;
+    for (Seat seat = 0; seat < 4; ++seat)
+        if (hands[seat] == kMissingHand) missing.push_back(seat);
+    if (missing.size() > 1) {
+        std::string names;
+        for (size_t i = 0; i < missing.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") +
+                     std::string(fullSeatName(missing[i]));
+        return "the deal leaves out the hands of " + names + " (\"-\"); only one can be filled in";
+    }
+    deal.holder.fill(kNoSeat);
+    for (Seat seat = 0; seat < 4; ++seat)
+        if (hands[seat] != kMissingHand)
+            if (std::string why = enterHand(seat, hands[seat], deal); !why.empty()) return why;
+    // Three hands of 13 different cards leave 13 for the fourth.
+    if (!missing.empty())
+        for (Seat& holder : deal.holder)
+            if (holder == kNoSeat) holder = missing[0];
+    return {};
+}
+
+std::string readDealString(const std::string& text, Deal& deal) {
+    std::istringstream words(text.size() > 2 ? text.substr(2) : "");
+    int count = 0;
+    for (std::string word; words >> word;) ++count;
+    HandTexts hands;
+    const std::string refusal = splitDealString(count == 3 ? text + " " + kMissingHand : text, hands);
+    return refusal.empty() ? readHands(hands, deal) : refusal;
 }
 
 std::string splitDealString(const std::string& text, HandTexts& hands) {

@@ -28,10 +28,23 @@ using HandTexts = std::array<std::string, 4>;
 // they make one. The deal's other fields are left as they are.
 std::string enterHands(const HandTexts& hands, Deal& deal);
 
+// A hand given as "-": the 13 cards the other three hands lack.
+inline constexpr const char* kMissingHand = "-";
+
+// As enterHands, but one of the hands may be given as "-" and is then filled in from the other
+// three. The given hands are judged first, so that a fault is named in the hand that has it.
+// This is how every front end reads hands.
+std::string readHands(const HandTexts& hands, Deal& deal);
+
 // Splits a deal string "N:h h h h" (the letter names the seat of the first hand, the hands
 // follow clockwise, separated by blanks) into hand texts by seat; returns why it is not one,
 // empty when it is. The hands themselves are judged by enterHands.
 std::string splitDealString(const std::string& text, HandTexts& hands);
+
+// Reads a deal string into `deal` as readHands reads hands; a deal string of three hands leaves
+// out the fourth, the one before its first seat. Returns why it is no deal, empty when it is one.
+// This is how every front end reads deal strings.
+std::string readDealString(const std::string& text, Deal& deal);
 
 // The seat's name: "North", "East", "South" or "West".
 const char* fullSeatName(Seat seat);

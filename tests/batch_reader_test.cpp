@@ -9,6 +9,7 @@
 #include "batch/reader.h"
 #include "batch_records.h"
 #include "model/notation.h"
+#include "tenace/types.h"
 
 namespace {
 
@@ -189,6 +190,59 @@ TEST(DealLines, DealStringsHandsBoardsAndRefusals) {
         EXPECT_EQ(record.conditions.dealer, boardDealer(c.board)) << c.line;
         EXPECT_EQ(record.conditions.vulnerable[1], boardVulnerable(c.board, 1)) << c.line;
     }
+}
+
+// One reading of deal strings: tenace-batch's PBN [Deal] tags and deal lines and the library's
+// Deal::parse accept the same strings as the same deal, and refuse the same with the same reason.
+TEST(DealText, TheBatchReaderAndTheLibraryReadDealStringsAlike) {
+    const struct {
+        std::string text;
+        std::string refusal;  // empty: the sample deal
+    } cases[] = {
+        {kDeal, ""},
+        {"e:T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 KQ76.642.T86.764", ""},
+        {"N:kq76.642.t86.764 t.j95.a952.akjt5 aj94.akq873.j3.3 8532.t.kq74.q982", ""},
+        // One hand left out, as "-" or by giving three, holds the cards the others lack.
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 -", ""},
+        {"W:- KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", ""},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", ""},
+        {"E:T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982", ""},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5", "a deal string holds four hands, this one 2"},
+        {"N:KQ76.642.T86.764 - AJ94.AKQ873.J3.3 -",
+         "the deal leaves out the hands of East and West (\"-\"); only one can be filled in"},
+        {"X:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+         "a deal string starts with N:, E:, S: or W:"},
+        // The given hands are judged before the missing one is filled in from them.
+        {"N:KQ76.642.T86.76 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", "North holds 12 cards, not 13"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 - 8532.T.KQ74.Q98A", "CA is held twice"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q98X",
+         "West's hand \"8532.T.KQ74.Q98X\" is not spades.hearts.diamonds.clubs in rank letters"},
+        {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982.",
+         "West's hand \"8532.T.KQ74.Q982.\" is not spades.hearts.diamonds.clubs in rank letters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<BatchRecord> fromPbn = readAll("[Board \"1\"]\n[Deal \"" + c.text + "\"]\n");
+        const std::vector<BatchRecord> fromLine = readAll(c.text + "\n");
+        ASSERT_EQ(fromPbn.size(), 1u);
+        ASSERT_EQ(fromLine.size(), 1u);
+        EXPECT_EQ(fromPbn[0].error, c.refusal);
+        EXPECT_EQ(fromLine[0].error, c.refusal);
+        try {
+            const tenace::Deal deal = tenace::Deal::parse(c.text);
+            EXPECT_EQ(c.refusal, "");
+            EXPECT_EQ(deal.toString(), kDeal);
+            EXPECT_EQ(dealString(fromPbn[0].deal), kDeal);
+            EXPECT_EQ(dealString(fromLine[0].deal), kDeal);
+        } catch (const tenace::InvalidInput& refusal) {
+            EXPECT_EQ(refusal.what(), "bad deal: " + c.refusal);
+        }
+    }
+    // Four hands, one of them "-", alike.
+    const tenace::Deal fromHands = tenace::Deal::fromHands(
+        "KQ76.642.T86.764", "-", "AJ94.AKQ873.J3.3", "8532.T.KQ74.Q982");
+    EXPECT_EQ(fromHands.toString(), kDeal);
+    EXPECT_EQ(dealString(readAll("KQ76.642.T86.764 - AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\n")[0].deal), kDeal);
 }
 
 TEST(DealLines, CommentsAndBlankLinesAreSkippedAndRecordsNumbered) {

@@ -73,8 +73,11 @@ class TENACE_API Deal {
   public:
     // A PBN deal string: "N:" (or "E:", "S:", "W:", the seat of the first hand), then four
     // hands clockwise, separated by blanks, each spades.hearts.diamonds.clubs in rank letters.
-    // A string that is no full deal throws InvalidInput ("bad deal: ...").
+    // One hand may be left out, as "-" or by giving only three (the fourth is the one before
+    // the first seat); it holds the 13 cards the others lack. tenace-batch reads deals alike.
+    // A string that is no deal throws InvalidInput ("bad deal: ...").
     static Deal parse(std::string_view text);
+    // The four hands, one of which may be "-", as parse reads them.
     static Deal fromHands(std::string_view north, std::string_view east, std::string_view south,
                           std::string_view west);
 

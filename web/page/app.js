@@ -53,6 +53,8 @@ let typed = '';      // keys typed outside the input fields, towards a card
 let loadedBoards = [];
 let reviewAvailable = false;  // whether the server reviews played deals
 let setAside = null;  // a line that did not stand with new trumps or declarer, with the old ones
+let keptLink = null;  // a link refused in part or whole, kept in the address until the next move
+let addressTrick = null;  // the deal and trick of the history entry shown
 
 // ---- Messages -----------------------------------------------------------------------------
 
@@ -238,6 +240,41 @@ const resultWords = (tricks) => {
   const over = tricks - 6 - Number(state.level);
   return over >= 0 ? `makes${over ? ' +' + over : ''}` : `down ${-over}`;
 };
+
+// The duplicate score of a contract (`doubled` 0, 1 or 2 times) that took `tricks`, for the
+// declarer's side.
+function contractScore(level, strain, doubled, vulnerable, tricks) {
+  const over = tricks - 6 - level;
+  const factor = 2 ** doubled;
+  if (over < 0) {
+    const down = -over;
+    if (!doubled) return -down * (vulnerable ? 100 : 50);
+    // Doubled: 100, 200, 200, then 300 a trick not vulnerable; 200, then 300 a trick vulnerable.
+    let penalty = 0;
+    for (let trick = 1; trick <= down; ++trick)
+      penalty += vulnerable ? (trick === 1 ? 200 : 300) : trick === 1 ? 100 : trick <= 3 ? 200 : 300;
+    return -penalty * (factor / 2);
+  }
+  const perTrick = strain === 'C' || strain === 'D' ? 20 : 30;
+  const points = (level * perTrick + (strain === 'N' ? 10 : 0)) * factor;
+  let score = points + (points >= 100 ? (vulnerable ? 500 : 300) : 50);
+  if (level === 6) score += vulnerable ? 750 : 500;
+  if (level === 7) score += vulnerable ? 1500 : 1000;
+  score += doubled * 50;
+  score += over * (doubled ? (vulnerable ? 200 : 100) * (factor / 2) : perTrick);
+  return score;
+}
+
+// The declarer's score for `tricks` under the board's vulnerability: "+620", "−200".
+function scoreText(tricks) {
+  const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
+  const score = contractScore(Number(state.level), state.trumps, DOUBLINGS.indexOf(state.doubled),
+                              vulnerable === 'Both' || vulnerable === sideOf(state.declarer), tricks);
+  return score >= 0 ? `+${score}` : `−${-score}`;
+}
+
+// The result of the contract with its score: "makes +1, +650".
+const resultAndScore = (tricks) => `${resultWords(tricks)}, ${scoreText(tricks)}`;
 
 // A value as its badge, its accessible words and its title's words.
 function describe(value, pos) {
@@ -445,7 +482,7 @@ function statusText(pos) {
   if (pos.seatToPlay === null) {
     const tricks = pos.won[sideOf(state.declarer)];
     return `The deal is over: N/S ${pos.won.NS}, E/W ${pos.won.EW} tricks` +
-      (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultWords(tricks)}.` : '.');
+      (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultAndScore(tricks)}.` : '.');
   }
   const seat = SEAT_NAMES[pos.seatToPlay];
   if (state.failed) return `${seat} to play. No values: ${state.failed}`;
@@ -456,7 +493,7 @@ function statusText(pos) {
   let text = `${seat} to play: ${sideName(side)} take ${rangeText(tricksOf(state.overall, pos, null))} ` +
     `of the ${pos.tricksLeft} tricks left; declarer's side ${rangeText(tricks)} in all`;
   if (state.level && tricks[0] === tricks[1])
-    text += `, ${contractText()} ${resultWords(tricks[0])}`;
+    text += `, ${contractText()} ${resultAndScore(tricks[0])}`;
   text += state.settled ? '.' : ' (solving)';
   const last = reviewedCards()[state.at - 1];
   if (last) text += ` ${SEAT_NAMES[last.seat]}'s ${cardWords(last.card)} ` +
@@ -563,6 +600,10 @@ function drawReview(reviewed, claim) {
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
     ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
     (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');
+  const played = claim ? claim.tricks : reviewed.length === 52 ? reviewed[51].declarer_tricks : null;
+  if (state.level && played !== null)
+    $('review-start').textContent += ` ${contractText()} by ${SEAT_NAMES[state.declarer]}: played, ` +
+      `${resultAndScore(played)}; double dummy from the start, ${resultAndScore(state.review.start)}.`;
   const costly = $('costly');
   costly.replaceChildren();
   const declarerSide = sideOf(state.declarer);
@@ -676,7 +717,21 @@ function render() {
     const first = document.querySelector('#felt button.card.playable');
     (first || $('felt')).focus({ preventScroll: true });
   }
-  if (location.hash !== fragment()) history.replaceState(null, '', fragment());
+  updateAddress();
+}
+
+// The address follows the position: one entry of the browser's history a trick, so that Back
+// and Forward step through the play; a refused link stays as it came until the next move.
+function updateAddress() {
+  const text = fragment();
+  const trick = `${state.deal} ${Math.floor(state.at / 4)}`;
+  if (location.hash === keptLink || location.hash === text) {
+    addressTrick = trick;
+    return;
+  }
+  if (addressTrick !== null && addressTrick !== trick) history.pushState(null, '', text);
+  else history.replaceState(null, '', text);
+  addressTrick = trick;
 }
 
 // ---- Solving ------------------------------------------------------------------------------
@@ -797,6 +852,7 @@ async function solveShown(attempt) {
 
 // A move through the play; what was said about the position before it is done with.
 function goTo(at) {
+  keptLink = null;
   state.at = Math.max(0, Math.min(at, state.line.length));
   showNotice('');
   $('link-box').hidden = true;
@@ -853,6 +909,7 @@ function keepLine(change, before, what) {
 // A new deal on the table with its settings; `play` is a line of cards to keep as far as it
 // stands, `at` how many of them are played.
 function setDeal(dealt, settings, line = [], at = 0, origin = 'the play') {
+  keptLink = null;
   Object.assign(state, { deal: dealt.deal, hands: dealt.hands, line, at }, settings);
   $('deal-text').value = dealt.deal;
   $('trumps').value = state.trumps;
@@ -908,29 +965,59 @@ function boardNumber() {
 
 // ---- Shared links -------------------------------------------------------------------------
 
-// Opens the position of the address's fragment; false when it names no deal.
-function openFragment() {
+// The fields of the address's fragment.
+function fragmentFields() {
   const fields = {};
   for (const pair of location.hash.slice(1).split('&')) {
     const at = pair.indexOf('=');
     if (at > 0) fields[pair.slice(0, at)] = decodeURIComponent(pair.slice(at + 1).replace(/\+/g, ' '));
   }
+  return fields;
+}
+
+// Opens the position of the address's fragment; false when it names no deal or its deal is
+// refused. A field the page cannot take is said, and the address is kept as it came until the
+// next move.
+function openFragment() {
+  const fields = fragmentFields();
   if (!fields.deal) return false;
   const dealt = dealOfText(fields.deal);
   if (dealt.error) {
-    showError('The link\'s deal is refused: ' + dealt.error);
+    showNotice('The link\'s deal is refused: ' + dealt.error);
     return false;
   }
-  const pick = (value, allowed, fallback) => (value && allowed.includes(value.toUpperCase()) ? value.toUpperCase() : fallback);
+  const refused = [];
+  const pick = (name, allowed, fallback) => {
+    const value = fields[name];
+    if (value === undefined || value === '') return fallback;
+    if (allowed.includes(value.toUpperCase())) return value.toUpperCase();
+    refused.push(`${name}=${value} (one of ${allowed.join(', ')})`);
+    return fallback;
+  };
   const line = (fields.play || '').split(',').filter((text) => text.trim()).map((text) => cardOfText(text) || text);
-  const board = Math.trunc(Number(fields.board));
-  setDeal(dealt, {
-    trumps: pick(fields.trumps, ['S', 'H', 'D', 'C', 'N'], 'S'),
-    declarer: pick(fields.declarer, SEATS, 'S'),
-    level: pick(fields.level, ['1', '2', '3', '4', '5', '6', '7'], ''),
-    doubled: pick(fields.doubled, ['X', 'XX'], ''),
+  const board = fields.board === undefined ? 1 : Math.trunc(Number(fields.board));
+  if (!(Number.isFinite(board) && board >= 1)) refused.push(`board=${fields.board} (a board number from 1)`);
+  const settings = {
+    trumps: pick('trumps', ['S', 'H', 'D', 'C', 'N'], 'S'),
+    declarer: pick('declarer', SEATS, 'S'),
+    level: pick('level', ['1', '2', '3', '4', '5', '6', '7'], ''),
+    doubled: pick('doubled', ['X', 'XX'], ''),
     board: Number.isFinite(board) && board >= 1 ? board : 1, dealer: null, vulnerable: null, players: {},
-  }, line, line.length, 'The link\'s play');
+  };
+  // A move through the play of the deal on the table (Back and Forward) keeps the line to redo.
+  const same = state.deal === dealt.deal && state.trumps === settings.trumps && state.declarer === settings.declarer;
+  if (same && !refused.length && line.every((card, i) => state.line[i] === card)) {
+    Object.assign(state, { level: settings.level, doubled: settings.doubled, board: settings.board });
+    goTo(line.length);
+    return true;
+  }
+  const link = location.hash;
+  setDeal(dealt, settings, line, line.length, 'The link\'s play');
+  if (refused.length) {
+    showNotice(`The link's ${listed(refused)} ${refused.length > 1 ? 'are' : 'is'} refused; the rest is shown.`);
+    keptLink = link;
+    history.replaceState(null, '', link);
+  }
   return true;
 }
 
@@ -1203,11 +1290,20 @@ function start() {
   $('review-button').addEventListener('click', reviewLine);
   document.addEventListener('keydown', onKey);
   window.addEventListener('hashchange', () => {
-    if (location.hash !== fragment()) openFragment();
+    if (location.hash !== fragment() && location.hash !== keptLink) openFragment();
   });
-  if (!openFragment())
+  const link = location.hash;
+  if (!openFragment()) {
+    const refusal = $('notice').textContent;
     setDeal(dealOfText(SAMPLE.deal), { trumps: SAMPLE.trumps, declarer: SAMPLE.declarer, level: '',
                                        doubled: '', board: 1, dealer: null, vulnerable: null, players: {} });
+    // A refused link stays in the address, and its refusal on the page, with the sample deal.
+    if (link.length > 1) {
+      keptLink = link;
+      history.replaceState(null, '', link);
+      showNotice(refusal);
+    }
+  }
   probeReview();
 }
 

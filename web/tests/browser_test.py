@@ -395,6 +395,34 @@ try:
         find("#copy-link").click()
         check("play=" + ",".join(p_cards[:4]) in find("#link-box").get_attribute("value"), "copy link gives the position")
 
+        # Back and Forward step through the play, one history entry a trick (each at the last
+        # position shown in it), and keep the line to redo.
+        open_link(link(p_deal, p_trumps, p_declarer, p_cards[:8]))
+        find("#deal-start").click()
+        settled()
+        for _ in range(5):
+            find("#redo").click()
+        settled()
+        steps = []
+        for step in (browser.back, browser.back, browser.forward, browser.forward):
+            step()
+            settled()
+            steps.append(cards_played())
+        check(steps == [3, 8, 3, 5] and len(cards_shown("#history .played")) == 8,
+              "Back, Back, Forward, Forward: %s cards played, %d in the line" % (steps, len(cards_shown("#history .played"))))
+
+        # A link with a field the page cannot take says so, shows the rest and keeps the address;
+        # a link whose deal is refused says why and keeps the address too.
+        bad_field = link(p_deal, p_trumps, p_declarer, p_cards[:4]).replace("&board=1", "&board=1&level=9")
+        open_link(bad_field)
+        check("level=9" in notice_text() and cards_played() == 4 and browser.current_url.endswith(bad_field),
+              "a bad field: %r, %s" % (notice_text(), browser.current_url))
+        bad_deal = link(p_deal[:-3], p_trumps, p_declarer)
+        open_link(bad_deal)
+        check("deal is refused" in notice_text() and browser.current_url.endswith(bad_deal),
+              "a bad deal: %r, %s" % (notice_text(), browser.current_url))
+        open_link(link(p_deal, p_trumps, p_declarer, p_cards))
+
         # Six quick clicks at one place on Redo play six cards: nothing moves under the pointer
         # while the status changes. The values are those after the sixth.
         find("#deal-start").click()
@@ -484,7 +512,15 @@ try:
         Select(find("#values-view")).select_by_value("result")
         results = [t for t in badges().values() if t]
         check(results and all(re.fullmatch(r"=|\+\d+|−\d+", t) for t in results), "result badges %s" % results)
-        check(re.search(r"3.* (makes|down)", find("#status").text), "the status gives the result: %r" % find("#status").text)
+        check(re.search(r"3.* (makes|down)[^,]*, [+−]\d+", find("#status").text),
+              "the status gives the result and its score: %r" % find("#status").text)
+        # Scores as the laws of duplicate give them: level, strain, doubled, vulnerable, tricks.
+        for args, score in (((4, "H", 0, False, 10), 420), ((4, "H", 0, True, 10), 620), ((3, "N", 0, False, 9), 400),
+                            ((3, "N", 1, True, 9), 750), ((1, "C", 1, False, 8), 240), ((2, "S", 1, False, 8), 470),
+                            ((4, "S", 0, True, 8), -200), ((3, "N", 1, False, 5), -800), ((6, "N", 0, True, 12), 1440),
+                            ((7, "D", 2, True, 13), 2660), ((2, "H", 2, True, 5), -1600), ((1, "N", 2, False, 9), 960)):
+            got = script("contractScore(...arguments)", *args)
+            check(got == score, "the score of %s: %d, expected %d" % (args, got, score))
         Select(find("#values-view")).select_by_value("declarer")
         check(find(".hand[data-seat=%s]" % p_declarer).get_attribute("data-place") == "bottom", "the declarer sits at the bottom")
         Select(find("#bottom-seat")).select_by_value("E")
@@ -685,6 +721,9 @@ try:
                       "%s board %d: the play %s" % (name, record["board"], cards_shown("#history .played")))
                 check([tuple(m) for m in costly_marks(browser)] == expected,
                       "%s board %d: costly cards %s, tenace-batch %s" % (name, record["board"], costly_marks(browser), expected))
+                if index == 0:
+                    check("played, makes, +730; double dummy from the start, makes +2, +1130" in find("#review-start").text,
+                          "%s: the review's scores %r" % (name, find("#review-start").text))
                 if review.get("claim"):
                     check("claim of %d tricks against %d" % (review["claim"]["tricks"], review["claim"]["declarer_tricks"])
                           in find("#review-start").text, "%s: the claim %r" % (name, find("#review-start").text))

@@ -108,7 +108,7 @@ inline std::vector<BadRequest> badPositionRequests() {
         {"a long bad hand, shown in short",
          "{\"deal\":\"N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 " + std::string(60, 'x') +
              "\",\"trumps\":\"S\",\"declarer\":\"W\"}",
-         "bad deal: West's hand \"xxxxxxxxxxxxxxxx...\" is not spades.hearts.diamonds.clubs in rank "
+         "bad deal: West's hand \"" + std::string(40, 'x') + "...\" is not spades.hearts.diamonds.clubs in rank "
          "letters"},
         {"hands without west",
          "{\"hands\":{\"north\":\"95.K932.KJ52.KT4\",\"east\":\"AJT62.A8.AQ3.A86\","
