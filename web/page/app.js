@@ -1172,12 +1172,22 @@ async function showTable() {
       row.append(head);
       reply.tricks[seat].forEach((tricks, strain) => {
         const cell = row.insertCell();
-        cell.textContent = tricks;
-        cell.dataset.cell = seat + 'CDHSN'[strain];
-        if (tricks >= 7) {
-          cell.className = 'makes';
-          cell.title = `${SEAT_NAMES[seat]} makes ${tricks - 6}${SYMBOLS['CDHSN'[strain]]}`;
-        }
+        const trumps = 'CDHSN'[strain];
+        const level = Math.max(1, tricks - 6);
+        cell.dataset.cell = seat + trumps;
+        if (tricks >= 7) cell.className = 'makes';
+        // A click on a cell plays its contract: the level its tricks make (1 when none).
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = tricks;
+        button.title = `Play ${level}${SYMBOLS[trumps]} by ${SEAT_NAMES[seat]}: ${tricks} tricks double dummy`;
+        button.addEventListener('click', () => {
+          for (const [id, value] of [['level', String(level)], ['trumps', trumps], ['declarer', seat]]) {
+            $(id).value = value;
+            $(id).dispatchEvent(new Event('change'));
+          }
+        });
+        cell.append(button);
       });
     }
     $('dd-table').hidden = false;

@@ -336,6 +336,20 @@ try:
             check(levels == rows[seat], "table row %s: %s, console %s" % (seat, levels, rows[seat]))
         par_text = find("#par").text
         check(par_text.endswith(console[4]), "par line %r, console %r" % (par_text, console[4]))
+        # A click on a cell plays its contract: North in spades, at the level its tricks make.
+        north_spades = int(find("td[data-cell=NS]").text)
+        find("td[data-cell=NS] button").click()
+        settled()
+        console_overall, _ = console_last_values(hands, "S", "N", [])
+        check(find("#level").get_attribute("value") == str(max(1, north_spades - 6)) and
+              find("#trumps").get_attribute("value") == "S" and find("#declarer").get_attribute("value") == "N"
+              and overall() == console_overall and 13 - overall() == north_spades,
+              "a cell sets its contract: %s" % find("#contract").text)
+        Select(find("#level")).select_by_value("")
+        Select(find("#trumps")).select_by_value(trumps)
+        Select(find("#declarer")).select_by_value(declarer)
+        settled()
+        check(raw_values() == lead_values, "the contract back: %s" % raw_values())
 
         # A bad deal is refused, saying why, and the deal on the table stays; new trumps then
         # apply to the deal on the table, not to the refused one in the field.
