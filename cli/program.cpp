@@ -1,6 +1,5 @@
 #include "cli/program.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -41,15 +40,12 @@ void readContract(const OptionMap& options, Deal& deal) {
 }
 
 // The four hand texts as the library's deal; hands that make no deal end the program with the
-// usage text. The console asks for all four hands: a hand left out as "-", which the library
-// fills in, is no hand here.
+// usage text. The console takes four hands in rank letters, as its usage says: not the
+// library's wider reading, which also fills in a hand given as "-" and reads "10" as a ten.
 tenace::Deal judgedDeal(const HandTexts& hands) {
-    if (std::find(hands.begin(), hands.end(), kMissingHand) != hands.end()) printUsageAndExit();
-    try {
-        return tenace::Deal::fromHands(hands[0], hands[1], hands[2], hands[3]);
-    } catch (const tenace::InvalidInput&) {
-        printUsageAndExit();
-    }
+    Deal strict;
+    if (!enterHands(hands, strict).empty()) printUsageAndExit();
+    return tenace::Deal::fromHands(hands[0], hands[1], hands[2], hands[3]);
 }
 
 // The solver's deal of the same hands; the declarer and trumps are set later.

@@ -41,10 +41,9 @@ const char* fullSeatName(Seat seat) {
 
 namespace {
 
-// Gives the seat the cards of its hand text; returns why they are no 13 cards that nobody holds
-// yet, empty when they are.
-std::string enterHand(Seat seat, const std::string& text, Deal& deal) {
-    const CardList cards = parseHand(text);
+// Gives the seat the cards of `cards`, its hand text `text` read; returns why they are no 13
+// cards that nobody holds yet, empty when they are.
+std::string enterHand(Seat seat, const CardList& cards, const std::string& text, Deal& deal) {
     const std::string who = fullSeatName(seat);
     for (const Card card : cards)
         if (card < 0)
@@ -63,8 +62,20 @@ std::string enterHand(Seat seat, const std::string& text, Deal& deal) {
 std::string enterHands(const HandTexts& hands, Deal& deal) {
     deal.holder.fill(kNoSeat);
     for (Seat seat = 0; seat < 4; ++seat)
-        if (std::string why = enterHand(seat, hands[seat], deal); !why.empty()) return why;
+        if (std::string why = enterHand(seat, parseHand(hands[seat]), hands[seat], deal); !why.empty())
+            return why;
     return {};
+}
+
+// The hand text with each "10" read as the ten.
+std::string tensAsT(const std::string& text) {
+    std::string read;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool ten = text[i] == '1' && i + 1 < text.size() && text[i + 1] == '0';
+        read += ten ? 'T' : text[i];
+        i += ten;
+    }
+    return read;
 }
 
 std::string readHands(const HandTexts& hands, Deal& deal) {
@@ -81,7 +92,9 @@ std::string readHands(const HandTexts& hands, Deal& deal) {
     deal.holder.fill(kNoSeat);
     for (Seat seat = 0; seat < 4; ++seat)
         if (hands[seat] != kMissingHand)
-            if (std::string why = enterHand(seat, hands[seat], deal); !why.empty()) return why;
+            if (std::string why = enterHand(seat, parseHand(tensAsT(hands[seat])), hands[seat], deal);
+                !why.empty())
+                return why;
     // Three hands of 13 different cards leave 13 for the fourth.
     if (!missing.empty())
         for (Seat& holder : deal.holder)

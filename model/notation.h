@@ -31,8 +31,8 @@ std::string enterHands(const HandTexts& hands, Deal& deal);
 // A hand given as "-": the 13 cards the other three hands lack.
 inline constexpr const char* kMissingHand = "-";
 
-// As enterHands, but one of the hands may be given as "-" and is then filled in from the other
-// three. The given hands are judged first, so that a fault is named in the hand that has it.
+// As enterHands, but a ten may also be written "10", and one of the hands may be given as "-"
+// and is then filled in from the other three. The given hands are judged first, so that a fault is named in the hand that has it.
 // This is how every front end reads hands.
 std::string readHands(const HandTexts& hands, Deal& deal);
 

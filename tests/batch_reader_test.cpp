@@ -202,6 +202,9 @@ TEST(DealText, TheBatchReaderAndTheLibraryReadDealStringsAlike) {
         {kDeal, ""},
         {"e:T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982 KQ76.642.T86.764", ""},
         {"N:kq76.642.t86.764 t.j95.a952.akjt5 aj94.akq873.j3.3 8532.t.kq74.q982", ""},
+        {"N:KQ76.642.1086.764 10.J95.A952.AKJ105 AJ94.AKQ873.J3.3 8532.10.KQ74.Q982", ""},
+        {"N:KQ76.642.1086.764 1.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+         "East's hand \"1.J95.A952.AKJT5\" is not spades.hearts.diamonds.clubs in rank letters"},
         // One hand left out, as "-" or by giving three, holds the cards the others lack.
         {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 -", ""},
         {"W:- KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3", ""},

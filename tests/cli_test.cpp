@@ -240,6 +240,9 @@ TEST(Program, JudgesHandsAfterAllFourAreRead) {
         {withSouth("AJ94.AKQ873.J3..3"), false},
         {withSouth("AJ94.AKQ873.JJ.3"), false},
         {withSouth("AJ94.AKQ873.J3.7"), false},
+        // The library fills in a hand given as "-" and reads "10" as a ten; the console does not.
+        {withSouth("-"), false},
+        {{"KQ76.642.1086.764", "T.J95.A952.AKJT5", "AJ94.AKQ873.J3.3", "8532.T.KQ74.Q982"}, false},
         {{"KQ76.642.T86.763", "T.J95.A952.AKJT5", "AJ94.AKQ873.J3.4", "8532.T.KQ74.Q982"}, true},
         {{"KQ76.642.T86.764", "T.J95.A952.AKJT5", "AJ94.AKQ873.J3.3", "8532.T.KQ74.Q983"}, false},
     };
