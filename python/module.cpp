@@ -11,6 +11,7 @@
 #include <exception>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -191,9 +192,28 @@ py::dict reviewDict(const tenace::PlayReview& review) {
     return object;
 }
 
-tenace::Deal dealOf(const py::handle& item) {
+std::string typeName(const py::handle& value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+
+// The deal `deals[index]` stands for; anything but a Deal or a deal string raises TypeError.
+tenace::Deal dealOf(const py::handle& item, size_t index) {
     if (py::isinstance<py::str>(item)) return tenace::Deal::parse(item.cast<std::string>());
+    if (!py::isinstance<tenace::Deal>(item))
+        throw py::type_error("deals[" + std::to_string(index) + "] must be a Deal or a deal string, not " +
+                             typeName(item));
     return item.cast<tenace::Deal>();
+}
+
+// The board number given to par, or none: an int beyond the library's range raises ValueError,
+// anything but an int TypeError, neither of them printing the arguments.
+std::optional<int> boardOf(const py::object& board) {
+    if (board.is_none()) return std::nullopt;
+    if (!py::isinstance<py::int_>(board))
+        throw py::type_error("board must be an int, not " + typeName(board));
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(board.ptr(), &overflow);
+    if (overflow != 0 || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        throw py::value_error("board " + py::repr(board).cast<std::string>() + " is out of range");
+    return static_cast<int>(number);
 }
 
 // A game whose values are being solved refuses other calls until the solve ends.
@@ -309,7 +329,7 @@ PYBIND11_MODULE(_tenace, m) {
     m.def("solve_tables",
           [](const py::iterable& items, int threads, const std::optional<py::function>& progress) {
               std::vector<tenace::Deal> deals;
-              for (const py::handle item : items) deals.push_back(dealOf(item));
+              for (const py::handle item : items) deals.push_back(dealOf(item, deals.size()));
               std::atomic<size_t> done{0};
               size_t reported = 0;
               const auto report = [&] {
@@ -331,8 +351,9 @@ PYBIND11_MODULE(_tenace, m) {
           "deals are done.");
 
     m.def("par",
-          [](const tenace::Table& table, std::optional<int> board, std::optional<std::string> dealer,
+          [](const tenace::Table& table, const py::object& boardNumber, std::optional<std::string> dealer,
              std::optional<std::string> vulnerable) {
+              const std::optional<int> board = boardOf(boardNumber);
               if (board && (dealer || vulnerable))
                   throw tenace::InvalidInput("give either board or dealer and vulnerable, not both");
               if (!dealer && !vulnerable) return tenace::par(table, board.value_or(1));

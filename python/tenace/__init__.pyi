@@ -60,7 +60,8 @@ def solve_table(deal: Deal) -> Table:
 
 def solve_tables(deals: Iterable[Union[Deal, str]], threads: int = 0, *,
                  progress: Optional[Callable[[int, int], object]] = None) -> list[Table]:
-    """The tables of the deals in their order, on `threads` threads (0: every core).
+    """The tables of the deals in their order, on `threads` threads (0: every core); an item
+    that is neither a Deal nor a string raises TypeError naming its index.
 
     Releases the GIL; Ctrl-C interrupts it. `progress(done, total)` is called on the calling
     thread as deals are done."""

@@ -284,3 +284,16 @@ def test_a_bad_pickled_state_raises_value_error(state, message):
     with pytest.raises(ValueError) as refusal:
         table.__setstate__(state)
     assert str(refusal.value) == message
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda table: tenace.solve_tables([SAMPLE, 5]), TypeError, "deals[1] must be a Deal or a deal string, not int"),
+    (lambda table: tenace.solve_tables(iter([tenace.Deal(SAMPLE), SAMPLE, None])), TypeError,
+     "deals[2] must be a Deal or a deal string, not NoneType"),
+    (lambda table: tenace.par(table, 2**40), ValueError, "board 1099511627776 is out of range"),
+    (lambda table: tenace.par(table, "3"), TypeError, "board must be an int, not str"),
+])
+def test_bad_arguments_are_named_without_the_other_arguments(call, error, message):
+    with pytest.raises(error) as refusal:
+        call(tenace.solve_table(tenace.Deal(SAMPLE)))
+    assert str(refusal.value) == message
