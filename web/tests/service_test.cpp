@@ -195,6 +195,9 @@ TEST(WebLimits, SolvesPastTheTimeLimitAreStopped) {
     const json hands = {{"north", w[0]}, {"east", w[1]}, {"south", w[2]}, {"west", w[3]}};
     const std::string position = json{{"hands", hands}, {"trumps", "N"}, {"declarer", "S"}}.dump();
     const std::string table = json{{"hands", hands}}.dump();
+    // The next request, a position one trick from the end, is answered well within the limit
+    // however busy the machine.
+    const std::string lastTrick = positionRequest(words(dataLines("positions.txt").at(34))).dump();
     for (const auto& [what, solve] : std::vector<std::pair<std::string, std::function<Reply()>>>{
              {"solve", [&] { return service.solvePosition(position); }},
              {"table", [&] { return service.solveTable(table); }}}) {
@@ -206,7 +209,7 @@ TEST(WebLimits, SolvesPastTheTimeLimitAreStopped) {
         EXPECT_EQ(json::parse(reply.body),
                   json({{"error", "the " + what + " ran past the server's time limit of 1 s and was stopped"}}));
         EXPECT_EQ(service.slots().freeCount(), 1);
-        EXPECT_EQ(service.solveTable(kTableRequest).status, 200);
+        EXPECT_EQ(service.solvePosition(lastTrick).status, 200);
     }
 }
 
