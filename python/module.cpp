@@ -7,6 +7,8 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <cxxabi.h>
+#include <exception>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -26,25 +28,36 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // without the GIL, calls `poll` (with the GIL) every interval and checks for signals; a
 // signal's exception (KeyboardInterrupt for Ctrl-C), or one `poll` raises, cancels the work
 // and is raised once the work has ended.
+//
+// The GIL is taken back in plain code, never in a destructor: when the interpreter is shutting
+// down, taking it ends this thread by unwinding its stack (glibc's forced unwind), which must
+// meet no noexcept frame and no handler that keeps it. On that way out the guard cancels the
+// work and the future waits for it, so the thread leaves without touching Python again.
 template <typename Work>
 auto runInterruptibly(Work work, const std::function<void()>& poll = {}) {
     tenace::CancelToken token;
     auto task = std::async(std::launch::async, [&work, &token] { return work(token); });
-    py::gil_scoped_release released;
-    while (task.wait_for(kPollInterval) != std::future_status::ready) {
-        py::gil_scoped_acquire held;
+    struct CancelOnLeaving {
+        tenace::CancelToken& token;
+        ~CancelOnLeaving() { token.cancel(); }
+    } const cancelOnLeaving{token};
+    std::exception_ptr failure;
+    for (bool ready = false; !ready;) {
+        PyThreadState* const state = PyEval_SaveThread();
+        ready = task.wait_for(kPollInterval) == std::future_status::ready;
+        PyEval_RestoreThread(state);
+        if (ready || failure) continue;
         try {
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();
             if (poll) poll();
-        } catch (...) {
-            token.cancel();
-            {
-                py::gil_scoped_release waiting;
-                task.wait();
-            }
+        } catch (abi::__forced_unwind&) {
             throw;
+        } catch (...) {
+            failure = std::current_exception();
+            token.cancel();
         }
     }
+    if (failure) std::rethrow_exception(failure);
     return task.get();
 }
 

@@ -3,6 +3,7 @@ import json
 import os
 import signal
 import subprocess
+import sys
 import threading
 import time
 
@@ -221,3 +222,31 @@ def test_an_exception_from_progress_ends_the_call():
 
     with pytest.raises(RuntimeError, match="stop at [123] of 4"):
         tenace.solve_tables([deal for deal, _ in known], threads=1, progress=refuse)
+
+
+EXIT_MID_SOLVE = """
+import sys, threading, time, tenace
+deal = tenace.Deal(sys.argv[1])
+calls = {
+    "solve_tables": lambda: tenace.solve_tables([deal] * 100, threads=1),
+    "solve_table": lambda: [tenace.solve_table(deal) for _ in range(100)],
+    "review": lambda: [tenace.review(deal, "NT", "S") for _ in range(100)],
+    "Game.values": lambda: [tenace.Game(deal, "NT", "S").values() for _ in range(100)],
+}
+solving = threading.Thread(target=calls[sys.argv[2]], daemon=True)
+solving.start()
+time.sleep(0.05)
+print(solving.is_alive())
+"""
+
+
+@pytest.mark.parametrize("call", ["solve_tables", "solve_table", "review", "Game.values"])
+def test_the_interpreter_exits_cleanly_while_a_thread_solves(call):
+    # A daemon thread in a long call when Python shuts down: the race between the shutdown and
+    # the call taking the GIL back once made 4 runs in 6 abort; several runs at once catch it.
+    hard = str(known_tables("hard.txt", 25)[-1][0])
+    runs = [subprocess.Popen([sys.executable, "-c", EXIT_MID_SOLVE, hard, call],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) for _ in range(4)]
+    for run in runs:
+        out, err = run.communicate(timeout=60)
+        assert (run.returncode, out, err) == (0, "True\n", "")
