@@ -28,7 +28,7 @@ CutoffKey followCutoffKey(const Position& position, Seat seat, const TrickState&
 // its card. Holds nothing until the first card is remembered.
 class CutoffMemory {
   public:
-    static constexpr int kIndexBits = 16;
+    static constexpr int kIndexBits = 18;
 
     // The card remembered for `key`, or -1.
     Card find(CutoffKey key) const {
