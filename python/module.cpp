@@ -73,16 +73,109 @@ std::vector<tenace::Card> parseCards(const std::vector<std::string>& texts) {
 struct Position {
     std::optional<std::string> seat;
     int tricks;
-    py::dict cards;
+    std::vector<std::pair<std::string, int>> cards;  // in card order
     std::vector<std::string> best;
 };
 
 Position positionOf(const tenace::PositionValues& values) {
     Position position{std::nullopt, values.tricks, {}, {}};
     if (values.seat) position.seat = tenace::toString(*values.seat);
-    for (const tenace::CardValue& value : values.cards) position.cards[py::str(cardText(value.card))] = value.tricks;
+    for (const tenace::CardValue& value : values.cards) position.cards.emplace_back(cardText(value.card), value.tricks);
     for (const tenace::Card& card : values.best) position.best.push_back(cardText(card));
     return position;
+}
+
+// The state of a value as a tuple of plain Python values: what it pickles to, and what its
+// hash and, for types without their own, its equality are taken from.
+py::tuple stateOf(const tenace::Deal& deal) { return py::make_tuple(deal.toString()); }
+py::tuple stateOf(const tenace::Table& table) {
+    py::tuple cells(table.cells.size());
+    for (size_t i = 0; i < table.cells.size(); ++i) cells[i] = py::int_(table.cells[i]);
+    return cells;
+}
+py::tuple stateOf(const tenace::Par& par) { return py::make_tuple(par.score, py::tuple(py::cast(par.contracts)), par.line); }
+py::tuple stateOf(const Position& position) {
+    return py::make_tuple(position.seat, py::tuple(py::cast(position.cards)), py::tuple(py::cast(position.best)),
+                          position.tricks);
+}
+py::tuple stateOf(const tenace::ReviewedCard& card) {
+    return py::make_tuple(tenace::toString(card.seat), cardText(card.card), card.declarerTricks, card.cost);
+}
+py::tuple stateOf(const tenace::ReviewedClaim& claim) { return py::make_tuple(claim.tricks, claim.declarerTricks); }
+py::tuple stateOf(const tenace::PlayReview& review) {
+    py::tuple cards(review.cards.size());
+    for (size_t i = 0; i < review.cards.size(); ++i) cards[i] = stateOf(review.cards[i]);
+    return py::make_tuple(tenace::toString(review.declarer), tenace::toString(review.strain), review.start, cards,
+                          review.claim ? py::object(stateOf(*review.claim)) : py::none());
+}
+
+// The state unpickled: a tuple of `size` items, or ValueError.
+const py::tuple& checkedState(const py::tuple& state, size_t size, const char* type) {
+    if (state.size() != size) throw tenace::InvalidInput(std::string("not the pickled state of a tenace.") + type);
+    return state;
+}
+
+template <typename T>
+T fromState(const py::tuple& state);
+template <>
+tenace::Deal fromState(const py::tuple& state) {
+    return tenace::Deal::parse(checkedState(state, 1, "Deal")[0].cast<std::string>());
+}
+template <>
+tenace::Table fromState(const py::tuple& state) {
+    tenace::Table table;
+    for (size_t i = 0; i < table.cells.size(); ++i) {
+        const int tricks = checkedState(state, table.cells.size(), "Table")[i].cast<int>();
+        if (tricks < 0 || tricks > 13) throw tenace::InvalidInput("a table holds tricks from 0 to 13, not " + std::to_string(tricks));
+        table.cells[i] = static_cast<int8_t>(tricks);
+    }
+    return table;
+}
+template <>
+tenace::Par fromState(const py::tuple& state) {
+    checkedState(state, 3, "Par");
+    return {state[0].cast<int>(), state[1].cast<std::vector<std::string>>(), state[2].cast<std::string>()};
+}
+template <>
+Position fromState(const py::tuple& state) {
+    checkedState(state, 4, "Position");
+    return {state[0].cast<std::optional<std::string>>(), state[3].cast<int>(),
+            state[1].cast<std::vector<std::pair<std::string, int>>>(), state[2].cast<std::vector<std::string>>()};
+}
+template <>
+tenace::ReviewedCard fromState(const py::tuple& state) {
+    checkedState(state, 4, "ReviewedCard");
+    return {tenace::parseSeat(state[0].cast<std::string>()), tenace::Card::parse(state[1].cast<std::string>()),
+            state[2].cast<int>(), state[3].cast<int>()};
+}
+template <>
+tenace::ReviewedClaim fromState(const py::tuple& state) {
+    checkedState(state, 2, "ReviewedClaim");
+    return {state[0].cast<int>(), state[1].cast<int>()};
+}
+template <>
+tenace::PlayReview fromState(const py::tuple& state) {
+    checkedState(state, 5, "Review");
+    tenace::PlayReview review{tenace::parseSeat(state[0].cast<std::string>()),
+                              tenace::parseStrain(state[1].cast<std::string>()), state[2].cast<int>(), {}, {}};
+    for (const py::handle card : state[3].cast<py::tuple>())
+        review.cards.push_back(fromState<tenace::ReviewedCard>(card.cast<py::tuple>()));
+    if (!state[4].is_none()) review.claim = fromState<tenace::ReviewedClaim>(state[4].cast<py::tuple>());
+    return review;
+}
+
+// Equality by state, for the types without their own; defined before the hash, which pybind11
+// would otherwise take away.
+template <typename T>
+void defineEquality(py::class_<T>& type) {
+    type.def("__eq__", [](const T& a, const T& b) { return stateOf(a).equal(stateOf(b)); }, py::is_operator());
+}
+
+// A hash consistent with ==, and pickling (with it copy.copy and copy.deepcopy), by state.
+template <typename T>
+void defineValue(py::class_<T>& type) {
+    type.def("__hash__", [](const T& value) { return py::hash(stateOf(value)); })
+        .def(py::pickle([](const T& value) { return stateOf(value); }, &fromState<T>));
 }
 
 // A review in the shape of tenace-batch --review's JSON: the claim only when there is one.
@@ -146,7 +239,8 @@ PYBIND11_MODULE(_tenace, m) {
     m.doc() = "Double-dummy bridge analysis: tables, par, the values of positions, and reviews of played deals.";
     m.attr("__version__") = tenace::version();
 
-    py::class_<tenace::Deal>(m, "Deal", "All four hands of a deal, each of 13 cards.")
+    py::class_<tenace::Deal> dealType(m, "Deal", "All four hands of a deal, each of 13 cards.");
+    dealType
         .def(py::init(&tenace::Deal::parse), "text"_a,
              "A PBN deal string: 'N:' (or E, S, W: the seat of the first hand), then the four "
              "hands clockwise, each spades.hearts.diamonds.clubs. A bad deal raises ValueError.")
@@ -156,10 +250,11 @@ PYBIND11_MODULE(_tenace, m) {
              "seat"_a, "The seat's hand ('N', 'E', 'S' or 'W') as spades.hearts.diamonds.clubs.")
         .def("__str__", &tenace::Deal::toString, "The deal string from North.")
         .def("__repr__", [](const tenace::Deal& deal) { return "tenace.Deal('" + deal.toString() + "')"; })
-        .def(py::self == py::self)
-        .def("__hash__", [](const tenace::Deal& deal) { return py::hash(py::str(deal.toString())); });
+        .def(py::self == py::self);
+    defineValue(dealType);
 
-    py::class_<tenace::Table>(m, "Table", "Declarer's tricks for every seat and strain.")
+    py::class_<tenace::Table> tableType(m, "Table", "Declarer's tricks for every seat and strain.");
+    tableType
         .def("__getitem__",
              [](const tenace::Table& table, std::pair<std::string, std::string> cell) {
                  return table.tricks(tenace::parseSeat(cell.first), tenace::parseStrain(cell.second));
@@ -180,22 +275,30 @@ PYBIND11_MODULE(_tenace, m) {
         .def("__str__", &tenace::Table::toString, "The rows N, S, E, W as the par report prints them.")
         .def("__repr__", [](const tenace::Table& table) { return "<tenace.Table " + py::repr(py::cast(table).attr("to_dict")()).cast<std::string>() + ">"; })
         .def(py::self == py::self);
+    defineValue(tableType);
 
-    py::class_<tenace::Par>(m, "Par", "The par result: perfect bidding by both sides, by duplicate scoring.")
+    py::class_<tenace::Par> parType(m, "Par", "The par result: perfect bidding by both sides, by duplicate scoring.");
+    parType
         .def_readonly("score", &tenace::Par::score, "The par score from North-South's side; 0 when passed out.")
         .def_readonly("contracts", &tenace::Par::contracts, "Every par contract as the par report writes them, in auction order, by each declarer who makes the par score in it, e.g. ['4SX-1 E', '4SX-1 W']; empty when passed out.")
         .def("__str__", [](const tenace::Par& par) { return par.line; }, "The par report's line, 'Par: 4SX-1 E. N/S +100'.")
         .def("__repr__", [](const tenace::Par& par) { return "<tenace.Par '" + par.line + "'>"; });
+    defineEquality(parType);
+    defineValue(parType);
 
-    py::class_<Position>(m, "Position", "The values of a position, counted for the side of the seat to play.")
+    py::class_<Position> positionType(m, "Position", "The values of a position, counted for the side of the seat to play.");
+    positionType
         .def_readonly("seat", &Position::seat, "The seat to play, or None once all 52 cards are played.")
         .def_readonly("tricks", &Position::tricks, "Its side's tricks from the trick in progress on, counted whole.")
-        .def_readonly("cards", &Position::cards, "Each legal card, in card order, with that value after the card.")
+        .def_property_readonly("cards", [](const Position& position) { return py::dict(py::cast(position.cards)); },
+                               "Each legal card, in card order, with that value after the card (a new dict).")
         .def_readonly("best", &Position::best, "The cards worth `tricks`.")
         .def("__repr__", [](const Position& position) {
             return "<tenace.Position seat=" + py::repr(py::cast(position.seat)).cast<std::string>() +
                    " tricks=" + std::to_string(position.tricks) + ">";
         });
+    defineEquality(positionType);
+    defineValue(positionType);
 
     m.def("solve_table",
           [](const tenace::Deal& deal) {
@@ -254,7 +357,8 @@ PYBIND11_MODULE(_tenace, m) {
           "The values of the position the cards played (from the opening lead) lead to. A card "
           "that cannot be played raises ValueError naming it.");
 
-    py::class_<tenace::ReviewedCard>(m, "ReviewedCard", "A card of a reviewed play.")
+    py::class_<tenace::ReviewedCard> reviewedCardType(m, "ReviewedCard", "A card of a reviewed play.");
+    reviewedCardType
         .def_property_readonly("seat", [](const tenace::ReviewedCard& card) { return tenace::toString(card.seat); },
                                "The seat that played the card.")
         .def_property_readonly("card", [](const tenace::ReviewedCard& card) { return cardText(card.card); }, "The card, as 'SK'.")
@@ -266,8 +370,10 @@ PYBIND11_MODULE(_tenace, m) {
             return "<tenace.ReviewedCard " + tenace::toString(card.seat) + " " + cardText(card.card) +
                    " declarer_tricks=" + std::to_string(card.declarerTricks) + " cost=" + std::to_string(card.cost) + ">";
         });
+    defineValue(reviewedCardType);
 
-    py::class_<tenace::ReviewedClaim>(m, "ReviewedClaim", "The claim a reviewed play ends in.")
+    py::class_<tenace::ReviewedClaim> reviewedClaimType(m, "ReviewedClaim", "The claim a reviewed play ends in.");
+    reviewedClaimType
         .def_readonly("tricks", &tenace::ReviewedClaim::tricks, "The tricks claimed for the declarer, in the whole deal.")
         .def_readonly("declarer_tricks", &tenace::ReviewedClaim::declarerTricks,
                       "The declarer's tricks with best play where the claim was made.")
@@ -276,8 +382,10 @@ PYBIND11_MODULE(_tenace, m) {
             return "<tenace.ReviewedClaim tricks=" + std::to_string(claim.tricks) +
                    " declarer_tricks=" + std::to_string(claim.declarerTricks) + ">";
         });
+    defineValue(reviewedClaimType);
 
-    py::class_<tenace::PlayReview>(m, "Review", "The double-dummy review of a played deal; every value counts the declarer's tricks in the whole deal.")
+    py::class_<tenace::PlayReview> reviewType(m, "Review", "The double-dummy review of a played deal; every value counts the declarer's tricks in the whole deal.");
+    reviewType
         .def_property_readonly("declarer", [](const tenace::PlayReview& review) { return tenace::toString(review.declarer); }, "The declarer.")
         .def_property_readonly("strain", [](const tenace::PlayReview& review) { return tenace::toString(review.strain); }, "The trumps, or 'NT'.")
         .def_readonly("start", &tenace::PlayReview::start, "The declarer's tricks with best play before the opening lead.")
@@ -292,6 +400,7 @@ PYBIND11_MODULE(_tenace, m) {
             return "<tenace.Review " + tenace::toString(review.declarer) + " " + tenace::toString(review.strain) +
                    " start=" + std::to_string(review.start) + " cards=" + std::to_string(review.cards.size()) + ">";
         });
+    defineValue(reviewType);
 
     m.def("review",
           [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,

@@ -25,6 +25,7 @@ class Table:
     def to_dict(self) -> dict[str, dict[str, int]]:
         """{'N': {'C': 9, ..., 'NT': ...}, 'E': ..., 'S': ..., 'W': ...}"""
     def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 class Par:
     """The par result: perfect bidding by both sides, by duplicate scoring."""
@@ -34,6 +35,8 @@ class Par:
     @property
     def contracts(self) -> list[str]:
         """Every par contract as the par report writes them, in auction order, by each declarer who makes the par score in it, e.g. ['4SX-1 E', '4SX-1 W']; empty when passed out."""
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 class Position:
     """The values of a position, counted for the side of the seat to play."""
@@ -45,10 +48,12 @@ class Position:
         """Its side's tricks from the trick in progress on, counted whole."""
     @property
     def cards(self) -> dict[str, int]:
-        """Each legal card, in card order, with that value after the card."""
+        """Each legal card, in card order, with that value after the card (a new dict)."""
     @property
     def best(self) -> list[str]:
         """The cards worth `tricks`."""
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 def solve_table(deal: Deal) -> Table:
     """The deal's table. Releases the GIL; Ctrl-C interrupts it."""
@@ -84,6 +89,7 @@ class ReviewedCard:
     def cost(self) -> int:
         """The tricks the card gave away for its side; 0 for a best card."""
     def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 class ReviewedClaim:
     """The claim a reviewed play ends in."""
@@ -94,6 +100,7 @@ class ReviewedClaim:
     def declarer_tricks(self) -> int:
         """The declarer's tricks with best play where the claim was made."""
     def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 class Review:
     """The double-dummy review of a played deal; every value counts the declarer's tricks in
@@ -118,6 +125,7 @@ class Review:
         'NT', 'start': 9, 'cards': [{'seat': 'W', 'card': 'SK', 'declarer_tricks': 9, 'cost': 0},
         ...], 'claim': {'tricks': 10, 'declarer_tricks': 10}}, the claim only when there is one."""
     def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 def review(deal: Deal, trumps: StrainName, declarer: SeatName, played: list[str] = ...,
            claim: Optional[int] = None) -> Review:

@@ -1,6 +1,8 @@
 """The Python module against the trusted results in tests/data and the console tool."""
+import copy
 import json
 import os
+import pickle
 import signal
 import subprocess
 import sys
@@ -250,3 +252,38 @@ def test_the_interpreter_exits_cleanly_while_a_thread_solves(call):
     for run in runs:
         out, err = run.communicate(timeout=60)
         assert (run.returncode, out, err) == (0, "True\n", "")
+
+
+def test_results_pickle_copy_compare_and_hash_by_value():
+    deal = tenace.Deal(SAMPLE)
+    table = tenace.solve_table(deal)
+    review = tenace.review(deal, "H", "N", ["D2", "D3"], claim=8)
+    results = [deal, table, tenace.par(table, 1), tenace.solve_position(deal, "H", "N", ["D2"]), review,
+               review.cards[0], review.claim]
+    for result in results:
+        for twin in (pickle.loads(pickle.dumps(result)), copy.copy(result), copy.deepcopy(result)):
+            assert type(twin) is type(result) and twin is not result
+            assert twin == result and hash(twin) == hash(result) and repr(twin) == repr(result)
+    # Different values differ, and a set holds each once.
+    others = [tenace.Deal(SAMPLE.replace("N:", "E:")), tenace.solve_table(tenace.Deal(SAMPLE.replace("N:", "E:"))),
+              tenace.par(table, 2), tenace.solve_position(deal, "H", "N"), tenace.review(deal, "H", "N", ["D2"]),
+              review.cards[1], tenace.review(deal, "H", "N", ["D2", "D3"], claim=7).claim]
+    for result, other in zip(results, others):
+        assert result != other
+    assert len(set(results + [copy.deepcopy(result) for result in results])) == len(results)
+    assert results[0] != results[1]
+    # What pickles is plain data: a position's cards cannot be changed through the result.
+    position = results[3]
+    position.cards.clear()
+    assert position.cards and position == pickle.loads(pickle.dumps(position))
+
+
+@pytest.mark.parametrize("state, message", [
+    ((14,) * 20, "a table holds tricks from 0 to 13, not 14"),
+    ((7,) * 19, "not the pickled state of a tenace.Table"),
+])
+def test_a_bad_pickled_state_raises_value_error(state, message):
+    table = tenace.Table.__new__(tenace.Table)
+    with pytest.raises(ValueError) as refusal:
+        table.__setstate__(state)
+    assert str(refusal.value) == message
