@@ -11,6 +11,7 @@
 #include <exception>
 #include <chrono>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -424,4 +425,23 @@ PYBIND11_MODULE(_tenace, m) {
         .def("undo", &PythonGame::undo, "Takes back the last card played.")
         .def("values", &PythonGame::values, "The values of the current position, as solve_position gives them.")
         .def_property_readonly("played", &PythonGame::played, "The cards played so far.");
+
+    py::register_exception<tenace::NoDealFound>(m, "NoDealFound", PyExc_RuntimeError);
+    py::class_<tenace::Dealer>(m, "_Dealer", "The dealer behind tenace.deal.")
+        .def(py::init([](uint64_t seed, const std::string& condition,
+                         const std::map<std::string, std::string>& fixed, uint64_t maxTries) {
+                 std::array<std::string, 4> hands;
+                 std::array<bool, 4> named{};
+                 for (const auto& [seatName, hand] : fixed) {
+                     const int seat = static_cast<int>(tenace::parseSeat(seatName));
+                     if (named[seat])
+                         throw tenace::InvalidInput("bad fixed cards: " + seatName + " named twice");
+                     named[seat] = true;
+                     hands[seat] = hand;
+                 }
+                 return tenace::Dealer(seed, condition, hands, maxTries);
+             }),
+             "seed"_a, "condition"_a, "fixed"_a, "max_tries"_a)
+        .def("next", &tenace::Dealer::next,
+             "The next deal that satisfies the condition; NoDealFound after max_tries deals without one.");
 }

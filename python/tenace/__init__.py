@@ -9,8 +9,41 @@
     'Par: 5HX-1 N. E/W +100'
 """
 
-from ._tenace import (Deal, Game, Par, Position, Review, ReviewedCard, ReviewedClaim, Table,
-                      __version__, par, review, solve_position, solve_table, solve_tables)
+import random as _random
 
-__all__ = ["Deal", "Game", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "par", "review", "solve_position", "solve_table", "solve_tables"]
+from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCard, ReviewedClaim,
+                      Table, _Dealer, __version__, par, review, solve_position, solve_table,
+                      solve_tables)
+
+__all__ = ["Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
+           "par", "review", "solve_position", "solve_table", "solve_tables", "deal"]
+
+
+def deal(count=None, *, seed=None, condition="", fixed=None, predicate=None, max_tries=1_000_000):
+    """Random deals: a generator of `count` deals, or of deals without end when count is None.
+
+    `seed` (a 64-bit integer; None for a fresh one) makes the deals the same on every run and
+    platform. `condition` is a condition in the dealer's language, such as
+    "hcp(north) >= 15 && shape(north, any 4333 + any 4432)"; `fixed` gives seats' cards before
+    the deal, {"N": "AKQ2.K32.Q2.J432", "S": "A..."}; `predicate(deal)` is asked of each deal
+    that meets the condition. A bad condition or bad fixed cards raise ValueError at once;
+    NoDealFound is raised when max_tries deals in a row meet neither the condition nor, after it,
+    the predicate.
+    """
+    if seed is None:
+        seed = _random.SystemRandom().getrandbits(64)
+    dealer = _Dealer(seed, condition, dict(fixed or {}), max_tries)
+    return _dealt(dealer, count, predicate, max_tries)
+
+
+def _dealt(dealer, count, predicate, max_tries):
+    produced = 0
+    while count is None or produced < count:
+        for _ in range(max_tries):
+            hand_out = dealer.next()
+            if predicate is None or predicate(hand_out):
+                break
+        else:
+            raise NoDealFound(f"no deal satisfied the predicate in {max_tries} tries")
+        yield hand_out
+        produced += 1

@@ -1,4 +1,4 @@
-from typing import Any, Callable, Iterable, Literal, Optional, Union
+from typing import Any, Callable, Iterable, Iterator, Literal, Mapping, Optional, Union
 
 SeatName = Literal["N", "E", "S", "W"]
 StrainName = Literal["C", "D", "H", "S", "NT"]
@@ -145,3 +145,13 @@ class Game:
     @property
     def played(self) -> list[str]:
         """The cards played so far."""
+
+class NoDealFound(RuntimeError):
+    """No deal satisfied the condition (or the predicate) in the dealer's tries."""
+
+def deal(count: Optional[int] = None, *, seed: Optional[int] = None, condition: str = "",
+         fixed: Optional[Mapping[SeatName, str]] = None,
+         predicate: Optional[Callable[[Deal], object]] = None,
+         max_tries: int = 1_000_000) -> Iterator[Deal]:
+    """Random deals from a seed under a condition, around fixed cards; ValueError at once for a
+    bad condition or bad fixed cards, NoDealFound when max_tries deals in a row fail."""
