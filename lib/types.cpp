@@ -23,17 +23,32 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The index of the first name `text` equals, ignoring case; -1 when none.
+struct Word {
+    const char* text;
+    int value;
+};
+
+// The value of the first word `text` equals, ignoring case; -1 when none.
 template <size_t N>
-int nameIndex(std::string_view text, const std::array<const char*, N>& names) {
-    for (size_t i = 0; i < N; ++i)
-        if (equalsIgnoringCase(text, names[i])) return static_cast<int>(i);
+int wordValue(std::string_view text, const std::array<Word, N>& words) {
+    for (const Word& word : words)
+        if (equalsIgnoringCase(text, word.text)) return word.value;
     return -1;
 }
 
+// The names written, then every word read for the same value.
 constexpr std::array<const char*, 4> kSeatNames = {"N", "E", "S", "W"};
-constexpr std::array<const char*, 6> kStrainNames = {"C", "D", "H", "S", "NT", "N"};
-constexpr std::array<const char*, 5> kVulnerabilityNames = {"None", "NS", "EW", "All", "Both"};
+constexpr std::array<const char*, 5> kStrainNames = {"C", "D", "H", "S", "NT"};
+constexpr std::array<const char*, 4> kVulnerabilityNames = {"None", "NS", "EW", "All"};
+constexpr std::array<Word, 8> kSeatWords = {{{"N", 0}, {"E", 1}, {"S", 2}, {"W", 3},
+                                             {"North", 0}, {"East", 1}, {"South", 2}, {"West", 3}}};
+constexpr std::array<Word, 18> kStrainWords = {{
+    {"C", 0}, {"D", 1}, {"H", 2}, {"S", 3}, {"NT", 4}, {"N", 4},
+    {"Clubs", 0}, {"Diamonds", 1}, {"Hearts", 2}, {"Spades", 3},
+    {"Notrump", 4}, {"Notrumps", 4}, {"No trump", 4}, {"No trumps", 4},
+    {"\u2663", 0}, {"\u2666", 1}, {"\u2665", 2}, {"\u2660", 3}}};
+constexpr std::array<Word, 5> kVulnerabilityWords = {
+    {{"None", 0}, {"NS", 1}, {"EW", 2}, {"All", 3}, {"Both", 3}}};
 
 Deal judgedDeal(const std::string& why, const ::Deal& deal) {
     if (!why.empty()) throw InvalidInput("bad deal: " + why);
@@ -51,22 +66,22 @@ std::string toString(Vulnerability vulnerability) {
 }
 
 Seat parseSeat(std::string_view text) {
-    const int index = nameIndex(text, kSeatNames);
-    if (index < 0) throw InvalidInput(quoted(text) + " names no seat: N, E, S or W");
-    return static_cast<Seat>(index);
+    const int value = wordValue(text, kSeatWords);
+    if (value < 0) throw InvalidInput(quoted(text) + " names no seat: N, E, S or W");
+    return static_cast<Seat>(value);
 }
 
 Strain parseStrain(std::string_view text) {
-    const int index = nameIndex(text, kStrainNames);
-    if (index < 0) throw InvalidInput(quoted(text) + " names no strain: C, D, H, S or NT");
-    return static_cast<Strain>(std::min(index, 4));
+    const int value = wordValue(text, kStrainWords);
+    if (value < 0) throw InvalidInput(quoted(text) + " names no strain: C, D, H, S or NT");
+    return static_cast<Strain>(value);
 }
 
 Vulnerability parseVulnerability(std::string_view text) {
-    const int index = nameIndex(text, kVulnerabilityNames);
-    if (index < 0)
+    const int value = wordValue(text, kVulnerabilityWords);
+    if (value < 0)
         throw InvalidInput(quoted(text) + " names no vulnerability: None, NS, EW or All");
-    return static_cast<Vulnerability>(std::min(index, 3));
+    return static_cast<Vulnerability>(value);
 }
 
 Card::Card(Suit suit, int rank) : index_(0) {

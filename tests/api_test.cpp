@@ -340,6 +340,18 @@ TEST(Library, NamesReadAndWriteBack) {
     for (const tenace::Seat seat : tenace::kSeats) EXPECT_EQ(tenace::parseSeat(tenace::toString(seat)), seat);
     for (const tenace::Strain strain : tenace::kStrains) EXPECT_EQ(tenace::parseStrain(tenace::toString(strain)), strain);
     EXPECT_EQ(tenace::parseStrain("n"), tenace::Strain::NoTrumps);
+    // Words for seats and strains, as analysts write them.
+    const std::pair<const char*, tenace::Strain> strainWords[] = {
+        {"spades", tenace::Strain::Spades}, {"Hearts", tenace::Strain::Hearts},
+        {"\u2666", tenace::Strain::Diamonds}, {"\u2663", tenace::Strain::Clubs},
+        {"notrump", tenace::Strain::NoTrumps}, {"No Trumps", tenace::Strain::NoTrumps}};
+    for (const auto& [word, strain] : strainWords) EXPECT_EQ(tenace::parseStrain(word), strain) << word;
+    EXPECT_EQ(tenace::parseSeat("north"), tenace::Seat::North);
+    EXPECT_EQ(tenace::parseSeat("WEST"), tenace::Seat::West);
+    for (const char* word : {"Spade", "Nort", "NoTrump ", "\u2661", ""}) {
+        EXPECT_THROW(tenace::parseStrain(word), tenace::InvalidInput) << word;
+        EXPECT_THROW(tenace::parseSeat(word), tenace::InvalidInput) << word;
+    }
     EXPECT_EQ(tenace::parseVulnerability("both"), tenace::Vulnerability::Both);
     EXPECT_EQ(tenace::toString(tenace::Vulnerability::Both), "All");
     EXPECT_EQ(tenace::Card::parse("hT").toString(), "HT");

@@ -38,8 +38,9 @@ inline constexpr std::array<Strain, 5> kStrains = {Strain::Clubs, Strain::Diamon
 TENACE_API std::string toString(Seat seat);
 TENACE_API std::string toString(Strain strain);
 TENACE_API std::string toString(Vulnerability vulnerability);
-// The same names, in either case ("N" also for no trumps, "Both" also for All); anything else
-// throws InvalidInput.
+// The same names in either case, and the words: a seat's name ("north"), a suit's name or
+// symbol ("Spades", "\u2660"), "N", "notrump" or "no trumps" for no trumps, "Both" for All;
+// anything else throws InvalidInput.
 TENACE_API Seat parseSeat(std::string_view text);
 TENACE_API Strain parseStrain(std::string_view text);
 TENACE_API Vulnerability parseVulnerability(std::string_view text);

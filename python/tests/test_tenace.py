@@ -131,13 +131,16 @@ def test_a_review_equals_the_review_of_tenace_batch(tmp_path):
     assert review.to_dict() == json.loads(batch.stdout)["review"]
 
 
-def test_a_deal_with_one_hand_left_out_or_tens_as_10_is_read_as_tenace_batch_reads_it():
+def test_deals_with_a_hand_left_out_or_tens_as_10_and_seat_and_strain_words_are_read():
     deal = tenace.Deal(SAMPLE)
     hands = {name: deal.hand(name[0].upper()) for name in ("north", "east", "south", "west")}
     assert tenace.Deal.from_hands(**{**hands, "east": "-"}) == deal
     assert tenace.Deal(SAMPLE.rsplit(" ", 1)[0]) == deal
     assert tenace.Deal(SAMPLE.rsplit(" ", 1)[0] + " -") == deal
     assert tenace.Deal(SAMPLE.replace("T", "10")) == deal
+    table = tenace.solve_table(deal)
+    assert table["north", "spades"] == table["N", "S"] == table["N", "\u2660"]
+    assert table["West", "notrump"] == table["W", "NT"]
     with pytest.raises(ValueError, match=r"leaves out the hands of East and West"):
         tenace.Deal.from_hands(**{**hands, "east": "-", "west": "-"})
 
