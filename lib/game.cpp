@@ -54,6 +54,18 @@ const Deal& Game::deal() const { return state_->deal; }
 Strain Game::trumps() const { return static_cast<Strain>(state_->solverDeal.trumps); }
 Seat Game::declarer() const { return static_cast<Seat>(state_->solverDeal.declarer); }
 
+std::optional<Seat> Game::seatToPlay() const {
+    if (state_->record.numPlayed == kNumCards) return std::nullopt;
+    return static_cast<Seat>(state_->view.seatToPlay);
+}
+
+std::vector<Card> Game::currentTrick() const {
+    const std::vector<Card>& played = state_->played;
+    return {played.end() - static_cast<std::ptrdiff_t>(played.size() % 4), played.end()};
+}
+
+std::array<int, 2> Game::tricksWon() const { return state_->view.tricksWon; }
+
 PositionValues Game::values(const CancelToken* cancel) {
     State& state = *state_;
     PositionValues values;

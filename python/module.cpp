@@ -235,13 +235,37 @@ class PythonGame {
         const Busy busy(busy_);
         return positionOf(runInterruptibly([this](const tenace::CancelToken& token) { return game_.values(&token); }));
     }
-    std::vector<std::string> played() const {
-        std::vector<std::string> names;
-        for (const tenace::Card& card : game_.played()) names.push_back(cardText(card));
-        return names;
+    std::vector<std::string> played() const { return cardTexts(game_.played()); }
+    std::vector<std::string> trick() const { return cardTexts(game_.currentTrick()); }
+    const tenace::Deal& deal() const { return game_.deal(); }
+    std::string trumps() const { return tenace::toString(game_.trumps()); }
+    std::string declarer() const { return tenace::toString(game_.declarer()); }
+    std::optional<std::string> seatToPlay() const {
+        const std::optional<tenace::Seat> seat = game_.seatToPlay();
+        if (!seat) return std::nullopt;
+        return tenace::toString(*seat);
+    }
+    py::dict tricksWon() const {
+        const std::array<int, 2> won = game_.tricksWon();
+        py::dict sides;
+        sides["NS"] = won[0];
+        sides["EW"] = won[1];
+        return sides;
+    }
+    std::string repr() const {
+        const std::optional<std::string> seat = seatToPlay();
+        return "<tenace.Game " + trumps() + " by " + declarer() + ", " +
+               std::to_string(game_.played().size()) + (game_.played().size() == 1 ? " card" : " cards") + " played, " +
+               (seat ? *seat + " to play" : std::string("played out")) + ">";
     }
 
   private:
+    static std::vector<std::string> cardTexts(const std::vector<tenace::Card>& cards) {
+        std::vector<std::string> names;
+        for (const tenace::Card& card : cards) names.push_back(cardText(card));
+        return names;
+    }
+
     struct Busy {
         explicit Busy(std::atomic<bool>& flag) : flag_(flag) {
             if (flag_.exchange(true)) throw std::runtime_error("the game is solving on another thread");
@@ -302,6 +326,7 @@ PYBIND11_MODULE(_tenace, m) {
     parType
         .def_readonly("score", &tenace::Par::score, "The par score from North-South's side; 0 when passed out.")
         .def_readonly("contracts", &tenace::Par::contracts, "Every par contract as the par report writes them, in auction order, by each declarer who makes the par score in it, e.g. ['4SX-1 E', '4SX-1 W']; empty when passed out.")
+        .def_readonly("line", &tenace::Par::line, "The par report's line, 'Par: 4SX-1 E. N/S +100'.")
         .def("__str__", [](const tenace::Par& par) { return par.line; }, "The par report's line, 'Par: 4SX-1 E. N/S +100'.")
         .def("__repr__", [](const tenace::Par& par) { return "<tenace.Par '" + par.line + "'>"; });
     defineEquality(parType);
@@ -445,7 +470,14 @@ PYBIND11_MODULE(_tenace, m) {
         .def("play", &PythonGame::play, "card"_a, "Plays a card of the seat to play ('S5'); an illegal one raises ValueError.")
         .def("undo", &PythonGame::undo, "Takes back the last card played.")
         .def("values", &PythonGame::values, "The values of the current position, as solve_position gives them.")
-        .def_property_readonly("played", &PythonGame::played, "The cards played so far.");
+        .def_property_readonly("played", &PythonGame::played, "The cards played so far.")
+        .def_property_readonly("trick", &PythonGame::trick, "The cards of the trick in progress, in the order played; empty between tricks.")
+        .def_property_readonly("deal", &PythonGame::deal, "The deal played.")
+        .def_property_readonly("trumps", &PythonGame::trumps, "The trumps, or 'NT'.")
+        .def_property_readonly("declarer", &PythonGame::declarer, "The declarer.")
+        .def_property_readonly("seat_to_play", &PythonGame::seatToPlay, "The seat to play, or None once all 52 cards are played.")
+        .def_property_readonly("tricks_won", &PythonGame::tricksWon, "The tricks each side has won so far, {'NS': 3, 'EW': 1}.")
+        .def("__repr__", &PythonGame::repr);
 
     py::register_exception<tenace::NoDealFound>(m, "NoDealFound", PyExc_RuntimeError);
     py::class_<tenace::Dealer>(m, "_Dealer", "The dealer behind tenace.deal.")

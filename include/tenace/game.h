@@ -2,7 +2,9 @@
 // every position of the deal, so that each position after the first solves quickly.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tenace/export.h"
@@ -32,6 +34,13 @@ class TENACE_API Game {
     const Deal& deal() const;
     Strain trumps() const;
     Seat declarer() const;
+
+    // The state of play, from the cards played alone (nothing is solved): the seat to play
+    // (none once all 52 cards are played), the cards of the trick in progress in the order
+    // played (empty between tricks), and the tricks each side has won, North-South first.
+    std::optional<Seat> seatToPlay() const;
+    std::vector<Card> currentTrick() const;
+    std::array<int, 2> tricksWon() const;
 
   private:
     struct State;

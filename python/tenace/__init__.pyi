@@ -35,6 +35,9 @@ class Par:
     @property
     def contracts(self) -> list[str]:
         """Every par contract as the par report writes them, in auction order, by each declarer who makes the par score in it, e.g. ['4SX-1 E', '4SX-1 W']; empty when passed out."""
+    @property
+    def line(self) -> str:
+        """The par report's line, 'Par: 4SX-1 E. N/S +100'."""
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
@@ -146,6 +149,24 @@ class Game:
     @property
     def played(self) -> list[str]:
         """The cards played so far."""
+    @property
+    def trick(self) -> list[str]:
+        """The cards of the trick in progress, in the order played; empty between tricks."""
+    @property
+    def deal(self) -> Deal:
+        """The deal played."""
+    @property
+    def trumps(self) -> str:
+        """The trumps, or 'NT'."""
+    @property
+    def declarer(self) -> str:
+        """The declarer."""
+    @property
+    def seat_to_play(self) -> Optional[str]:
+        """The seat to play, or None once all 52 cards are played."""
+    @property
+    def tricks_won(self) -> dict[str, int]:
+        """The tricks each side has won so far, {'NS': 3, 'EW': 1}."""
 
 class NoDealFound(RuntimeError):
     """No deal satisfied the condition (or the predicate) in the dealer's tries."""

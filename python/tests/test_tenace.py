@@ -76,7 +76,7 @@ def test_table_and_par_print_as_the_console_tool_does():
     console = subprocess.run(
         [os.environ["TENACE_EXECUTABLE"], "-p", "-b1"] + [f"-{seat.lower()}{hands[seat]}" for seat in SEATS],
         capture_output=True, text=True, check=True).stdout
-    assert console == f"{table}\n{par}\n"
+    assert console == f"{table}\n{par}\n" and par.line == str(par)
     assert str(tenace.par(table)) == str(par)
     # Board 6: dealer East, East-West vulnerable.
     assert str(tenace.par(table, dealer="E", vulnerable="EW")) == str(tenace.par(table, 6))
@@ -180,22 +180,33 @@ def test_a_game_played_through_by_best_cards_keeps_its_value():
     game = tenace.Game(deal, "H", "N")
     start = game.values()
     assert (start.seat, start.tricks) == ("E", 13 - tenace.solve_table(deal)["N", "H"])
+    assert (game.deal, game.trumps, game.declarer) == (deal, "H", "N")
+    assert repr(game) == "<tenace.Game H by N, 0 cards played, E to play>"
     with pytest.raises(ValueError, match="SA cannot be played: SA is not in East's hand"):
         game.play("SA")
     assert game.played == []
     values = start
     declarer_tricks = 13 - start.tricks  # North-South's, from the trick in progress on
+    won = {"NS": 0, "EW": 0}  # counted here from each trick's winner, the next to lead
     while values.seat is not None:
+        assert game.seat_to_play == values.seat and game.tricks_won == won
+        assert game.trick == game.played[len(game.played) // 4 * 4:]
         ends_trick = len(game.played) % 4 == 3
         game.play(values.best[0])
         values = game.values()
         if values.seat is None:
             break
+        if ends_trick:
+            won["NS" if values.seat in "NS" else "EW"] += 1
         left = 13 - len(game.played) // 4
         now = values.tricks if values.seat in "NS" else left - values.tricks
         assert now == declarer_tricks or (ends_trick and now == declarer_tricks - 1)
         declarer_tricks = now
     assert len(game.played) == 52 and values.cards == {} and values.best == []
+    # Best cards throughout: each side ends with the tricks the opening position was worth.
+    assert (game.seat_to_play, game.trick) == (None, [])
+    assert game.tricks_won == {"NS": 13 - start.tricks, "EW": start.tricks}
+    assert repr(game) == "<tenace.Game H by N, 52 cards played, played out>"
     for _ in range(51):
         game.undo()
     assert game.values().cards == tenace.solve_position(deal, "H", "N", game.played).cards
