@@ -156,13 +156,13 @@ class Game:
     def deal(self) -> Deal:
         """The deal played."""
     @property
-    def trumps(self) -> str:
+    def trumps(self) -> StrainName:
         """The trumps, or 'NT'."""
     @property
-    def declarer(self) -> str:
+    def declarer(self) -> SeatName:
         """The declarer."""
     @property
-    def seat_to_play(self) -> Optional[str]:
+    def seat_to_play(self) -> Optional[SeatName]:
         """The seat to play, or None once all 52 cards are played."""
     @property
     def tricks_won(self) -> dict[str, int]:
