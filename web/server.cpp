@@ -79,7 +79,7 @@ std::vector<Route> apiRoutes(WebService& service) {
              answer(response, service.solveReview(request.body, currentConnectionSocket()));
          }},
         {"/api/export",
-         [](const httplib::Request& request, httplib::Response& response) { send(response, exportBoard(request.body)); }},
+         [](const httplib::Request& request, httplib::Response& response) { answer(response, exportBoard(request.body)); }},
         {kBoardsPath,
          [](const httplib::Request& request, httplib::Response& response) { answer(response, readBoards(request.body)); }},
     };
