@@ -8,6 +8,7 @@ import { render } from './render.js';
 import { goTo } from './moves.js';
 import { hiding } from './practice.js';
 
+const BUSY_RETRIES = 5;
 let reviewAvailable = false;  // whether the server reviews played deals
 
 export const costOf = (entry) => (entry ? entry.cost : 0);
@@ -91,11 +92,18 @@ export async function reviewLine() {
   const button = $('review-button');
   button.disabled = true;
   try {
-    const ask = () => fetch('/api/review', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(request),
-    });
+    // A busy server (its solves all taken, the table's among them) is asked again shortly.
+    const ask = async () => {
+      for (let attempt = 0; ; ++attempt) {
+        const response = await fetch('/api/review', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(request),
+        });
+        if (response.status !== 503 || attempt === BUSY_RETRIES) return response;
+        await new Promise((resolve) => { setTimeout(resolve, 250 * (attempt + 1)); });
+      }
+    };
     let response = await ask();
     let reply = await response.json();
     if (!response.ok && 'claim' in request) {

@@ -3,7 +3,7 @@
 
 import { SEAT_NAMES, SYMBOLS } from './cards.js';
 import { $, showError } from './dom.js';
-import { state } from './state.js';
+import { claimHolds, shownPosition, state } from './state.js';
 
 const BUSY_RETRIES = 5;
 
@@ -13,18 +13,31 @@ let shownKey = '';   // the deal and board the table shown, being solved or stop
 const keyOfBoard = () => JSON.stringify([state.deal, state.board]);
 
 // Starts solving the table of the deal and board on the table when it is not already shown,
-// being solved, or stopped by the player.
+// being solved, or stopped by the player; once the values of the position shown are in, so that
+// the play's own solve has the machine first.
 export function keepTableCurrent() {
-  if (state.deal && keyOfBoard() !== shownKey) showTable();
+  if (!state.deal || keyOfBoard() === shownKey) return;
+  const waiting = shownPosition().seatToPlay !== null && !state.settled && !state.failed && !claimHolds();
+  if (waiting) {
+    if (running) stopSolving();
+    $('dd-table').hidden = true;
+    $('par').textContent = 'The table comes once the values are in…';
+    return;
+  }
+  showTable();
+}
+
+function stopSolving() {
+  running.abort();
+  running = null;
+  $('table-stop').hidden = true;
 }
 
 // Stops the table being solved; "Table and par" solves it again.
 export function stopTable() {
   if (!running) return;
-  running.abort();
-  running = null;
+  stopSolving();
   $('par').textContent = 'The table was stopped; "Table and par" solves it.';
-  $('table-stop').hidden = true;
 }
 
 // Solves the table and par of the deal on the table, the one being solved before stopped.
