@@ -4,6 +4,7 @@
 #include "tenace/dealer.h"
 #include "tenace/game.h"
 #include "tenace/review.h"
+#include "tenace/score.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 
