@@ -288,7 +288,7 @@ try:
         settled()
         # A card redrawn by a solver's step between press and release still plays.
         ActionChains(browser).move_to_element(find("button.card.playable[data-card=%s]" % lead)).click_and_hold().perform()
-        browser.execute_script("render()")
+        script("import('/render.js').then((page) => page.render())")
         ActionChains(browser).release().perform()
         settled()
         check(cards_played() == 1 and raw_values() == console_values, "a card redrawn while pressed plays")
@@ -308,7 +308,8 @@ try:
             "      stream.enqueue(new TextEncoder().encode('event: step\\ndata: ' + JSON.stringify(step) + '\\n\\n'));"
             "    }, 5);"
             "    options.signal.addEventListener('abort', () => { clearInterval(timer); stream.error(new Error('aborted')); });"
-            "  }}), {status: 200})); changed();")
+            "  }}), {status: 200}));"
+            "return import('/solve.js').then((page) => page.changed());")
         trick_cards = []
         for _ in range(4):
             wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable .value.range:not([hidden])"))
@@ -533,7 +534,7 @@ try:
                             ((3, "N", 1, True, 9), 750), ((1, "C", 1, False, 8), 240), ((2, "S", 1, False, 8), 470),
                             ((4, "S", 0, True, 8), -200), ((3, "N", 1, False, 5), -800), ((6, "N", 0, True, 12), 1440),
                             ((7, "D", 2, True, 13), 2660), ((2, "H", 2, True, 5), -1600), ((1, "N", 2, False, 9), 960)):
-            got = script("contractScore(...arguments)", *args)
+            got = script("import('/scoring.js').then((page) => page.contractScore(...arguments))", *args)
             check(got == score, "the score of %s: %d, expected %d" % (args, got, score))
         Select(find("#values-view")).select_by_value("declarer")
         check(find(".hand[data-seat=%s]" % p_declarer).get_attribute("data-place") == "bottom", "the declarer sits at the bottom")
