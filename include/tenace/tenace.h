@@ -3,6 +3,7 @@
 
 #include "tenace/dealer.h"
 #include "tenace/game.h"
+#include "tenace/jobs.h"
 #include "tenace/review.h"
 #include "tenace/score.h"
 #include "tenace/solve.h"
