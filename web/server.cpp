@@ -13,6 +13,7 @@
 #include "model/byte_count.h"
 #include "web/admission.h"
 #include "web/boards.h"
+#include "web/export_board.h"
 #include "web/page_files.h"
 
 namespace {
@@ -77,6 +78,8 @@ std::vector<Route> apiRoutes(WebService& service) {
          [&service](const httplib::Request& request, httplib::Response& response) {
              answer(response, service.solveReview(request.body, currentConnectionSocket()));
          }},
+        {"/api/export",
+         [](const httplib::Request& request, httplib::Response& response) { answer(response, exportBoard(request.body)); }},
         {kBoardsPath,
          [](const httplib::Request& request, httplib::Response& response) { answer(response, readBoards(request.body)); }},
     };
