@@ -5,6 +5,7 @@
 #include "tenace/game.h"
 #include "tenace/jobs.h"
 #include "tenace/review.h"
+#include "tenace/score.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 
