@@ -9,6 +9,9 @@ const BUSY_RETRIES = 5;
 
 let running = null;  // the AbortController of the table being solved
 let shownKey = '';   // the deal and board the table shown, being solved or stopped is of
+let pendingKey = ''; // the deal and board whose table waits to start
+let pendingTimer = 0;
+const TABLE_DELAY_MS = 400;
 
 const keyOfBoard = () => JSON.stringify([state.deal, state.board]);
 
@@ -18,13 +21,19 @@ const keyOfBoard = () => JSON.stringify([state.deal, state.board]);
 export function keepTableCurrent() {
   if (!state.deal || keyOfBoard() === shownKey) return;
   const waiting = shownPosition().seatToPlay !== null && !state.settled && !state.failed && !claimHolds();
-  if (waiting) {
+  if (waiting || pendingKey !== keyOfBoard()) {
     if (running) stopSolving();
+    clearTimeout(pendingTimer);
+    pendingKey = '';
     $('dd-table').hidden = true;
     $('par').textContent = 'The table comes once the values are in…';
-    return;
   }
-  showTable();
+  if (waiting || pendingKey) return;
+  // Boards stepped through quickly start no table each: it waits for the deal to stay a moment.
+  pendingKey = keyOfBoard();
+  pendingTimer = setTimeout(() => {
+    if (pendingKey === keyOfBoard()) showTable();
+  }, TABLE_DELAY_MS);
 }
 
 function stopSolving() {
@@ -44,6 +53,8 @@ export function stopTable() {
 export async function showTable() {
   if (!state.deal) return;
   if (running) running.abort();
+  clearTimeout(pendingTimer);
+  pendingKey = '';
   const controller = new AbortController();
   running = controller;
   shownKey = keyOfBoard();
