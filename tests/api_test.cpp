@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +50,56 @@ TEST(Library, AnExceptionFromProgressEndsTheCallAndIsPassedOn) {
         throw std::runtime_error("enough");
     }), std::runtime_error);
     EXPECT_EQ(calls, 1u);
+}
+
+// Deals streamed in: every strain of every deal comes once, under its own strain with the
+// tricks by declarer seat, and the caller's tasks run beside them with the thread's budget.
+TEST(Library, TableJobsHandOverEachStrainAndRunTheCallersTasks) {
+    const std::vector<KnownTable> known = knownTables("tables.txt", 4);
+    constexpr uint64_t kBudget = uint64_t{48} << 20;
+    tenace::TableJobsSettings settings;
+    settings.threads = 3;
+    settings.options.tableBytes = kBudget;
+    tenace::TableJobs jobs(settings);
+    std::vector<tenace::Table> tables(known.size());
+    std::vector<std::array<int, 5>> calls(known.size());
+    std::vector<uint64_t> taskBudgets;
+    for (size_t index = 0; index < known.size(); ++index) {
+        jobs.addDeal(known[index].deal, [&, index](tenace::Strain strain,
+                                                   const std::optional<std::array<int, 4>>& tricks) {
+            ASSERT_TRUE(tricks.has_value());
+            ++calls[index][static_cast<int>(strain)];
+            for (const tenace::Seat seat : tenace::kSeats)
+                tables[index].cells[static_cast<int>(seat) * 5 + static_cast<int>(strain)] =
+                    static_cast<int8_t>((*tricks)[static_cast<int>(seat)]);
+        });
+        jobs.addTask([&](const tenace::SolveOptions& options) { taskBudgets.push_back(options.tableBytes); });
+    }
+    jobs.finish();
+    for (size_t i = 0; i < known.size(); ++i) {
+        EXPECT_EQ(tables[i], known[i].table) << "deal " << i + 1;
+        EXPECT_EQ(calls[i], (std::array<int, 5>{1, 1, 1, 1, 1})) << "deal " << i + 1;
+    }
+    EXPECT_EQ(taskBudgets, std::vector<uint64_t>(known.size(), kBudget));
+}
+
+TEST(Library, TableJobsPassOnTheFirstFailureAndRefuseBadSettings) {
+    tenace::TableJobsSettings settings;
+    settings.threads = 2;
+    tenace::TableJobs jobs(settings);
+    jobs.addDeal(kSample, [](tenace::Strain, const std::optional<std::array<int, 4>>&) {});
+    jobs.addTask([](const tenace::SolveOptions&) { throw std::runtime_error("the task failed"); });
+    try {
+        jobs.finish();
+        ADD_FAILURE() << "finish() passed the failure over";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "the task failed");
+    }
+    settings.threads = -1;
+    EXPECT_THROW(tenace::TableJobs{settings}, tenace::InvalidInput);
+    settings.threads = 1;
+    settings.options.tableBytes = tenace::kMinimumTableBytes - 1;
+    EXPECT_THROW(tenace::TableJobs{settings}, tenace::InvalidInput);
 }
 
 TEST(Library, ASmallTableBudgetGivesTheSameTable) {
