@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "batch/pbn.h"
-#include "batch/reader.h"
 #include "model/notation.h"
 #include "solver/position.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <sstream>
 #include <vector>
 
@@ -22,14 +21,6 @@ std::vector<std::string> splitWords(const std::string& line) {
 size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" \t\n\r\f\v"); }
 
 }  // namespace
-
-std::optional<int32_t> readBoardWord(std::string_view word) {
-    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
-    int32_t board = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), board);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return board;
-}
 
 BatchRecord dealLineRecord(const std::string& line, const std::string& file, int64_t lineNumber,
                            int32_t ordinal) {

@@ -32,3 +32,10 @@ Card readPlayedCard(std::string_view token);
 // The strain a contract or bid names by its letter (C, D, H, S, N or NT, either case); -1
 // when it names none.
 Strain readStrainName(std::string_view text);
+
+// The contract of an auction from `dealer` on, its calls as BoardDetails writes them ("1H",
+// "3NT", "Pass", "X", "XX", each perhaps followed by "!"): the last bid, declared by the first
+// of its side to name its strain, doubled or redoubled by the calls after it; no contract when
+// no call is a bid. The play's cards and claim are left as they are. False, with the contract
+// unset, when a call is none of these.
+bool readAuctionContract(const std::vector<std::string>& calls, Seat dealer, RecordedPlay& play);

@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <sstream>
-#include <thread>
 
 #include "analysis/ddtable.h"
 #include "analysis/par.h"
-#include "analysis/strain_jobs.h"
 #include "lib/internal.h"
 #include "tenace/game.h"
+#include "tenace/jobs.h"
 #include "tenace/solve.h"
 
 namespace tenace {
@@ -50,36 +49,24 @@ Table solveTable(const Deal& deal, const SolveOptions& options) {
 
 std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
                                const SolveOptions& options, const Progress& progress) {
-    checkTableBytes(options.tableBytes);
-    if (threads < 0)
-        throw InvalidInput("the number of threads must be 0 (one per core) or more, not " +
-                           std::to_string(threads));
-    if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    TableJobsSettings settings;
+    settings.threads = threads;
+    settings.options = options;
+    TableJobs jobs(settings);
     if (options.cancel && options.cancel->cancelled()) throw Cancelled();
     std::vector<Table> tables(deals.size());
-    if (deals.empty()) return tables;
     // The strain callbacks come one at a time: the counts need no lock.
     std::vector<int> strainsLeft(deals.size(), 5);
     size_t done = 0;
-    StrainJobSettings settings;
-    settings.threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), deals.size() * 5));
-    settings.tableBytes = options.tableBytes;
-    settings.stop = stopFlagOf(options.cancel);
-    StrainJobs jobs(settings);
     for (size_t index = 0; index < deals.size(); ++index)
-        jobs.addDeal(DealAccess::solverDeal(deals[index]), [&, index](const FinishedStrain& finished) {
+        jobs.addDeal(deals[index], [&, index](Strain strain, const std::optional<std::array<int, 4>>& tricks) {
             for (int seat = 0; seat < 4; ++seat)
-                tables[index].cells[seat * 5 + finished.strain] =
-                    static_cast<int8_t>((*finished.tricks)[seat]);
+                tables[index].cells[seat * 5 + static_cast<int>(strain)] = static_cast<int8_t>((*tricks)[seat]);
             if (--strainsLeft[index] > 0) return;
             ++done;
             if (progress) progress(done, deals.size());
         });
-    try {
-        jobs.finish();
-    } catch (const SolveStopped&) {
-        throw Cancelled();
-    }
+    jobs.finish();
     return tables;
 }
 

@@ -217,6 +217,51 @@ std::optional<int> boardOf(const py::object& board) {
     return static_cast<int>(number);
 }
 
+// Tricks for a table cell: an int from 0 to 13, else ValueError or TypeError naming the cell.
+int8_t tricksOf(const py::handle& value, const std::string& cell) {
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+        throw py::type_error("the tricks of " + cell + " must be an int, not " + typeName(value));
+    const long long tricks = PyLong_AsLongLong(value.ptr());
+    if (PyErr_Occurred() || tricks < 0 || tricks > 13) {
+        PyErr_Clear();
+        throw py::value_error("the tricks of " + cell + " must be 0 to 13, not " + py::repr(value).cast<std::string>());
+    }
+    return static_cast<int8_t>(tricks);
+}
+
+std::string cellName(size_t index) {
+    return tenace::toString(tenace::kSeats[index / 5]) + " " + tenace::toString(tenace::kStrains[index % 5]);
+}
+
+tenace::Table tableOf(const py::iterable& numbers) {
+    std::vector<py::object> items;
+    for (const py::handle number : numbers) items.push_back(py::reinterpret_borrow<py::object>(number));
+    tenace::Table table;
+    if (items.size() != table.cells.size())
+        throw py::value_error("a table is 20 numbers, the strains C D H S NT of N, E, S and W, not " +
+                              std::to_string(items.size()));
+    for (size_t index = 0; index < items.size(); ++index) table.cells[index] = tricksOf(items[index], cellName(index));
+    return table;
+}
+
+tenace::Table tableFromDict(const py::dict& seats) {
+    tenace::Table table;
+    std::array<bool, 20> given{};
+    for (const auto& [seatName, strains] : seats) {
+        const tenace::Seat seat = tenace::parseSeat(py::str(seatName).cast<std::string>());
+        for (const auto& [strainName, tricks] : strains.cast<py::dict>()) {
+            const tenace::Strain strain = tenace::parseStrain(py::str(strainName).cast<std::string>());
+            const size_t index = static_cast<size_t>(seat) * 5 + static_cast<size_t>(strain);
+            if (given[index]) throw py::value_error("the table gives " + cellName(index) + " twice");
+            given[index] = true;
+            table.cells[index] = tricksOf(tricks, cellName(index));
+        }
+    }
+    for (size_t index = 0; index < given.size(); ++index)
+        if (!given[index]) throw py::value_error("the table lacks " + cellName(index));
+    return table;
+}
+
 // A game whose values are being solved refuses other calls until the solve ends.
 class PythonGame {
   public:
@@ -300,6 +345,12 @@ PYBIND11_MODULE(_tenace, m) {
 
     py::class_<tenace::Table> tableType(m, "Table", "Declarer's tricks for every seat and strain.");
     tableType
+        .def(py::init([](const py::iterable& numbers) { return tableOf(numbers); }), "cells"_a,
+             "The table of 20 numbers of tricks, 0 to 13: the strains C D H S NT of North, then of "
+             "East, South and West, the order of to_numpy().flatten().")
+        .def_static("from_dict", &tableFromDict, "seats"_a,
+                    "The table of a dict as to_dict() gives it, {'N': {'C': 9, ..., 'NT': 8}, 'E': ...}: "
+                    "every seat and strain, by any of their names.")
         .def("__getitem__",
              [](const tenace::Table& table, std::pair<std::string, std::string> cell) {
                  return table.tricks(tenace::parseSeat(cell.first), tenace::parseStrain(cell.second));
@@ -389,6 +440,29 @@ PYBIND11_MODULE(_tenace, m) {
           "table"_a, "board"_a = py::none(), py::kw_only(), "dealer"_a = py::none(), "vulnerable"_a = py::none(),
           "The par result under the board's dealer and vulnerability (board 1 when none is "
           "given), or under `dealer` ('N', 'E', 'S', 'W') and `vulnerable` ('None', 'NS', 'EW', 'All').");
+
+    m.def("score",
+          [](const std::string& contract, const std::string& declarer, int tricks, const py::object& vulnerable) {
+              const tenace::Seat seat = tenace::parseSeat(declarer);
+              bool declarerVulnerable = false;
+              if (py::isinstance<py::bool_>(vulnerable))
+                  declarerVulnerable = vulnerable.cast<bool>();
+              else if (py::isinstance<py::str>(vulnerable))
+                  declarerVulnerable = tenace::isVulnerable(tenace::parseVulnerability(vulnerable.cast<std::string>()), seat);
+              else
+                  throw py::type_error("vulnerable must be a bool or a vulnerability name, not " + typeName(vulnerable));
+              return tenace::score(tenace::Contract::parse(contract), tricks, declarerVulnerable);
+          },
+          "contract"_a, "declarer"_a, "tricks"_a, "vulnerable"_a = false,
+          "The declaring side's duplicate score of `contract` ('4S', '3NT', '5DX', '6HXX') when "
+          "`declarer` took `tricks` of 13: positive when made, negative when defeated. `vulnerable` "
+          "is whether the declarer's side is vulnerable, or the board's vulnerability by name "
+          "('None', 'NS', 'EW', 'All').");
+    m.def("imps", &tenace::imps, "difference"_a,
+          "The IMPs a difference of scores is worth, with its sign: 0 up to 10 points, 24 from 4000.");
+    m.def("matchpoints", [](const std::vector<int>& scores) { return tenace::matchpoints(scores); }, "scores"_a,
+          "The matchpoints of each score among all of them, in their order: one for each score it "
+          "beats and a half for each it ties; the top is len(scores) - 1.");
 
     m.def("solve_position",
           [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +50,56 @@ TEST(Library, AnExceptionFromProgressEndsTheCallAndIsPassedOn) {
         throw std::runtime_error("enough");
     }), std::runtime_error);
     EXPECT_EQ(calls, 1u);
+}
+
+// Deals streamed in: every strain of every deal comes once, under its own strain with the
+// tricks by declarer seat, and the caller's tasks run beside them with the thread's budget.
+TEST(Library, TableJobsHandOverEachStrainAndRunTheCallersTasks) {
+    const std::vector<KnownTable> known = knownTables("tables.txt", 4);
+    constexpr uint64_t kBudget = uint64_t{48} << 20;
+    tenace::TableJobsSettings settings;
+    settings.threads = 3;
+    settings.options.tableBytes = kBudget;
+    tenace::TableJobs jobs(settings);
+    std::vector<tenace::Table> tables(known.size());
+    std::vector<std::array<int, 5>> calls(known.size());
+    std::vector<uint64_t> taskBudgets;
+    for (size_t index = 0; index < known.size(); ++index) {
+        jobs.addDeal(known[index].deal, [&, index](tenace::Strain strain,
+                                                   const std::optional<std::array<int, 4>>& tricks) {
+            ASSERT_TRUE(tricks.has_value());
+            ++calls[index][static_cast<int>(strain)];
+            for (const tenace::Seat seat : tenace::kSeats)
+                tables[index].cells[static_cast<int>(seat) * 5 + static_cast<int>(strain)] =
+                    static_cast<int8_t>((*tricks)[static_cast<int>(seat)]);
+        });
+        jobs.addTask([&](const tenace::SolveOptions& options) { taskBudgets.push_back(options.tableBytes); });
+    }
+    jobs.finish();
+    for (size_t i = 0; i < known.size(); ++i) {
+        EXPECT_EQ(tables[i], known[i].table) << "deal " << i + 1;
+        EXPECT_EQ(calls[i], (std::array<int, 5>{1, 1, 1, 1, 1})) << "deal " << i + 1;
+    }
+    EXPECT_EQ(taskBudgets, std::vector<uint64_t>(known.size(), kBudget));
+}
+
+TEST(Library, TableJobsPassOnTheFirstFailureAndRefuseBadSettings) {
+    tenace::TableJobsSettings settings;
+    settings.threads = 2;
+    tenace::TableJobs jobs(settings);
+    jobs.addDeal(kSample, [](tenace::Strain, const std::optional<std::array<int, 4>>&) {});
+    jobs.addTask([](const tenace::SolveOptions&) { throw std::runtime_error("the task failed"); });
+    try {
+        jobs.finish();
+        ADD_FAILURE() << "finish() passed the failure over";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "the task failed");
+    }
+    settings.threads = -1;
+    EXPECT_THROW(tenace::TableJobs{settings}, tenace::InvalidInput);
+    settings.threads = 1;
+    settings.options.tableBytes = tenace::kMinimumTableBytes - 1;
+    EXPECT_THROW(tenace::TableJobs{settings}, tenace::InvalidInput);
 }
 
 TEST(Library, ASmallTableBudgetGivesTheSameTable) {
@@ -233,6 +286,47 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
     values = game.values();
     EXPECT_FALSE(values.seat.has_value());
     EXPECT_TRUE(values.cards.empty());
+}
+
+// The steps of a solve only narrow, each over the legal cards, down to the values it gives;
+// a cleared table gives the same steps again.
+TEST(Library, AGameReportsEachStepOfItsSolve) {
+    const KnownPosition known = knownPosition(dataLines("positions.txt")[2]);
+    tenace::Game game(known.deal, known.trumps, known.declarer);
+    for (const tenace::Card card : known.played) game.play(card);
+    std::vector<tenace::PositionBounds> steps;
+    const auto record = [&steps](const tenace::PositionBounds& bounds) { steps.push_back(bounds); };
+    const tenace::PositionValues values = game.values(nullptr, record);
+    EXPECT_EQ(values.cards, known.cards);
+    ASSERT_FALSE(steps.empty());
+    const auto within = [](const tenace::TrickRange& inner, const tenace::TrickRange& outer) {
+        return outer.lower <= inner.lower && inner.lower <= inner.upper && inner.upper <= outer.upper;
+    };
+    tenace::PositionBounds previous{{0, 13}, {}};
+    for (const tenace::CardValue& value : values.cards) previous.cards.push_back({value.card, {0, 13}});
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        EXPECT_TRUE(within(steps[i].overall, previous.overall));
+        ASSERT_EQ(steps[i].cards.size(), previous.cards.size());
+        for (size_t k = 0; k < steps[i].cards.size(); ++k) {
+            EXPECT_EQ(steps[i].cards[k].card, previous.cards[k].card);
+            EXPECT_TRUE(within(steps[i].cards[k].tricks, previous.cards[k].tricks));
+        }
+        previous = steps[i];
+    }
+    EXPECT_EQ(previous.overall, (tenace::TrickRange{values.tricks, values.tricks}));
+    for (size_t k = 0; k < values.cards.size(); ++k)
+        EXPECT_EQ(previous.cards[k].tricks, (tenace::TrickRange{values.cards[k].tricks, values.cards[k].tricks}));
+
+    const std::vector<tenace::PositionBounds> first = std::move(steps);
+    steps.clear();
+    game.clearTable();
+    game.values(nullptr, record);
+    ASSERT_EQ(steps.size(), first.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].overall, first[i].overall);
+        EXPECT_EQ(steps[i].cards, first[i].cards);
+    }
 }
 
 // A whole play of the sample deal in hearts by North, each card picked in turn from the legal

@@ -3,7 +3,9 @@
 
 #include "tenace/dealer.h"
 #include "tenace/game.h"
+#include "tenace/jobs.h"
 #include "tenace/review.h"
+#include "tenace/score.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 

@@ -12,11 +12,11 @@
 import random as _random
 
 from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCard, ReviewedClaim,
-                      Table, _Dealer, __version__, par, review, solve_position, solve_table,
-                      solve_tables)
+                      Table, _Dealer, __version__, imps, matchpoints, par, review, score,
+                      solve_position, solve_table, solve_tables)
 
 __all__ = ["Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "par", "review", "solve_position", "solve_table", "solve_tables", "deal"]
+           "imps", "matchpoints", "par", "review", "score", "solve_position", "solve_table", "solve_tables", "deal"]
 
 
 def deal(count=None, *, seed=None, condition="", fixed=None, predicate=None, max_tries=1_000_000):

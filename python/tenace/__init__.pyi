@@ -20,6 +20,12 @@ class Deal:
 
 class Table:
     """Declarer's tricks for every seat and strain."""
+    def __init__(self, cells: Iterable[int]) -> None:
+        """The table of 20 numbers of tricks, 0 to 13: the strains C D H S NT of North, then of
+        East, South and West."""
+    @staticmethod
+    def from_dict(seats: Mapping[str, Mapping[str, int]]) -> Table:
+        """The table of a dict as to_dict() gives it: every seat and strain, by any of their names."""
     def __getitem__(self, cell: tuple[SeatName, StrainName]) -> int:
         """table['N', 'NT']: the declarer's tricks."""
     def to_dict(self) -> dict[str, dict[str, int]]:
@@ -73,6 +79,18 @@ def par(table: Table, board: Optional[int] = None, *, dealer: Optional[SeatName]
         vulnerable: Optional[VulnerabilityName] = None) -> Par:
     """The par result under the board's dealer and vulnerability (board 1 by default), or
     under `dealer` and `vulnerable`."""
+
+def score(contract: str, declarer: str, tricks: int, vulnerable: Union[bool, str] = False) -> int:
+    """The declaring side's duplicate score of `contract` ('4S', '3NT', '5DX', '6HXX') when
+    `declarer` took `tricks` of 13; `vulnerable` is the declarer side's vulnerability, or the
+    board's by name ('None', 'NS', 'EW', 'All')."""
+
+def imps(difference: int) -> int:
+    """The IMPs a difference of scores is worth, with its sign."""
+
+def matchpoints(scores: Iterable[int]) -> list[float]:
+    """The matchpoints of each score among all of them: one for each score it beats, a half for
+    each it ties."""
 
 def solve_position(deal: Deal, trumps: StrainName, declarer: SeatName,
                    played: list[str] = ...) -> Position:
