@@ -9,6 +9,7 @@ import { rangeText, tricksOf, tricksWord } from './values.js';
 import { changed } from './solve.js';
 import { reviewLine } from './review.js';
 import { play } from './moves.js';
+import { concealed } from './practice.js';
 
 let moveTimer = 0;
 let shownAt = 0;  // when the position on the table was first shown
@@ -48,14 +49,15 @@ export function cancelSolverMove() {
   shownAt = performance.now();
 }
 
-// Once the values of the position shown have settled: the solver plays its seat's card, at the
+// Once the values of the position shown have settled: the solver plays its seats' card, at the
 // pace chosen counted from when the position was shown. It plays only at the end of the line,
 // so that a line to redo (a loaded board's play) is stepped through as it is.
 export function solverMove() {
   clearTimeout(moveTimer);
   const pos = shownPosition();
-  if (!state.settled || pos.seatToPlay === null || claimHolds() || state.at !== state.line.length ||
-      !solverSeats().includes(pos.seatToPlay))
+  // A hand hidden for practice is the solver's too: nobody else can see its cards.
+  const solverPlays = solverSeats().includes(pos.seatToPlay) || concealed(pos.seatToPlay);
+  if (!state.settled || pos.seatToPlay === null || claimHolds() || state.at !== state.line.length || !solverPlays)
     return;
   const card = solverCard();
   if (!card) return;

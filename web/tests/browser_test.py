@@ -896,6 +896,17 @@ try:
         choose(seed="7", pace="0", solver_seats="defenders")
         wait.until(lambda b: cards_played() == 1)
         check(cards_shown("#trick .card") == [solver_lead], "the same seed, the same lead: %s" % cards_shown("#trick .card"))
+        # The opening leader's view: the solver takes the declarer's side and the leader's hidden
+        # partner, so that the trick goes round after the player's lead.
+        find("#undo").click()
+        choose(solver_seats="", hands_view="defender")
+        settled()
+        check(find("#solver-seats").get_attribute("value") == "declarer" and
+              find(".hand[data-seat=%s]" % SEATS[(SEATS.index(leader) + 2) % 4]).get_attribute("class").count("concealed"),
+              "the leader's view hides the partner and hands the declarer's side to the solver")
+        find("button.card.playable").click()
+        wait.until(lambda b: cards_played() >= 3)
+        choose(solver_seats="", hands_view="all")
 
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
