@@ -693,7 +693,7 @@ try:
         wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
         printed = script("Object.fromEntries(['felt', 'contract', 'dd-table', 'par', 'review', 'history', 'undo',"
-                         "  'deal-form', 'table-button', 'review-button', 'play-input']"
+                         "  'deal-form', 'table-button', 'review-button', 'play-input', 'export-download']"
                          "  .map((id) => [id, document.getElementById(id).checkVisibility()]))")
         check({id for id, shown in printed.items() if shown} == {"felt", "contract", "dd-table", "par", "review", "history"},
               "what is printed: %s" % printed)
