@@ -1,8 +1,13 @@
 // Between the public types and the solver's own: the library's sources only.
 #pragma once
 
+#include <optional>
+#include <span>
+
 #include "model/cards.h"
 #include "solver/stop.h"
+#include "solver/transtable.h"
+#include "tenace/review.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 
@@ -26,6 +31,11 @@ struct DealAccess {
         return result;
     }
 };
+
+// The review of `played` under the deal's own trumps and declarer, with `table`.
+PlayReview reviewWithTable(const ::Deal& deal, std::span<const Card> played,
+                           std::optional<int> claim, TranspositionTable& table,
+                           const CancelToken* cancel);
 
 // Refuses a table budget below the least the library takes.
 void checkTableBytes(uint64_t tableBytes);

@@ -5,25 +5,22 @@
 
 namespace tenace {
 
-PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<const Card> played,
-                  std::optional<int> claim, const SolveOptions& options) {
-    checkTableBytes(options.tableBytes);
+PlayReview reviewWithTable(const ::Deal& deal, std::span<const Card> played,
+                           std::optional<int> claim, TranspositionTable& table,
+                           const CancelToken* cancel) {
     std::vector<::Card> cards;
     for (const Card card : played) cards.push_back(static_cast<::Card>(card.index()));
-    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
     ::PlayReview reviewed;
     try {
-        reviewed = reviewPlay(DealAccess::solverDeal(deal), static_cast<::Strain>(trumps),
-                              static_cast<::Seat>(declarer), cards, claim, table,
-                              stopFlagOf(options.cancel));
+        reviewed = reviewPlay(deal, deal.trumps, deal.declarer, cards, claim, table, stopFlagOf(cancel));
     } catch (const SolveStopped&) {
         throw Cancelled();
     }
     if (!reviewed.error.empty()) throw InvalidInput(reviewed.error);
 
     PlayReview result;
-    result.declarer = declarer;
-    result.strain = trumps;
+    result.declarer = static_cast<Seat>(deal.declarer);
+    result.strain = static_cast<Strain>(deal.trumps);
     result.start = reviewed.start;
     for (const ::ReviewedCard& card : reviewed.cards)
         result.cards.push_back({static_cast<Seat>(card.seat), Card::fromIndex(card.card),
@@ -31,6 +28,14 @@ PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<cons
     if (reviewed.claim)
         result.claim = ReviewedClaim{reviewed.claim->tricks, reviewed.claim->declarerTricks};
     return result;
+}
+
+PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<const Card> played,
+                  std::optional<int> claim, const SolveOptions& options) {
+    checkTableBytes(options.tableBytes);
+    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
+    return reviewWithTable(DealAccess::solverDeal(deal, declarer, trumps), played, claim, table,
+                           options.cancel);
 }
 
 }  // namespace tenace
