@@ -27,15 +27,22 @@ struct DealAccess {
     static Deal publicDeal(const ::Deal& deal) {
         Deal result;
         for (int card = 0; card < kNumCards; ++card)
-            result.holders_[card] = static_cast<Seat>(deal.holder[card]);
+            result.holders_[card] = static_cast<uint8_t>(deal.holder[card]);
         return result;
+    }
+    // The solver's deal for play from the deal's leader when `declarer` declares: the solver
+    // leads from the seat after its declarer, so its declarer is the seat before the leader.
+    static ::Deal playDeal(const Deal& deal, Seat declarer, Strain trumps) {
+        const Seat beforeLeader =
+            static_cast<Seat>((static_cast<int>(deal.leaderFor(declarer)) + 3) % 4);
+        return solverDeal(deal, beforeLeader, trumps);
     }
 };
 
-// The review of `played` under the deal's own trumps and declarer, with `table`.
-PlayReview reviewWithTable(const ::Deal& deal, std::span<const Card> played,
-                           std::optional<int> claim, TranspositionTable& table,
-                           const CancelToken* cancel);
+// The review of `played`, from the deal's leader, with `table`.
+PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
+                           std::span<const Card> played, std::optional<int> claim,
+                           TranspositionTable& table, const CancelToken* cancel);
 
 // Refuses a table budget below the least the library takes.
 void checkTableBytes(uint64_t tableBytes);

@@ -5,22 +5,24 @@
 
 namespace tenace {
 
-PlayReview reviewWithTable(const ::Deal& deal, std::span<const Card> played,
-                           std::optional<int> claim, TranspositionTable& table,
-                           const CancelToken* cancel) {
+PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
+                           std::span<const Card> played, std::optional<int> claim,
+                           TranspositionTable& table, const CancelToken* cancel) {
     std::vector<::Card> cards;
     for (const Card card : played) cards.push_back(static_cast<::Card>(card.index()));
     ::PlayReview reviewed;
     try {
-        reviewed = reviewPlay(deal, deal.trumps, deal.declarer, cards, claim, table, stopFlagOf(cancel));
+        reviewed = reviewPlay(DealAccess::solverDeal(deal), static_cast<::Strain>(trumps),
+                              static_cast<::Seat>(declarer), cards, claim, table,
+                              stopFlagOf(cancel), static_cast<::Seat>(deal.leaderFor(declarer)));
     } catch (const SolveStopped&) {
         throw Cancelled();
     }
     if (!reviewed.error.empty()) throw InvalidInput(reviewed.error);
 
     PlayReview result;
-    result.declarer = static_cast<Seat>(deal.declarer);
-    result.strain = static_cast<Strain>(deal.trumps);
+    result.declarer = declarer;
+    result.strain = trumps;
     result.start = reviewed.start;
     for (const ::ReviewedCard& card : reviewed.cards)
         result.cards.push_back({static_cast<Seat>(card.seat), Card::fromIndex(card.card),
@@ -34,8 +36,7 @@ PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<cons
                   std::optional<int> claim, const SolveOptions& options) {
     checkTableBytes(options.tableBytes);
     TranspositionTable table(SearchMode::accelerated, options.tableBytes);
-    return reviewWithTable(DealAccess::solverDeal(deal, declarer, trumps), played, claim, table,
-                           options.cancel);
+    return reviewWithTable(deal, trumps, declarer, played, claim, table, options.cancel);
 }
 
 }  // namespace tenace
