@@ -10,7 +10,10 @@
 #include <cxxabi.h>
 #include <exception>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <memory>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -261,6 +264,54 @@ tenace::Table tableFromDict(const py::dict& seats) {
         if (!given[index]) throw py::value_error("the table lacks " + cellName(index));
     return table;
 }
+
+// The boards of a file or a text, one at a time, each as a dict of the fields of
+// tenace.Board; the Python package makes the Board.
+class PythonBoardReader {
+  public:
+    PythonBoardReader(const std::string& source, bool isPath, const std::string& name) {
+        if (isPath) {
+            auto file = std::make_unique<std::ifstream>(source, std::ios::binary);
+            if (!*file) throw py::value_error("cannot read " + source);
+            in_ = std::move(file);
+        } else {
+            in_ = std::make_unique<std::istringstream>(source);
+        }
+        reader_.emplace(*in_, name);
+    }
+
+    py::dict next() {
+        const std::optional<tenace::Board> board = reader_->next();
+        if (!board) throw py::stop_iteration();
+        return fieldsOf(*board);
+    }
+
+  private:
+    static py::object textOrNone(const std::string& text) { return text.empty() ? py::object(py::none()) : py::str(text); }
+
+    static py::dict fieldsOf(const tenace::Board& board) {
+        py::dict players;
+        for (const tenace::Seat seat : tenace::kSeats)
+            if (const std::string& player = board.players[static_cast<int>(seat)]; !player.empty())
+                players[py::str(tenace::toString(seat))] = player;
+        py::dict tags;
+        for (const auto& [name, value] : board.tags)
+            if (!tags.contains(name)) tags[py::str(name)] = value;
+        py::list play;
+        for (const tenace::Card& card : board.play) play.append(cardText(card));
+        return py::dict("file"_a = board.file, "line"_a = board.line, "board"_a = board.board,
+                        "dealer"_a = tenace::toString(board.dealer), "vulnerable"_a = tenace::toString(board.vulnerable),
+                        "deal"_a = board.deal ? py::cast(*board.deal) : py::none(), "error"_a = textOrNone(board.error),
+                        "contract"_a = board.contract ? py::object(py::str(board.contract->toString())) : py::none(),
+                        "declarer"_a = board.contract ? py::object(py::str(tenace::toString(board.declarer))) : py::none(),
+                        "play"_a = py::tuple(play), "claim"_a = board.claim, "play_error"_a = textOrNone(board.playError),
+                        "auction"_a = py::tuple(py::cast(board.auction)), "players"_a = players,
+                        "event"_a = board.event, "tags"_a = tags, "result"_a = board.result);
+    }
+
+    std::unique_ptr<std::istream> in_;
+    std::optional<tenace::BoardReader> reader_;
+};
 
 // A game whose values are being solved refuses other calls until the solve ends.
 class PythonGame {
@@ -552,6 +603,11 @@ PYBIND11_MODULE(_tenace, m) {
         .def_property_readonly("seat_to_play", &PythonGame::seatToPlay, "The seat to play, or None once all 52 cards are played.")
         .def_property_readonly("tricks_won", &PythonGame::tricksWon, "The tricks each side has won so far, {'NS': 3, 'EW': 1}.")
         .def("__repr__", &PythonGame::repr);
+
+    py::class_<PythonBoardReader>(m, "_BoardReader", "The reader behind tenace.read_boards.")
+        .def(py::init<const std::string&, bool, const std::string&>(), "source"_a, "is_path"_a, "name"_a)
+        .def("__iter__", [](PythonBoardReader& reader) -> PythonBoardReader& { return reader; })
+        .def("__next__", &PythonBoardReader::next);
 
     py::register_exception<tenace::NoDealFound>(m, "NoDealFound", PyExc_RuntimeError);
     py::class_<tenace::Dealer>(m, "_Dealer", "The dealer behind tenace.deal.")

@@ -1,3 +1,4 @@
+import os
 from typing import Any, Callable, Iterable, Iterator, Literal, Mapping, Optional, Union
 
 SeatName = Literal["N", "E", "S", "W"]
@@ -195,3 +196,38 @@ def deal(count: Optional[int] = None, *, seed: Optional[int] = None, condition: 
          max_tries: int = 1_000_000) -> Iterator[Deal]:
     """Random deals from a seed under a condition, around fixed cards; ValueError at once for a
     bad condition or bad fixed cards, NoDealFound when max_tries deals in a row fail."""
+
+class Board:
+    """A board of a hand-record file, as tenace-batch reads it."""
+    file: str
+    line: int
+    board: int
+    dealer: SeatName
+    vulnerable: VulnerabilityName
+    deal: Optional[Deal]
+    error: Optional[str]
+    contract: Optional[str]
+    declarer: Optional[SeatName]
+    play: tuple[str, ...]
+    claim: Optional[int]
+    play_error: Optional[str]
+    auction: tuple[str, ...]
+    players: dict[str, str]
+    event: str
+    tags: dict[str, str]
+    result: Optional[int]
+    def __init__(self, file: str, line: int, board: int, dealer: SeatName, vulnerable: VulnerabilityName,
+                 deal: Optional[Deal], error: Optional[str], contract: Optional[str],
+                 declarer: Optional[SeatName], play: tuple[str, ...], claim: Optional[int],
+                 play_error: Optional[str], auction: tuple[str, ...], players: dict[str, str], event: str,
+                 tags: dict[str, str], result: Optional[int]) -> None: ...
+    def table(self) -> Table:
+        """The deal's table; ValueError when the board has no deal."""
+    def review(self) -> Review:
+        """The review of the board's play as tenace-batch --review gives it; ValueError without
+        a deal or a contract, or for a card that cannot be played."""
+    def __hash__(self) -> int: ...
+
+def read_boards(source: Union[str, bytes, os.PathLike[str]], *, name: Optional[str] = None) -> Iterator[Board]:
+    """The boards of a PBN or LIN file or of deal lines: a path (a str without a line break, or
+    an os.PathLike) or the file's text (a str with a line break, or bytes)."""
