@@ -12,14 +12,37 @@
 import dataclasses as _dataclasses
 import os as _os
 import random as _random
+import signal as _signal
+import threading as _threading
 from typing import Optional as _Optional
 
 from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCard, ReviewedClaim,
-                      Table, _BoardReader, _Dealer, __version__, imps, matchpoints, par, review, score,
-                      solve_position, solve_table, solve_tables)
+                      Table, _BoardReader, _Dealer, __version__, _note_interrupt, imps, makes,
+                      matchpoints, par, review, score, solve_position, solve_positions, solve_table,
+                      solve_tables)
 
 __all__ = ["Board", "Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "imps", "matchpoints", "par", "review", "score", "solve_position", "solve_table", "solve_tables", "deal", "read_boards"]
+           "imps", "makes", "matchpoints", "par", "review", "score", "solve_position", "solve_positions", "solve_table", "solve_tables", "deal", "read_boards"]
+
+
+
+def _install_interrupt_note():
+    """Ctrl-C stops the calls under way on every thread, not only on the main one, where Python
+    raises KeyboardInterrupt: the default SIGINT handler is wrapped to note the Ctrl-C for them
+    first. A handler of the program's own is left as it is."""
+    if _threading.current_thread() is not _threading.main_thread():
+        return
+    if _signal.getsignal(_signal.SIGINT) is not _signal.default_int_handler:
+        return
+
+    def interrupt(signum, frame):
+        _note_interrupt()
+        _signal.default_int_handler(signum, frame)
+
+    _signal.signal(_signal.SIGINT, interrupt)
+
+
+_install_interrupt_note()
 
 
 def deal(count=None, *, seed=None, condition="", fixed=None, predicate=None, max_tries=1_000_000):

@@ -1,5 +1,5 @@
 import os
-from typing import Any, Callable, Iterable, Iterator, Literal, Mapping, Optional, Union
+from typing import Any, Callable, Iterable, Iterator, Literal, Mapping, Optional, Union, overload
 
 SeatName = Literal["N", "E", "S", "W"]
 StrainName = Literal["C", "D", "H", "S", "NT"]
@@ -65,11 +65,35 @@ class Position:
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
-def solve_table(deal: Deal) -> Table:
-    """The deal's table. Releases the GIL; Ctrl-C interrupts it."""
+DealLike = Union[Deal, str]
+Names = Union[str, Iterable[str]]
+
+@overload
+def solve_table(deal: DealLike, *, strains: None = None, declarers: None = None,
+                timeout: Optional[float] = None) -> Table: ...
+@overload
+def solve_table(deal: DealLike, *, strains: Optional[Names] = None, declarers: Optional[Names] = None,
+                timeout: Optional[float] = None) -> Union[Table, dict[str, dict[str, int]]]: ...
+def solve_table(deal: DealLike, *, strains: Optional[Names] = None, declarers: Optional[Names] = None,
+                timeout: Optional[float] = None) -> Union[Table, dict[str, dict[str, int]]]:
+    """The deal's table. With `strains` or `declarers`, only those cells, as a dict in
+    to_dict()'s shape. Releases the GIL; Ctrl-C interrupts it; `timeout` (seconds) raises
+    TimeoutError."""
+
+def makes(deal: DealLike, contract: str, declarer: str, *, timeout: Optional[float] = None) -> bool:
+    """Whether `declarer` makes `contract` ('4S', '3NT') against best defence: one search."""
+
+PositionSpec = Union[tuple[DealLike, str, str], tuple[DealLike, str, str, list[str]], Mapping[str, Any]]
+
+def solve_positions(positions: Iterable[PositionSpec], threads: int = 0, *,
+                    progress: Optional[Callable[[int, int], object]] = None,
+                    timeout: Optional[float] = None) -> list[Position]:
+    """The values of every position, (deal, trumps, declarer[, played]) or a dict of those keys,
+    in their order, on `threads` threads (0: every core)."""
 
 def solve_tables(deals: Iterable[Union[Deal, str]], threads: int = 0, *,
-                 progress: Optional[Callable[[int, int], object]] = None) -> list[Table]:
+                 progress: Optional[Callable[[int, int], object]] = None,
+                 timeout: Optional[float] = None) -> list[Table]:
     """The tables of the deals in their order, on `threads` threads (0: every core); an item
     that is neither a Deal nor a string raises TypeError naming its index.
 
@@ -93,8 +117,8 @@ def matchpoints(scores: Iterable[int]) -> list[float]:
     """The matchpoints of each score among all of them: one for each score it beats, a half for
     each it ties."""
 
-def solve_position(deal: Deal, trumps: StrainName, declarer: SeatName,
-                   played: list[str] = ...) -> Position:
+def solve_position(deal: DealLike, trumps: str, declarer: str,
+                   played: list[str] = ..., *, timeout: Optional[float] = None) -> Position:
     """The values of the position the cards played lead to; ValueError names an illegal card."""
 
 class ReviewedCard:
@@ -150,8 +174,8 @@ class Review:
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
-def review(deal: Deal, trumps: StrainName, declarer: SeatName, played: list[str] = ...,
-           claim: Optional[int] = None) -> Review:
+def review(deal: DealLike, trumps: str, declarer: str, played: list[str] = ...,
+           claim: Optional[int] = None, *, timeout: Optional[float] = None) -> Review:
     """The review of the cards played from the opening lead, then of a claim of `claim` tricks
     for the declarer when given. Releases the GIL; Ctrl-C interrupts it. ValueError names the
     trick and the card that cannot be played."""
@@ -163,7 +187,7 @@ class Game:
         """Plays a card of the seat to play ('S5'); an illegal one raises ValueError."""
     def undo(self) -> None:
         """Takes back the last card played."""
-    def values(self) -> Position:
+    def values(self, *, timeout: Optional[float] = None) -> Position:
         """The values of the current position, as solve_position gives them."""
     @property
     def played(self) -> list[str]:
