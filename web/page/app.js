@@ -81,7 +81,9 @@ function start() {
     showTable();
   });
   $('felt').addEventListener('click', (event) => {
-    const button = event.target.closest && event.target.closest('button.card.playable');
+    // A card plays from a click on it or on its badge.
+    const place = event.target.closest && event.target.closest('.card-place');
+    const button = place && place.querySelector('button.card.playable');
     if (button) play(button.dataset.card);
   });
   $('retry').addEventListener('click', () => changed());

@@ -28,3 +28,5 @@ export const rankOrder = (card) => RANKS.indexOf(card[1]);
 export const cardOrder = (card) => SUITS.indexOf(card[0]) * 13 + rankOrder(card);
 export const cardWords = (card) => `${RANK_NAMES[card[1]]} of ${SUIT_NAMES[card[0]]}`;
 export const rankText = (rank) => (rank === 'T' ? '10' : rank);
+// A card's name as it is shown, then in words: "10 ♥, ten of hearts".
+export const cardName = (card) => `${rankText(card[1])} ${SYMBOLS[card[0]]}, ${cardWords(card)}`;

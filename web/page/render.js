@@ -1,8 +1,8 @@
 // Drawing the position: the hands, the trick, the status, the trick history and the play's
 // buttons.
 
-import { PLACES, RANKS, SEATS, SEAT_NAMES, SUITS, SUIT_NAMES, SYMBOLS, VULNERABLE, cardWords, isRed,
-  next, rankOrder, rankText, sideName, sideOf } from './cards.js';
+import { PLACES, RANKS, SEATS, SEAT_NAMES, SUITS, SUIT_NAMES, SYMBOLS, VULNERABLE, cardName, cardWords,
+  isRed, next, rankOrder, rankText, sideName, sideOf } from './cards.js';
 import { $, redrawOnChange } from './dom.js';
 import { refusalOf, replay } from './play.js';
 import { shownPosition, state } from './state.js';
@@ -24,7 +24,7 @@ function cardElement(card, tag) {
   rank.setAttribute('aria-hidden', 'true');
   pip.setAttribute('aria-hidden', 'true');
   element.append(rank, pip);
-  element.setAttribute('aria-label', cardWords(card));
+  element.setAttribute('aria-label', cardName(card));
   return element;
 }
 
@@ -86,20 +86,25 @@ function buildHand(seat) {
     const symbol = document.createElement('span');
     symbol.className = 'symbol' + (isRed(suit) ? ' red' : '');
     symbol.textContent = SYMBOLS[suit];
+    symbol.setAttribute('role', 'img');
     symbol.setAttribute('aria-label', SUIT_NAMES[suit]);
     const dash = document.createElement('span');
     dash.className = 'void';
     dash.textContent = '—';
     voids[suit] = dash;
     row.append(symbol, dash);
+    // The badge lies beside its card, not in it: the card's accessible name begins with the
+    // text the card shows, and says the value in words.
     for (const card of state.hands[seat].filter((held) => held[0] === suit)) {
+      const place = document.createElement('span');
+      place.className = 'card-place';
       const button = cardElement(card, 'button');
       button.type = 'button';
       const badge = document.createElement('span');
       badge.setAttribute('aria-hidden', 'true');
-      button.append(badge);
+      place.append(button, badge);
       buttons.set(card, button);
-      row.append(button);
+      row.append(place);
     }
     suits.append(row);
   }
@@ -117,7 +122,7 @@ function renderHand(seat, pos) {
   tags.dummy.hidden = seat !== next(state.declarer, 2);
   tags.turn.hidden = !toPlay;
   for (const [card, button] of buttons) {
-    button.hidden = pos.gone.has(card);
+    button.hidden = button.parentElement.hidden = pos.gone.has(card);
     if (button.hidden) updateCardButton(button, null, pos, 0);
   }
   const values = toPlay ? state.values : null;
@@ -141,12 +146,12 @@ function updateCardButton(button, seat, pos, span) {
   const best = Boolean(shown) && state.settled && state.best.has(card);
   button.classList.toggle('best', best);
   button.classList.toggle('run-start', Boolean(shown) && span > 0);
-  const badge = button.lastChild;
+  const badge = button.nextElementSibling;
   badge.hidden = !shown;
   if (!shown) {
     badge.textContent = '';
     delete button.dataset.tricks;
-    button.setAttribute('aria-label', cardWords(card));
+    button.setAttribute('aria-label', cardName(card));
     button.removeAttribute('title');
     return;
   }
@@ -154,7 +159,7 @@ function updateCardButton(button, seat, pos, span) {
   badge.style.setProperty('--span', Math.max(span, 1));
   badge.textContent = shown.badge;
   button.dataset.tricks = typeof value === 'number' ? value : `${value.low}-${value.high}`;
-  button.setAttribute('aria-label', `${cardWords(card)}, ${shown.words}${best ? ', best' : ''}`);
+  button.setAttribute('aria-label', `${cardName(card)}, ${shown.words}${best ? ', best' : ''}`);
   button.title = `${SEAT_NAMES[seat]} plays ${rankText(card[1])}${SYMBOLS[card[0]]}: ${shown.title}`;
 }
 
@@ -171,7 +176,8 @@ function renderTrick(pos) {
       if (i < 0) return;
       const card = cardElement(entries[i].card, 'div');
       if (i === 0) card.classList.add('lead');
-      card.setAttribute('aria-label', `${SEAT_NAMES[seat]}: ${cardWords(entries[i].card)}`);
+      card.setAttribute('role', 'img');
+      card.setAttribute('aria-label', `${SEAT_NAMES[seat]}: ${cardName(entries[i].card)}`);
       slot.append(card);
     });
   }
@@ -261,12 +267,13 @@ function drawHistory(list, tricks, reviewed) {
         mark.textContent = `−${cost}`;
         card.append(mark);
       }
-      button.append(card);
+      button.append(' ', card);  // the space is not drawn in the row's flex box, but read
     });
     const cards = trick.cards.map((entry, j) => `${SEAT_NAMES[entry.seat]} ${cardWords(entry.card)}` +
       (costOf(reviewed[i * 4 + j]) ? `, which cost ${tricksWord(costOf(reviewed[i * 4 + j]))}` : '')).join(', ');
-    button.setAttribute('aria-label', `Trick ${i + 1}, led by ${SEAT_NAMES[trick.cards[0].seat]}: ${cards}` +
-      (trick.winner ? `; won by ${SEAT_NAMES[trick.winner]}` : ''));
+    // The name begins with the text the row shows ("1 W ♥6 N ♥5−1 ..."), then says it in words.
+    button.setAttribute('aria-label', `${button.textContent}: trick ${i + 1}, led by ${SEAT_NAMES[trick.cards[0].seat]}: ` +
+      `${cards}${trick.winner ? `; won by ${SEAT_NAMES[trick.winner]}` : ''}`);
     button.addEventListener('click', () => goTo(end));
     item.append(button);
     list.append(item);

@@ -5,9 +5,12 @@ after a click, typed and keyed play, undo and redo, shared links, changes of tru
 declarer, refusals, failed solves, hand-record files, the declarer's view, the layout at
 1366x768, 1400x1000 and 390 px, accessibility hooks and dark mode. Screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE TENACE_BATCH DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
-its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
-when they are not on PATH.
+With AXE, the path of axe-core's axe.min.js, the page is also checked for accessibility, light
+and dark: fresh, with a file loaded and after a review.
+
+Usage: browser_test.py TENACE_WEB TENACE TENACE_BATCH DATA_DIR OUTDIR [AXE]. Exits 77 (skipped) when
+Chromium, its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its
+driver when they are not on PATH.
 """
 import base64
 import json
@@ -40,6 +43,7 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 TENACE_WEB, TENACE, TENACE_BATCH, DATA_DIR, OUTDIR = sys.argv[1:6]
+AXE = open(sys.argv[6]).read() if len(sys.argv) > 6 else None
 SEATS = "NESW"
 failures = []
 
@@ -125,7 +129,7 @@ try:
 
         def badges():
             return script("Object.fromEntries([...document.querySelectorAll('button.card.playable')]"
-                          "  .map((b) => [b.dataset.card, b.querySelector('.value').textContent]))")
+                          "  .map((b) => [b.dataset.card, b.nextElementSibling.textContent]))")
 
         def seat_to_play():
             return script("document.querySelector('.hand.to-play').dataset.seat")
@@ -192,8 +196,32 @@ try:
         def viewport():
             return browser.execute_script("return [innerWidth, innerHeight]")
 
+        def color_scheme(scheme):
+            browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                    {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+
+        def accessible(moment):
+            """axe-core's rules, the check that a label holds the visible text too, on the page as
+            it is, light and dark: no violation."""
+            if AXE is None:
+                return
+            if not script("typeof axe !== 'undefined'"):
+                browser.execute_script(AXE)
+            for scheme in ("light", "dark"):
+                color_scheme(scheme)
+                found = browser.execute_async_script(
+                    "const done = arguments[0];"
+                    "axe.run(document, {rules: {'label-content-name-mismatch': {enabled: true}}})"
+                    "  .then((r) => done(r.violations.map((v) => [v.id, v.nodes.length,"
+                    "                                             v.nodes.slice(0, 3).map((n) => n.target.join(' '))])),"
+                    "        (error) => done([['axe failed', 0, [String(error)]]]));")
+                check(not found, "%s, %s: axe-core finds %s" % (moment, scheme, found))
+            color_scheme("light")
+
         browser.get(url)
         settled()
+        find("#copy-link").click()
+        accessible("a fresh page, its link shown")
 
         # A deal of leads.txt pasted with its trumps and declarer: the opening lead's values, the
         # badges counting the declarer's tricks, the best cards and the cards' accessible names.
@@ -216,7 +244,10 @@ try:
         suits = {"S": "spades", "H": "hearts", "D": "diamonds", "C": "clubs"}
         lead = min(lead_values, key=lambda c: (lead_values[c], c))
         name = find("button.card[data-card=%s]" % lead).get_attribute("aria-label")
-        check(name.startswith("%s of %s, %d tricks" % (ranks[lead[1]], suits[lead[0]], 13 - lead_values[lead])),
+        shown_rank = {"T": "10"}.get(lead[1], lead[1])
+        symbol = {"S": "♠", "H": "♥", "D": "♦", "C": "♣"}[lead[0]]
+        check(name.startswith("%s %s, %s of %s, %d tricks" % (shown_rank, symbol, ranks[lead[1]], suits[lead[0]],
+                                                            13 - lead_values[lead])),
               "a card's accessible name: %r" % name)
         check(find("#status").get_attribute("aria-live") is None and
               find("#announce").get_attribute("aria-live") == "polite", "only the announcer is live")
@@ -312,7 +343,7 @@ try:
             "return import('/solve.js').then((page) => page.changed());")
         trick_cards = []
         for _ in range(4):
-            wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable .value.range:not([hidden])"))
+            wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable + .value.range:not([hidden])"))
             card = browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[-1]
             steps = browser.execute_script("return window.steps")
             wait.until(lambda b: b.execute_script("return window.steps") >= steps + 5)
@@ -673,6 +704,7 @@ try:
             out.write(pdf)
         pages = len(re.findall(rb"/Type\s*/Page\b(?!s)", pdf))
         check(pages == 1, "the print takes one page, not %d" % pages)
+        accessible("a file loaded, its play reviewed, the table and par shown")
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
@@ -751,6 +783,7 @@ try:
             check("westie" in find(".hand[data-seat=W] h2").text and "norma" in find(".hand[data-seat=N] h2").text,
                   "%s: the players' names" % name)
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-file-auction.png"))
+        accessible("an exported file loaded with its auction and players")
 
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
