@@ -9,6 +9,7 @@ StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& w
     const PlayRecord noPlay{};
     StrainTricks tricks = {-1, -1, -1, -1};
     TranspositionTable transpositions(mode, budgetBytes);
+    const int32_t dealTricks = dealtTricks(deal);
     deal.trumps = strain;
     for (Seat seat = 0; seat < 4; ++seat) {
         if (!wanted[seat]) continue;
@@ -17,13 +18,13 @@ StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& w
         // usually take what they take against the declarer's partner, or what they make
         // themselves as the first declarer: the search's first target, when that one is known.
         const int32_t known = seat == 0 ? -1 : seat == 1 ? tricks[0] : tricks[seat - 2];
-        const int32_t guess = known < 0 ? 0 : seat == 1 ? known : 13 - known;
+        const int32_t guess = known < 0 ? 0 : seat == 1 ? known : dealTricks - known;
         const TrickBounds bounds = solveBounds(
             deal, noPlay, transpositions,
             {.work = stats ? &stats->work : nullptr,
              .guess = mode == SearchMode::accelerated ? guess : 0,
              .stop = stop});
-        tricks[seat] = 13 - bounds.overall.lower;
+        tricks[seat] = dealTricks - bounds.overall.lower;
     }
     if (stats) {
         stats->peakEntries = std::max(stats->peakEntries, transpositions.entryCount());

@@ -31,7 +31,11 @@ Par parOf(const DdTable& table, const BoardConditions& conditions) {
     return par;
 }
 
+// The par of a table; an ending's table has none (a contract counts 13 tricks).
 DdTable solverTable(const Table& table) {
+    if (table.dealTricks != 13)
+        throw InvalidInput("par needs a deal of 13 cards a hand, not an ending of " +
+                           std::to_string(table.dealTricks));
     DdTable cells;
     std::copy(table.cells.begin(), table.cells.end(), cells.begin());
     return cells;
@@ -76,14 +80,18 @@ Table solveTable(const Deal& deal, std::span<const Strain> strains, std::span<co
 
 bool makes(const Deal& deal, Strain trumps, Seat declarer, int tricks, const SolveOptions& options) {
     checkTableBytes(options.tableBytes);
-    if (tricks < 0 || tricks > 13)
-        throw InvalidInput("a declarer takes 0 to 13 tricks, not " + std::to_string(tricks));
+    const int dealt = deal.tricks();
+    if (tricks < 0 || tricks > dealt)
+        throw InvalidInput("a declarer takes 0 to " + std::to_string(dealt) + " tricks in this deal, not " +
+                           std::to_string(tricks));
     TranspositionTable table(SearchMode::accelerated, options.tableBytes);
-    // The defenders are on lead: the declarer makes `tricks` when they cannot take the rest
-    // and one more.
+    // The leader's side is to play: the declarer's side needs `tricks`; the defenders, to
+    // defeat it, the rest and one more.
+    const bool declarerLeads = (static_cast<int>(deal.leaderFor(declarer)) - static_cast<int>(declarer)) % 2 == 0;
     try {
-        return !reachesTarget(DealAccess::solverDeal(deal, declarer, trumps), PlayRecord{}, table, 14 - tricks,
-                              stopFlagOf(options.cancel));
+        const bool reached = reachesTarget(DealAccess::playDeal(deal, declarer, trumps), PlayRecord{}, table,
+                                           declarerLeads ? tricks : dealt - tricks + 1, stopFlagOf(options.cancel));
+        return declarerLeads ? reached : !reached;
     } catch (const SolveStopped&) {
         throw Cancelled();
     }
@@ -124,6 +132,8 @@ std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
     TableJobs jobs(settings);
     if (options.cancel && options.cancel->cancelled()) throw Cancelled();
     std::vector<Table> tables(deals.size());
+    for (size_t index = 0; index < deals.size(); ++index)
+        tables[index].dealTricks = static_cast<int8_t>(deals[index].tricks());
     // The strain callbacks come one at a time: the counts need no lock.
     std::vector<int> strainsLeft(deals.size(), 5);
     size_t done = 0;
