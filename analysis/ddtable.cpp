@@ -9,19 +9,20 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     const PlayRecord noPlay{};
     StrainTricks tricks{};
     TranspositionTable transpositions(mode, budgetBytes);
+    const int32_t dealTricks = dealtTricks(deal);
     deal.trumps = strain;
     for (Seat seat = 0; seat < 4; ++seat) {
         deal.declarer = seat;
         // The bounds count the defenders' tricks: the opening leader's side is to play. They
         // usually take what they take against the declarer's partner, or what they make
         // themselves as the first declarer: the search's first target.
-        const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
+        const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : dealTricks - tricks[seat - 2];
         const TrickBounds bounds = solveBounds(
             deal, noPlay, transpositions,
             {.work = stats ? &stats->work : nullptr,
              .guess = mode == SearchMode::accelerated ? guess : 0,
              .stop = stop});
-        tricks[seat] = 13 - bounds.overall.lower;
+        tricks[seat] = dealTricks - bounds.overall.lower;
     }
     if (stats) {
         stats->peakEntries = std::max(stats->peakEntries, transpositions.entryCount());
