@@ -193,8 +193,8 @@ try:
         def play_to_the_end(watched):
             """Plays the rest of the deal a card at a time, the first card the seat to play may play,
             without waiting for its values (in one script, for speed). After each card: what of the
-            elements `watched` picks is out of sight, outside the window or scrolled away in a box
-            that holds it; whether the page scrolls; and where the trick lies on the page."""
+            elements `watched` picks is drawn but out of sight, outside the window or scrolled away
+            in a box that holds it; whether the page scrolls; and where the trick lies on the page."""
             return script(
                 "(() => { const seen = []; let card;"
                 "  const inside = (r, box) => r.left >= box.left - 0.5 && r.top >= box.top - 0.5 &&"
@@ -207,7 +207,7 @@ try:
                 "    return true; };"
                 "  while ((card = document.querySelector('button.card.playable'))) {"
                 "    card.click();"
-                "    seen.push([[...document.querySelectorAll(arguments[0])].filter((e) => !inSight(e))"
+                "    seen.push([[...document.querySelectorAll(arguments[0])].filter((e) => e.checkVisibility() && !inSight(e))"
                 "      .map((e) => e.dataset.seat || e.id || e.textContent),"
                 "      document.documentElement.scrollHeight > innerHeight,"
                 "      (({left, top, right, bottom}) => [left + scrollX, top + scrollY, right + scrollX, bottom + scrollY])("
