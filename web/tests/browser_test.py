@@ -634,7 +634,9 @@ try:
         # play change, the deal's end included.
         moves = [trick for _, _, trick in play_to_the_end("#trick")]
         settled()
-        check(moves and all(trick == phone_trick for trick in moves),
+        # Within a pixel: the layout's rounding moves a box by 1/64 px now and then, which no eye
+        # sees; a trick that jumps moves by whole rows or cards.
+        check(moves and all(max(abs(a - b) for a, b in zip(trick, phone_trick)) < 1 for trick in moves),
               "on the phone the trick stays at %s through the deal: %s" % (phone_trick, sorted(set(map(tuple, moves)))))
         resize(1400, 1000)
 
