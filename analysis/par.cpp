@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/scoring.h"
+
 namespace {
 
 // Vulnerability of N/S and of E/W by position in the cycle: bit p is board p + 1.
@@ -23,18 +25,7 @@ bool boardVulnerable(int32_t board, int32_t side) {
 }
 
 int32_t contractScore(Strain strain, int32_t level, int32_t tricks, bool vulnerable) {
-    const int32_t needed = level + 6;
-    if (tricks < needed) {
-        const int32_t under = needed - tricks;
-        if (vulnerable) return under == 1 ? -200 : 100 - 300 * under;
-        return under == 1 ? -100 : under == 2 ? -300 : 400 - 300 * under;
-    }
-    const int32_t trickValue = strain < 2 ? 20 : 30;
-    const int32_t points = trickValue * level + (strain == kNoTrumps ? 10 : 0);
-    int32_t score = points + (points < 100 ? 50 : vulnerable ? 500 : 300);
-    if (level == 6) score += vulnerable ? 750 : 500;
-    if (level == 7) score += vulnerable ? 1500 : 1000;
-    return score + trickValue * (tricks - needed);
+    return duplicateScore(strain, level, tricks < level + 6 ? 1 : 0, tricks, vulnerable);
 }
 
 Seat firstBidder(int32_t side, Seat dealer) {

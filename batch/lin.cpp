@@ -94,13 +94,10 @@ std::string callText(const Call& call) {
     return std::to_string(call.level) + (call.strain == kNoTrumps ? "NT" : std::string(1, strainChar(call.strain)));
 }
 
-// The contract of the calls from `dealer` on: the last bid, declared by the first of its
-// side to name its strain, doubled or redoubled by the calls after it; and the calls
-// themselves, each marked "!" when alerted (mb|1C!|) or explained (an| after it).
+// The calls from `dealer` on and their contract (readAuctionContract's), each call marked "!"
+// when alerted (mb|1C!|) or explained (an| after it).
 void readAuction(const Tags& tags, const std::vector<int64_t>& lines, Seat dealer,
                  RecordedPlay& play, std::vector<std::string>& calls) {
-    std::vector<std::pair<Seat, Strain>> bids;
-    Seat seat = dealer;
     for (size_t i = 0; i < tags.size(); ++i) {
         const auto& [name, value] = tags[i];
         if (name == "an" && !calls.empty() && calls.back().back() != '!') calls.back() += '!';
@@ -112,26 +109,8 @@ void readAuction(const Tags& tags, const std::vector<int64_t>& lines, Seat deale
             return;
         }
         calls.push_back(callText(*call) + (value.find('!') != std::string::npos ? "!" : ""));
-        if (call->level > 0) {
-            bids.emplace_back(seat, call->strain);
-            play.level = call->level;
-            play.doubled = 0;
-        } else if (call->level < 0) {
-            play.doubled = -call->level;
-        }
-        seat = nextSeat(seat);
     }
-    if (bids.empty()) {
-        play.level = 0;
-        return;
-    }
-    const Seat lastSeat = bids.back().first;
-    const Strain strain = bids.back().second;
-    play.hasContract = true;
-    play.trumps = strain;
-    play.declarer = std::find_if(bids.begin(), bids.end(), [&](const auto& bid) {
-                        return sideOf(bid.first) == sideOf(lastSeat) && bid.second == strain;
-                    })->first;
+    readAuctionContract(calls, dealer, play);
 }
 
 // The players of pn| (South, West, North, East) and the event of vg| (its first field).

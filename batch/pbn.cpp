@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -304,6 +305,14 @@ std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
 
 Seat readDealer(std::string_view value) {
     return value.size() == 1 ? letterPosition(value[0], kSeatLetters) : -1;
+}
+
+std::optional<int32_t> readBoardWord(std::string_view word) {
+    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+    int32_t board = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), board);
+    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+    return board;
 }
 
 bool readVulnerability(std::string_view value, BoardConditions& conditions) {

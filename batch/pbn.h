@@ -85,6 +85,10 @@ int64_t blockLine(const PbnGame& game, const PbnBlock* block);
 std::string dealerName(Seat dealer);
 // Reads a Dealer value (a seat letter, either case); -1 when it names no seat.
 Seat readDealer(std::string_view value);
+// The board number a word gives (a [Board] or [Result] value, a board on a deal line): an
+// optional sign, then decimal digits only, within int32.
+std::optional<int32_t> readBoardWord(std::string_view word);
+
 // Reads a Vulnerable value ("None", "Love", "-", "NS", "EW", "All", "Both", any case) into
 // `conditions`; false when it is none of these.
 bool readVulnerability(std::string_view value, BoardConditions& conditions);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <sstream>
 #include <vector>
 
@@ -23,14 +22,6 @@ size_t firstNonBlank(const std::string& line) { return line.find_first_not_of(" 
 
 }  // namespace
 
-std::optional<int32_t> readBoardWord(std::string_view word) {
-    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
-    int32_t board = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), board);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return board;
-}
-
 BatchRecord dealLineRecord(const std::string& line, const std::string& file, int64_t lineNumber,
                            int32_t ordinal) {
     BatchRecord record;
@@ -45,12 +36,13 @@ BatchRecord dealLineRecord(const std::string& line, const std::string& file, int
     if (dealString) {
         std::string text = words[0];
         for (size_t i = 1; i < std::min<size_t>(words.size(), 4); ++i) text += " " + words[i];
-        record.error = readDealString(text, record.deal);
+        record.error = readDealString(text, record.deal, HandSizes::equal);
     } else if (words.size() < 4) {
         record.error = "a deal line holds a deal string or the hands of North, East, South and "
                        "West, not " + std::to_string(words.size()) + " words";
     } else {
-        record.error = readHands({words[0], words[1], words[2], words[3]}, record.deal);
+        record.error = readHands({words[0], words[1], words[2], words[3]}, record.deal,
+                                 HandSizes::equal);
     }
     return record;
 }
@@ -78,7 +70,7 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         record.error = game.fault;
         record.line = game.faultLine;
     } else if (const PbnBlock* deal = findTag(game, "Deal")) {
-        record.error = readDealString(deal->value, record.deal);
+        record.error = readDealString(deal->value, record.deal, HandSizes::equal);
     } else {
         record.error = "the game has no [Deal] tag";
         if (game.malformedLine > 0) {

@@ -13,9 +13,6 @@
 #include "batch/pbn.h"
 #include "batch/record.h"
 
-// The board number a word gives: an optional sign, then decimal digits only, within int32.
-std::optional<int32_t> readBoardWord(std::string_view word);
-
 // The record of a deal line; a record without a board number is board `ordinal`.
 BatchRecord dealLineRecord(const std::string& line, const std::string& file, int64_t lineNumber,
                            int32_t ordinal);

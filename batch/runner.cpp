@@ -1,6 +1,7 @@
 #include "batch/runner.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -21,11 +22,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "analysis/strain_jobs.h"
 #include "batch/dealcache.h"
-#include "model/excerpt.h"
 #include "batch/lines.h"
 #include "batch/reader.h"
+#include "model/excerpt.h"
+#include "model/notation.h"
+#include "tenace/jobs.h"
 
 namespace {
 
@@ -207,11 +209,11 @@ class Pipeline {
 
   private:
     // A deal out of memory fails its record only; any other failure ends the run.
-    static StrainJobSettings jobSettings(const BatchSettings& settings) {
-        StrainJobSettings jobs;
+    static tenace::TableJobsSettings jobSettings(const BatchSettings& settings) {
+        tenace::TableJobsSettings jobs;
         jobs.threads = settings.threads;
-        jobs.tableBytes = settings.tableBytes;
-        jobs.outOfMemory = StrainJobSettings::OutOfMemory::failsTheDeal;
+        jobs.options.tableBytes = settings.tableBytes;
+        jobs.outOfMemoryFailsTheDeal = true;
         return jobs;
     }
 
@@ -248,8 +250,8 @@ class Pipeline {
                                     !slot.ownTable;
             slot.tasksLeft = 0;
             if (settings_.review) {
-                jobs_.addTask([this, &slot](uint64_t tableBytes, const StopFlag&) {
-                    reviewSlot(slot, tableBytes);
+                jobs_.addTask([this, &slot](const tenace::SolveOptions& options) {
+                    reviewSlot(slot, options.tableBytes);
                 });
                 ++slot.tasksLeft;
             }
@@ -265,9 +267,11 @@ class Pipeline {
                         ++solving_;
                         slot.strainsLeft = 5;
                         slot.tasksLeft += 5;
-                        jobs_.addDeal(slot.record.deal, [this, &slot](const FinishedStrain& strain) {
-                            strainDone(slot, strain);
-                        });
+                        jobs_.addDeal(tenace::Deal::parse(dealString(slot.record.deal)),
+                                      [this, &slot](tenace::Strain strain,
+                                                    const std::optional<std::array<int, 4>>& tricks) {
+                                          strainDone(slot, strain, tricks);
+                                      });
                         break;
                 }
             }
@@ -296,11 +300,12 @@ class Pipeline {
         taskDone(slot);
     }
 
-    void strainDone(Slot& slot, const FinishedStrain& strain) {
+    void strainDone(Slot& slot, tenace::Strain strain,
+                    const std::optional<std::array<int, 4>>& tricks) {
         std::lock_guard lock(mutex_);
-        if (strain.tricks) {
+        if (tricks) {
             for (Seat seat = 0; seat < 4; ++seat)
-                slot.analysis.table[seat * 5 + strain.strain] = (*strain.tricks)[seat];
+                slot.analysis.table[seat * 5 + static_cast<int>(strain)] = (*tricks)[seat];
         } else {
             slot.record.error = kOutOfMemory;
             slot.tableFailed = true;
@@ -373,7 +378,8 @@ class Pipeline {
         if (record.textOnly) {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
-            findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
+            if (!isEnding(record.deal))
+                findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
             text = formatRecord(settings_.format, record, slot.analysis, settings_.parts,
                                 settings_.keepExisting);
         } else {
@@ -431,7 +437,7 @@ class Pipeline {
     std::string separator_;  // what the last text written needs before any text after it
 
     // Last, so that its threads end before the window they write to.
-    StrainJobs jobs_;
+    tenace::TableJobs jobs_;
 };
 
 }  // namespace

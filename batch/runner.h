@@ -1,4 +1,4 @@
-// The batch run: records read, solved strain by strain on the solving threads of StrainJobs,
+// The batch run: records read, solved strain by strain on the library's TableJobs threads,
 // and written in input order as soon as each and all before it are done.
 #pragma once
 

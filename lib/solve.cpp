@@ -1,12 +1,13 @@
 #include <algorithm>
+#include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "analysis/ddtable.h"
 #include "analysis/par.h"
-#include "analysis/strain_jobs.h"
+#include "solver/driver.h"
 #include "lib/internal.h"
 #include "tenace/game.h"
+#include "tenace/jobs.h"
 #include "tenace/solve.h"
 
 namespace tenace {
@@ -30,7 +31,11 @@ Par parOf(const DdTable& table, const BoardConditions& conditions) {
     return par;
 }
 
+// The par of a table; an ending's table has none (a contract counts 13 tricks).
 DdTable solverTable(const Table& table) {
+    if (table.dealTricks != 13)
+        throw InvalidInput("par needs a deal of 13 cards a hand, not an ending of " +
+                           std::to_string(table.dealTricks));
     DdTable cells;
     std::copy(table.cells.begin(), table.cells.end(), cells.begin());
     return cells;
@@ -48,38 +53,99 @@ Table solveTable(const Deal& deal, const SolveOptions& options) {
     return solveTables(std::span(&deal, 1), kStrainPoolThreads, options).front();
 }
 
+Table solveTable(const Deal& deal, std::span<const Strain> strains, std::span<const Seat> declarers,
+                 const SolveOptions& options) {
+    checkTableBytes(options.tableBytes);
+    std::array<bool, 4> wanted{};
+    for (const Seat seat : declarers) wanted[static_cast<int>(seat)] = true;
+    std::array<bool, 5> strainWanted{};
+    for (const Strain strain : strains) strainWanted[static_cast<int>(strain)] = true;
+    Table table;
+    table.cells.fill(kUnsolvedCell);
+    const ::Deal solverDeal = DealAccess::solverDeal(deal);
+    for (const Strain strain : kStrains) {
+        if (!strainWanted[static_cast<int>(strain)]) continue;
+        try {
+            const StrainTricks tricks = solveDdSeats(solverDeal, static_cast<::Strain>(strain), wanted,
+                                                     options.tableBytes, nullptr, SearchMode::accelerated,
+                                                     stopFlagOf(options.cancel));
+            for (int seat = 0; seat < 4; ++seat)
+                table.cells[seat * 5 + static_cast<int>(strain)] = static_cast<int8_t>(tricks[seat]);
+        } catch (const SolveStopped&) {
+            throw Cancelled();
+        }
+    }
+    return table;
+}
+
+bool makes(const Deal& deal, Strain trumps, Seat declarer, int tricks, const SolveOptions& options) {
+    checkTableBytes(options.tableBytes);
+    const int dealt = deal.tricks();
+    if (tricks < 0 || tricks > dealt)
+        throw InvalidInput("a declarer takes 0 to " + std::to_string(dealt) + " tricks in this deal, not " +
+                           std::to_string(tricks));
+    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
+    // The leader's side is to play: the declarer's side needs `tricks`; the defenders, to
+    // defeat it, the rest and one more.
+    const bool declarerLeads = (static_cast<int>(deal.leaderFor(declarer)) - static_cast<int>(declarer)) % 2 == 0;
+    try {
+        const bool reached = reachesTarget(DealAccess::playDeal(deal, declarer, trumps), PlayRecord{}, table,
+                                           declarerLeads ? tricks : dealt - tricks + 1, stopFlagOf(options.cancel));
+        return declarerLeads ? reached : !reached;
+    } catch (const SolveStopped&) {
+        throw Cancelled();
+    }
+}
+
+std::vector<PositionValues> solvePositions(std::span<const PositionRequest> positions, int threads,
+                                           const SolveOptions& options, const Progress& progress) {
+    TableJobsSettings settings;
+    settings.threads = threads;
+    settings.options = options;
+    TableJobs jobs(settings);
+    if (options.cancel && options.cancel->cancelled()) throw Cancelled();
+    std::vector<PositionValues> values(positions.size());
+    std::mutex reporting;
+    size_t done = 0;
+    for (size_t index = 0; index < positions.size(); ++index)
+        jobs.addTask([&, index](const SolveOptions& threadOptions) {
+            const PositionRequest& position = positions[index];
+            try {
+                values[index] = solvePosition(position.deal, position.trumps, position.declarer, position.played,
+                                              threadOptions);
+            } catch (const InvalidInput& refusal) {
+                throw InvalidInput("position " + std::to_string(index + 1) + ", " + refusal.what());
+            }
+            const std::lock_guard lock(reporting);
+            ++done;
+            if (progress) progress(done, positions.size());
+        });
+    jobs.finish();
+    return values;
+}
+
 std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
                                const SolveOptions& options, const Progress& progress) {
-    checkTableBytes(options.tableBytes);
-    if (threads < 0)
-        throw InvalidInput("the number of threads must be 0 (one per core) or more, not " +
-                           std::to_string(threads));
-    if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    TableJobsSettings settings;
+    settings.threads = threads;
+    settings.options = options;
+    TableJobs jobs(settings);
     if (options.cancel && options.cancel->cancelled()) throw Cancelled();
     std::vector<Table> tables(deals.size());
-    if (deals.empty()) return tables;
+    for (size_t index = 0; index < deals.size(); ++index)
+        tables[index].dealTricks = static_cast<int8_t>(deals[index].tricks());
     // The strain callbacks come one at a time: the counts need no lock.
     std::vector<int> strainsLeft(deals.size(), 5);
     size_t done = 0;
-    StrainJobSettings settings;
-    settings.threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), deals.size() * 5));
-    settings.tableBytes = options.tableBytes;
-    settings.stop = stopFlagOf(options.cancel);
-    StrainJobs jobs(settings);
     for (size_t index = 0; index < deals.size(); ++index)
-        jobs.addDeal(DealAccess::solverDeal(deals[index]), [&, index](const FinishedStrain& finished) {
+        jobs.addDeal(deals[index], [&, index](Strain strain, const std::optional<std::array<int, 4>>& tricks) {
             for (int seat = 0; seat < 4; ++seat)
-                tables[index].cells[seat * 5 + finished.strain] =
-                    static_cast<int8_t>((*finished.tricks)[seat]);
+                tables[index].cells[seat * 5 + static_cast<int>(strain)] = static_cast<int8_t>((*tricks)[seat]);
             if (--strainsLeft[index] > 0) return;
             ++done;
             if (progress) progress(done, deals.size());
         });
-    try {
-        jobs.finish();
-    } catch (const SolveStopped&) {
-        throw Cancelled();
-    }
+    jobs.finish();
     return tables;
 }
 

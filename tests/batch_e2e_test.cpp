@@ -606,7 +606,9 @@ TEST(BatchPbn, KeptTagsStandAndNewScoresFollowTheFile) {
     EXPECT_NE(fresh.output.find("[ParContract \"NS 2H+1; NS 2S+1\"] {kept}\n"), std::string::npos)
         << fresh.output;
     EXPECT_NE(fresh.output.find("[OptimumScore \"NS +140\"]"), std::string::npos) << fresh.output;
-    EXPECT_EQ(linesOf(fresh.output)[2], "[OptimumScore \"EW +400\"]");
+    const std::vector<std::string> freshLines = linesOf(fresh.output);
+    ASSERT_GE(freshLines.size(), 3u) << "records missing from the output:\n" << fresh.output;
+    EXPECT_EQ(freshLines[2], "[OptimumScore \"EW +400\"]");
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "web/requests.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "analysis/par.h"
 #include "analysis/replay.h"
+#include "batch/pbn.h"
+#include "batch/recorded_play.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
 
@@ -132,6 +139,92 @@ std::string readPositionFields(const json& object, PositionRequest& request) {
     return why;
 }
 
+// "claim", when given: the declarer's tricks in the whole deal, one the position can give.
+std::string readClaim(const json& object, const PositionRequest& position, std::optional<int32_t>& claim) {
+    claim.reset();
+    if (!object.contains("claim")) return {};
+    const json& given = object["claim"];
+    PlayView view;
+    replayPlay(position.deal, position.record, view);
+    const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
+    const int64_t most = won + 13 - position.record.numPlayed / 4;
+    if (!given.is_number_integer() || given.get<int64_t>() < won || given.get<int64_t>() > most)
+        return "\"claim\" must be the declarer's tricks in the whole deal, from " +
+               std::to_string(won) + " to " + std::to_string(most) + " after these cards";
+    claim = static_cast<int32_t>(given.get<int64_t>());
+    return {};
+}
+
+// A whole number field from `lowest` to `highest`, left as it is when absent.
+std::string readWholeField(const json& object, const char* field, int64_t lowest, int64_t highest,
+                           int32_t& value) {
+    if (!object.contains(field)) return {};
+    const json& given = object[field];
+    if (!given.is_number_integer() || given.get<int64_t>() < lowest || given.get<int64_t>() > highest)
+        return quoted(field) + " must be a whole number from " + std::to_string(lowest) + " to " +
+               std::to_string(highest);
+    value = static_cast<int32_t>(given.get<int64_t>());
+    return {};
+}
+
+// The longest auction has 319 calls: 35 bids, each with a double, a redouble and passes between.
+constexpr size_t kMaxCalls = 319;
+// Names and the event are refused past this length.
+constexpr size_t kMaxNameText = 200;
+
+std::string readAuction(const json& object, std::vector<std::string>& calls) {
+    if (!object.contains("auction")) return {};
+    const json& given = object["auction"];
+    if (!given.is_array() || given.size() > kMaxCalls)
+        return "\"auction\" must be an array of at most " + std::to_string(kMaxCalls) + " calls";
+    for (const json& entry : given) {
+        const std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
+        const std::string bare = text.ends_with('!') ? text.substr(0, text.size() - 1) : text;
+        RecordedPlay contract;
+        if (!entry.is_string() || bare.find('!') != std::string::npos || !readAuctionContract({bare}, 0, contract))
+            return "auction call " + std::to_string(calls.size() + 1) + ", " + excerpt(text, kShownText) +
+                   ", is no call such as 1H, 3NT, Pass, X or XX (! after an alerted one)";
+        calls.push_back(text);
+    }
+    return {};
+}
+
+std::string readNameText(const json& given, const std::string& field, std::string& text) {
+    if (!given.is_string() || given.get_ref<const std::string&>().size() > kMaxNameText)
+        return field + " must be a string of at most " + std::to_string(kMaxNameText) + " bytes";
+    text = given.get<std::string>();
+    return {};
+}
+
+std::string readPlayers(const json& object, std::array<std::string, 4>& players) {
+    if (!object.contains("players")) return {};
+    const json& given = object["players"];
+    if (!given.is_object()) return "\"players\" must be an object of names by seat: {\"N\": \"...\", ...}";
+    for (const auto& [seat, name] : given.items()) {
+        const int32_t named = seat.size() == 1 ? letterPosition(seat[0], kSeatLetters) : -1;
+        if (named < 0) return "\"players\": " + quoted(excerpt(seat, kShownText)) + " is no seat N, E, S or W";
+        if (std::string why = readNameText(name, "\"players\": " + quoted(seat), players[named]); !why.empty())
+            return why;
+    }
+    return {};
+}
+
+// The board's number, dealer and vulnerability.
+std::string readConditions(const json& object, BatchRecord& board) {
+    board.board = 1;
+    std::string why = readWholeField(object, "board", 1, std::numeric_limits<int32_t>::max(), board.board);
+    if (!why.empty()) return why;
+    board.conditions = boardConditions(board.board);
+    if (object.contains("dealer"))
+        why = readLetterField(object, "dealer", kSeatLetters, "N, E, S or W", board.conditions.dealer);
+    if (why.empty() && object.contains("vulnerable")) {
+        const json& given = object["vulnerable"];
+        if (!given.is_string() || !readVulnerability(given.get<std::string>(), board.conditions))
+            why = "\"vulnerable\" must be None, NS, EW or Both";
+    }
+    return why;
+}
+
 }  // namespace
 
 std::string readPositionRequest(const std::string& body, PositionRequest& request) {
@@ -145,18 +238,7 @@ std::string readReviewRequest(const std::string& body, ReviewRequest& request) {
     std::string why =
         readObject(body, {"deal", "hands", "trumps", "declarer", "played", "claim"}, object);
     if (why.empty()) why = readPositionFields(object, request.position);
-    if (!why.empty() || !object.contains("claim")) return why;
-    const json& claim = object["claim"];
-    const PositionRequest& position = request.position;
-    PlayView view;
-    replayPlay(position.deal, position.record, view);
-    const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
-    const int64_t most = won + 13 - position.record.numPlayed / 4;
-    if (!claim.is_number_integer() || claim.get<int64_t>() < won || claim.get<int64_t>() > most)
-        return "\"claim\" must be the declarer's tricks in the whole deal, from " +
-               std::to_string(won) + " to " + std::to_string(most) + " after these cards";
-    request.claim = static_cast<int32_t>(claim.get<int64_t>());
-    return {};
+    return why.empty() ? readClaim(object, request.position, request.claim) : why;
 }
 
 std::string readTableRequest(const std::string& body, Deal& deal) {
@@ -175,5 +257,45 @@ std::string readTableRequest(const std::string& body, Deal& deal) {
                                                   : false;
     if (!fits) return "\"board\" must be a whole number in the signed 32-bit range";
     deal.boardNumber = static_cast<int32_t>(board.get<int64_t>());
+    return {};
+}
+
+std::string readExportRequest(const std::string& body, ExportRequest& request) {
+    json object;
+    std::string why = readObject(body, {"format", "deal", "hands", "board", "dealer", "vulnerable", "trumps",
+                                        "declarer", "level", "doubled", "played", "claim", "auction",
+                                        "players", "event"},
+                                 object);
+    if (!why.empty()) return why;
+    const json format = object.value("format", json());
+    if (format != "pbn" && format != "lin") return "\"format\" must be \"pbn\" or \"lin\"";
+    request.format = format == "pbn" ? ExportFormat::pbn : ExportFormat::lin;
+    PositionRequest position;
+    std::optional<int32_t> claim;
+    BatchRecord& board = request.board;
+    RecordedPlay& play = board.play;
+    why = readPositionFields(object, position);
+    if (why.empty()) why = readClaim(object, position, claim);
+    if (why.empty()) why = readConditions(object, board);
+    if (why.empty() && !object.value("level", json()).is_null()) {
+        play.hasContract = true;
+        why = readWholeField(object, "level", 1, 7, play.level);
+    }
+    if (why.empty() && object.contains("doubled")) {
+        why = readWholeField(object, "doubled", 0, 2, play.doubled);
+        if (why.empty() && !play.hasContract && play.doubled > 0) why = "\"doubled\" needs the contract's \"level\"";
+    }
+    if (why.empty() && !play.hasContract && (position.record.numPlayed > 0 || claim))
+        why = "a play is written under its contract: give its \"level\"";
+    if (why.empty()) why = readAuction(object, board.details.calls);
+    if (why.empty()) why = readPlayers(object, board.details.players);
+    if (why.empty() && object.contains("event")) why = readNameText(object["event"], "\"event\"", board.details.event);
+    if (!why.empty()) return why;
+    board.deal = position.deal;
+    board.deal.boardNumber = board.board;
+    play.trumps = position.deal.trumps;
+    play.declarer = position.deal.declarer;
+    play.cards.assign(position.record.played.begin(), position.record.played.begin() + position.record.numPlayed);
+    play.claim = claim;
     return {};
 }

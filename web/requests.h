@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/record.h"
 #include "model/cards.h"
 #include "model/notation.h"
 
@@ -31,3 +32,19 @@ std::string readReviewRequest(const std::string& body, ReviewRequest& request);
 // Reads {"deal" or "hands", "board"} into the deal and its board number (1 when absent);
 // returns why the body is refused, empty when it is accepted.
 std::string readTableRequest(const std::string& body, Deal& deal);
+
+// A board to write as a hand-record file.
+enum class ExportFormat { pbn, lin };
+struct ExportRequest {
+    ExportFormat format = ExportFormat::pbn;
+    BatchRecord board;  // board, conditions, deal, play (contract, cards, claim), details
+};
+
+// Reads {"format": "pbn" or "lin", the deal ("deal" or "hands"), "board" (1 when absent),
+// "dealer" and "vulnerable" (the board's by the 16-board cycle when absent), "trumps",
+// "declarer", "level" (1 to 7; absent or null for no contract), "doubled" (0, 1 for X, 2 for
+// XX), "played", "claim" (as a review's), "auction" (calls from the dealer such as "1H",
+// "3NT", "Pass", "X", "XX", "!" after an alerted one), "players" ({"N": name, ...}) and
+// "event"}; returns why the body is refused, empty when it is accepted. A play or a claim
+// needs a contract.
+std::string readExportRequest(const std::string& body, ExportRequest& request);

@@ -13,6 +13,7 @@
 #include "model/byte_count.h"
 #include "web/admission.h"
 #include "web/boards.h"
+#include "web/export_board.h"
 #include "web/page_files.h"
 
 namespace {
@@ -22,7 +23,8 @@ constexpr const char* kBoardsPath = "/api/boards";
 
 constexpr const char* kJson = "application/json";
 
-void send(httplib::Response& response, const Reply& reply) {
+// The reply as the response: its status and JSON body, and when to retry a 503.
+void answer(httplib::Response& response, const Reply& reply) {
     response.status = reply.status;
     response.set_content(reply.body, kJson);
     if (reply.status == 503) response.set_header("Retry-After", "2");
@@ -37,7 +39,7 @@ bool writeEvent(httplib::DataSink& sink, const char* event, const std::string& d
 void streamSolve(WebService& service, const httplib::Request& request,
                  httplib::Response& response) {
     const WebService::Prepared prepared = service.preparePosition(request.body);
-    if (!prepared.solve) return send(response, prepared.refusal);
+    if (!prepared.solve) return answer(response, prepared.refusal);
     response.set_header("Cache-Control", "no-store");
     streamCurrentResponse();
     // The provider runs after this handler returns and keeps the solve (its slot and table)
@@ -62,7 +64,7 @@ std::vector<Route> apiRoutes(WebService& service) {
     return {
         {"/api/solve",
          [&service](const httplib::Request& request, httplib::Response& response) {
-             send(response, service.solvePosition(request.body, currentConnectionSocket()));
+             answer(response, service.solvePosition(request.body, currentConnectionSocket()));
          }},
         {"/api/stream",
          [&service](const httplib::Request& request, httplib::Response& response) {
@@ -70,14 +72,16 @@ std::vector<Route> apiRoutes(WebService& service) {
          }},
         {"/api/table",
          [&service](const httplib::Request& request, httplib::Response& response) {
-             send(response, service.solveTable(request.body, currentConnectionSocket()));
+             answer(response, service.solveTable(request.body, currentConnectionSocket()));
          }},
         {"/api/review",
          [&service](const httplib::Request& request, httplib::Response& response) {
-             send(response, service.solveReview(request.body, currentConnectionSocket()));
+             answer(response, service.solveReview(request.body, currentConnectionSocket()));
          }},
+        {"/api/export",
+         [](const httplib::Request& request, httplib::Response& response) { answer(response, exportBoard(request.body)); }},
         {kBoardsPath,
-         [](const httplib::Request& request, httplib::Response& response) { send(response, readBoards(request.body)); }},
+         [](const httplib::Request& request, httplib::Response& response) { answer(response, readBoards(request.body)); }},
     };
 }
 
@@ -129,7 +133,7 @@ void installRoutes(httplib::Server& server, WebService& service, const std::stri
         // The body, if any, is not read: the connection cannot carry another request.
         closeCurrentConnection();
         response.set_header("Connection", "close");
-        send(response, errorReply(refusal.status, refusal.message));
+        answer(response, errorReply(refusal.status, refusal.message));
         return httplib::Server::HandlerResponse::Handled;
     });
     for (const PageFile& file : pageFiles()) {
@@ -143,11 +147,11 @@ void installRoutes(httplib::Server& server, WebService& service, const std::stri
     }
     for (const auto& [path, handler] : api) server.Post(path, handler);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) send(response, errorReply(response.status, errorMessage(response.status)));
+        if (response.body.empty()) answer(response, errorReply(response.status, errorMessage(response.status)));
     });
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            send(response, errorReply(500, "the server failed on this request"));
+            answer(response, errorReply(500, "the server failed on this request"));
         });
 }
 

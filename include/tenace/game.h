@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,7 +17,8 @@ namespace tenace {
 // One game belongs to one thread at a time; games on different threads share nothing.
 class TENACE_API Game {
   public:
-    // The table holds at most `tableBytes` (at least kMinimumTableBytes).
+    // The play starts with the deal's leader (Deal::leaderFor the declarer). The table holds at
+    // most `tableBytes` (at least kMinimumTableBytes).
     Game(const Deal& deal, Strain trumps, Seat declarer, uint64_t tableBytes = kDefaultTableBytes);
     ~Game();
     Game(Game&&) noexcept;
@@ -28,15 +30,22 @@ class TENACE_API Game {
     // Takes back the last card played; with none played, throws InvalidInput.
     void undo();
     const std::vector<Card>& played() const;
-    // The values of the current position; the token may end the solve (Cancelled).
-    PositionValues values(const CancelToken* cancel = nullptr);
+    // Called after each step of a solve that narrows the position's values, with the bounds
+    // so far: the range of the position and of every legal card.
+    using BoundsStep = std::function<void(const PositionBounds& bounds)>;
+
+    // The values of the current position, each step of the solve reported to `steps` (when
+    // given) as it is made; the token may end the solve (Cancelled).
+    PositionValues values(const CancelToken* cancel = nullptr, const BoundsStep& steps = {});
+    // Empties the table: the next values() learns from nothing, as the game's first did.
+    void clearTable();
 
     const Deal& deal() const;
     Strain trumps() const;
     Seat declarer() const;
 
     // The state of play, from the cards played alone (nothing is solved): the seat to play
-    // (none once all 52 cards are played), the cards of the trick in progress in the order
+    // (none once every card dealt is played), the cards of the trick in progress in the order
     // played (empty between tricks), and the tricks each side has won, North-South first.
     std::optional<Seat> seatToPlay() const;
     std::vector<Card> currentTrick() const;

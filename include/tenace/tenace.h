@@ -1,9 +1,12 @@
 // The tenace double-dummy library: everything in namespace tenace.
 #pragma once
 
+#include "tenace/boards.h"
 #include "tenace/dealer.h"
 #include "tenace/game.h"
+#include "tenace/jobs.h"
 #include "tenace/review.h"
+#include "tenace/score.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 

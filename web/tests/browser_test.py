@@ -5,9 +5,12 @@ after a click, typed and keyed play, undo and redo, shared links, changes of tru
 declarer, refusals, failed solves, hand-record files, the declarer's view, the layout at
 1366x768, 1400x1000 and 390 px, accessibility hooks and dark mode. Screenshots go to OUTDIR.
 
-Usage: browser_test.py TENACE_WEB TENACE TENACE_BATCH DATA_DIR OUTDIR. Exits 77 (skipped) when Chromium,
-its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its driver
-when they are not on PATH.
+With AXE, the path of axe-core's axe.min.js, the page is also checked for accessibility, light
+and dark: fresh, with a file loaded and after a review.
+
+Usage: browser_test.py TENACE_WEB TENACE TENACE_BATCH DATA_DIR OUTDIR [AXE]. Exits 77 (skipped) when
+Chromium, its driver or Selenium is not installed; CHROMIUM and CHROMEDRIVER name Chromium and its
+driver when they are not on PATH.
 """
 import base64
 import json
@@ -40,6 +43,7 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 TENACE_WEB, TENACE, TENACE_BATCH, DATA_DIR, OUTDIR = sys.argv[1:6]
+AXE = open(sys.argv[6]).read() if len(sys.argv) > 6 else None
 SEATS = "NESW"
 failures = []
 
@@ -125,7 +129,7 @@ try:
 
         def badges():
             return script("Object.fromEntries([...document.querySelectorAll('button.card.playable')]"
-                          "  .map((b) => [b.dataset.card, b.querySelector('.value').textContent]))")
+                          "  .map((b) => [b.dataset.card, b.nextElementSibling.textContent]))")
 
         def seat_to_play():
             return script("document.querySelector('.hand.to-play').dataset.seat")
@@ -179,12 +183,6 @@ try:
                           "  .map((id) => { const r = document.getElementById(id).getBoundingClientRect();"
                           "                 return [id, [r.left + scrollX, r.top + scrollY, r.width, r.height]]; }))")
 
-        def outside_view(elements):
-            """What of `elements` lies outside the window, by seat, id or text."""
-            width, height = viewport()
-            return [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in elements
-                    if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
-
         def box_of(element):
             return browser.execute_script("const r = arguments[0].getBoundingClientRect();"
                                           "return [r.left, r.top, r.right, r.bottom];", element)
@@ -192,8 +190,57 @@ try:
         def viewport():
             return browser.execute_script("return [innerWidth, innerHeight]")
 
+        def play_to_the_end(watched):
+            """Plays the rest of the deal a card at a time, the first card the seat to play may play,
+            without waiting for its values (in one script, for speed). After each card: what of the
+            elements `watched` picks is drawn but out of sight, outside the window or scrolled away
+            in a box that holds it; whether the page scrolls; and where the trick lies on the page."""
+            return script(
+                "(() => { const seen = []; let card;"
+                "  const inside = (r, box) => r.left >= box.left - 0.5 && r.top >= box.top - 0.5 &&"
+                "                             r.right <= box.right + 0.5 && r.bottom <= box.bottom + 0.5;"
+                "  const inSight = (e) => { const r = e.getBoundingClientRect();"
+                "    if (!inside(r, {left: 0, top: 0, right: innerWidth, bottom: innerHeight})) return false;"
+                "    for (let box = e.parentElement; box; box = box.parentElement)"
+                "      if (getComputedStyle(box).overflowY !== 'visible' && box !== document.body &&"
+                "          !inside(r, box.getBoundingClientRect())) return false;"
+                "    return true; };"
+                "  while ((card = document.querySelector('button.card.playable'))) {"
+                "    card.click();"
+                "    seen.push([[...document.querySelectorAll(arguments[0])].filter((e) => e.checkVisibility() && !inSight(e))"
+                "      .map((e) => e.dataset.seat || e.id || e.textContent),"
+                "      document.documentElement.scrollHeight > innerHeight,"
+                "      (({left, top, right, bottom}) => [left + scrollX, top + scrollY, right + scrollX, bottom + scrollY])("
+                "        document.getElementById('trick').getBoundingClientRect())]);"
+                "  }"
+                "  return seen; })()", watched)
+
+        def color_scheme(scheme):
+            browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                    {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+
+        def accessible(moment):
+            """axe-core's rules, the check that a label holds the visible text too, on the page as
+            it is, light and dark: no violation."""
+            if AXE is None:
+                return
+            if not script("typeof axe !== 'undefined'"):
+                browser.execute_script(AXE)
+            for scheme in ("light", "dark"):
+                color_scheme(scheme)
+                found = browser.execute_async_script(
+                    "const done = arguments[0];"
+                    "axe.run(document, {rules: {'label-content-name-mismatch': {enabled: true}}})"
+                    "  .then((r) => done(r.violations.map((v) => [v.id, v.nodes.length,"
+                    "                                             v.nodes.slice(0, 3).map((n) => n.target.join(' '))])),"
+                    "        (error) => done([['axe failed', 0, [String(error)]]]));")
+                check(not found, "%s, %s: axe-core finds %s" % (moment, scheme, found))
+            color_scheme("light")
+
         browser.get(url)
         settled()
+        find("#copy-link").click()
+        accessible("a fresh page, its link shown")
 
         # A deal of leads.txt pasted with its trumps and declarer: the opening lead's values, the
         # badges counting the declarer's tricks, the best cards and the cards' accessible names.
@@ -216,7 +263,10 @@ try:
         suits = {"S": "spades", "H": "hearts", "D": "diamonds", "C": "clubs"}
         lead = min(lead_values, key=lambda c: (lead_values[c], c))
         name = find("button.card[data-card=%s]" % lead).get_attribute("aria-label")
-        check(name.startswith("%s of %s, %d tricks" % (ranks[lead[1]], suits[lead[0]], 13 - lead_values[lead])),
+        shown_rank = {"T": "10"}.get(lead[1], lead[1])
+        symbol = {"S": "♠", "H": "♥", "D": "♦", "C": "♣"}[lead[0]]
+        check(name.startswith("%s %s, %s of %s, %d tricks" % (shown_rank, symbol, ranks[lead[1]], suits[lead[0]],
+                                                            13 - lead_values[lead])),
               "a card's accessible name: %r" % name)
         check(find("#status").get_attribute("aria-live") is None and
               find("#announce").get_attribute("aria-live") == "polite", "only the announcer is live")
@@ -288,7 +338,7 @@ try:
         settled()
         # A card redrawn by a solver's step between press and release still plays.
         ActionChains(browser).move_to_element(find("button.card.playable[data-card=%s]" % lead)).click_and_hold().perform()
-        browser.execute_script("render()")
+        script("import('/render.js').then((page) => page.render())")
         ActionChains(browser).release().perform()
         settled()
         check(cards_played() == 1 and raw_values() == console_values, "a card redrawn while pressed plays")
@@ -308,10 +358,11 @@ try:
             "      stream.enqueue(new TextEncoder().encode('event: step\\ndata: ' + JSON.stringify(step) + '\\n\\n'));"
             "    }, 5);"
             "    options.signal.addEventListener('abort', () => { clearInterval(timer); stream.error(new Error('aborted')); });"
-            "  }}), {status: 200})); changed();")
+            "  }}), {status: 200}));"
+            "return import('/solve.js').then((page) => page.changed());")
         trick_cards = []
         for _ in range(4):
-            wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable .value.range:not([hidden])"))
+            wait.until(lambda b: b.find_elements(By.CSS_SELECTOR, "button.card.playable + .value.range:not([hidden])"))
             card = browser.find_elements(By.CSS_SELECTOR, "button.card.playable")[-1]
             steps = browser.execute_script("return window.steps")
             wait.until(lambda b: b.execute_script("return window.steps") >= steps + 5)
@@ -533,7 +584,7 @@ try:
                             ((3, "N", 1, True, 9), 750), ((1, "C", 1, False, 8), 240), ((2, "S", 1, False, 8), 470),
                             ((4, "S", 0, True, 8), -200), ((3, "N", 1, False, 5), -800), ((6, "N", 0, True, 12), 1440),
                             ((7, "D", 2, True, 13), 2660), ((2, "H", 2, True, 5), -1600), ((1, "N", 2, False, 9), 960)):
-            got = script("contractScore(...arguments)", *args)
+            got = script("import('/scoring.js').then((page) => page.contractScore(...arguments))", *args)
             check(got == score, "the score of %s: %d, expected %d" % (args, got, score))
         Select(find("#values-view")).select_by_value("declarer")
         check(find(".hand[data-seat=%s]" % p_declarer).get_attribute("data-place") == "bottom", "the declarer sits at the bottom")
@@ -579,6 +630,12 @@ try:
         check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
         browser.save_screenshot(os.path.join(OUTDIR, "phone-390-dark.png"))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        # Played to the end on the phone, the trick stays put while the status and the hand to
+        # play change, the deal's end included.
+        moves = [trick for _, _, trick in play_to_the_end("#trick")]
+        settled()
+        check(moves and all(trick == phone_trick for trick in moves),
+              "on the phone the trick stays at %s through the deal: %s" % (phone_trick, sorted(set(map(tuple, moves)))))
         resize(1400, 1000)
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
@@ -647,13 +704,26 @@ try:
         browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
 
-        # With a file loaded, at 1366x768 the hands, the trick, the status and the play's
-        # controls are in view.
+        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status and
+        # the play's controls stay in view, and the page does not scroll, through a whole deal.
         resize(1366, 768)
-        browser.execute_script("window.scrollTo(0, 0)")
-        hidden = outside_view(browser.find_elements(By.CSS_SELECTOR, ".hand, #trick, #status, .controls button"))
-        check(not hidden, "a file loaded at 1366x768: outside the view %s" % hidden)
+        find("#table-button").click()
+        wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
+        find("#deal-start").click()
+        browser.execute_script("document.querySelector('.side').scrollTop = 0")  # as a player leaves it
+        walk = play_to_the_end(".hand, #trick, #status, .controls button")
+        faults = [(card + 1, outside, scrolls) for card, (outside, scrolls, _) in enumerate(walk) if outside or scrolls]
+        check(len(walk) == 52 and not faults, "a deal played at 1366x768 with a file loaded, %d cards: "
+              "(card, outside the view, the page scrolls) %s" % (len(walk), faults[:3]))
+        settled()
+        color_scheme("dark")
+        browser.save_screenshot(os.path.join(OUTDIR, "desktop-1366x768-dark.png"))
+        color_scheme("light")
         resize(1400, 1000)
+        # The board again, with its own play and its review.
+        find("#boards button[data-board-index='1']").click()
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        settled()
 
         # The print layout: the diagram, the contract, the table and par and the review, on one
         # page without the controls.
@@ -672,6 +742,7 @@ try:
             out.write(pdf)
         pages = len(re.findall(rb"/Type\s*/Page\b(?!s)", pdf))
         check(pages == 1, "the print takes one page, not %d" % pages)
+        accessible("a file loaded, its play reviewed, the table and par shown")
 
         # A LIN deal of three hands with its auction: the fourth hand, the contract and declarer.
         def lin_hand(hand):
@@ -750,6 +821,119 @@ try:
             check("westie" in find(".hand[data-seat=W] h2").text and "norma" in find(".hand[data-seat=N] h2").text,
                   "%s: the players' names" % name)
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-file-auction.png"))
+        accessible("an exported file loaded with its auction and players")
+
+        # Export: the board on the table (bbo-hand.lin's, doubled, eight cards and a claim) copied
+        # as PBN and saved as LIN; tenace-batch reads both back to the deal and the review it
+        # gives the file itself.
+        browser.execute_script(
+            "navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };"
+            "const realObjectUrl = URL.createObjectURL; URL.createObjectURL = (blob) => { window.saved = blob;"
+            "  return realObjectUrl(blob); };"
+            "HTMLAnchorElement.prototype.click = function () { window.savedName = this.download; };")
+        original = records[0]
+
+        def batch_record(text, name):
+            path = os.path.join(profile, name)
+            with open(path, "w") as out:
+                out.write(text)
+            run = subprocess.run([TENACE_BATCH, "--review", "-q", "-f", "json", path],
+                                 capture_output=True, text=True, timeout=120)
+            return json.loads(run.stdout.splitlines()[0]) if run.stdout else {}
+
+        Select(find("#export-format")).select_by_value("pbn")
+        find("#export-copy").click()
+        wait.until(lambda b: script("window.copied") is not None)
+        copied = batch_record(script("window.copied"), "exported.pbn")
+        check(copied.get("deal") == original["deal"] and copied.get("review") == original["review"],
+              "the PBN copied reads back to the file's review: %s" % copied.get("review"))
+        Select(find("#export-format")).select_by_value("lin")
+        find("#export-download").click()
+        wait.until(lambda b: script("window.savedName") is not None)
+        saved_text = browser.execute_async_script("window.saved.text().then(arguments[0])")
+        saved = batch_record(saved_text, "exported.lin")
+        check(script("window.savedName") == "board-5.lin" and saved.get("deal") == original["deal"] and
+              saved.get("review") == original["review"], "the LIN saved reads back: %s" % saved.get("review"))
+
+        # The board on the table: each hand's points, the dealer marked and the vulnerable seats
+        # coloured; a file's boards stepped with PageDown and P.
+        find("#file-input").send_keys(os.path.abspath(os.path.join(DATA_DIR, "bbo-export.pbn")))
+        wait.until(lambda b: "Friday" not in b.find_element(By.ID, "file-name").text and
+                   len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
+
+        def board_marks():
+            return script("Object.fromEntries([...document.querySelectorAll('.hand')].map((h) => [h.dataset.seat,"
+                          "  [h.querySelector('.hcp').textContent, h.querySelector('.tag.dealer').checkVisibility(),"
+                          "   h.classList.contains('vulnerable')]]))")
+
+        points = {"A": 4, "K": 3, "Q": 2, "J": 1}
+
+        def expected_marks(deal, dealer, vulnerable):
+            return {seat: ["%d HCP" % sum(points.get(c, 0) for c in hand), seat == dealer, seat in vulnerable]
+                    for seat, hand in zip(SEATS, deal[2:].split())}
+
+        first_deal = "N:AT986.8.A8432.Q7 J75.763.95.AJ983 K3.AKJT5.KQT.KT6 Q42.Q942.J76.542"
+        second_deal = "N:A765.2.AKJT6.QT8 K842.Q83.Q9432.9 J93.KJ75.75.AJ54 QT.AT964.8.K7632"
+        wait.until(lambda b: "Board 5" in b.find_element(By.ID, "board-info").text)
+        check(board_marks() == expected_marks(first_deal, "N", "NS"), "board 5's marks: %s" % board_marks())
+        check(find("#previous-board").get_attribute("disabled") and not find("#next-board").get_attribute("disabled"),
+              "on the first board only Next steps")
+        find("body").send_keys(Keys.PAGE_DOWN)
+        wait.until(lambda b: "Board 6" in b.find_element(By.ID, "board-info").text)
+        check(board_marks() == expected_marks(second_deal, "E", "EW"), "board 6's marks: %s" % board_marks())
+        browser.save_screenshot(os.path.join(OUTDIR, "board-marks.png"))
+        find("body").send_keys("p")
+        wait.until(lambda b: "Board 5" in b.find_element(By.ID, "board-info").text)
+
+        # Single-dummy practice against the solver: with the declarer's view chosen, the
+        # solver takes the defenders and leads a best card; the defenders' hands and every value
+        # stay hidden until Reveal; a claim ends the play with the declarer's side's double-dummy
+        # tricks and shows everything. The same seed leads the same card again.
+        def choose(**fields):
+            for field, value in fields.items():
+                script("(() => { const e = document.getElementById(arguments[0]); e.value = arguments[1];"
+                       "  e.dispatchEvent(new Event('change')); })()", field.replace("_", "-"), value)
+
+        leader = SEATS[(SEATS.index(declarer) + 1) % 4]
+        open_link(link(deal, trumps, declarer))
+        choose(seed="7", pace="0", hands_view="declarer")
+        wait.until(lambda b: cards_played() == 1)
+        check(find("#solver-seats").get_attribute("value") == "defenders", "the declarer's view hands the defenders to the solver")
+        solver_lead = cards_shown("#trick .card")[0]
+        check(lead_values.get(solver_lead) == best, "the solver leads a best card: %s" % solver_lead)
+        defenders = [leader, SEATS[(SEATS.index(leader) + 2) % 4]]
+        wait.until(lambda b: seat_to_play() == next_seat and find("#status").text.endswith("to play."))
+        hidden_cards = [c for seat in defenders for c in hand_cards(seat)
+                        if find(".hand[data-seat=%s] .card[data-card=%s]" % (seat, c)).is_displayed()]
+        check(not hidden_cards and find(".hand[data-seat=%s]" % leader).get_attribute("class").count("concealed"),
+              "the defenders' hands are hidden: %s" % hidden_cards)
+        check(not browser.find_elements(By.CSS_SELECTOR, ".hand .value:not([hidden])") and not find("#dd-table").is_displayed()
+              and not find("#status").get_attribute("data-overall"), "no value shows while practising")
+        browser.save_screenshot(os.path.join(OUTDIR, "practice.png"))
+        accessible("practising, the defenders' hands hidden")
+        dummy_card = cards_shown("button.card.playable")[0]
+        find("button.card.playable[data-card=%s]" % dummy_card).click()
+        wait.until(lambda b: cards_played() == 3)
+        _, third_values = console_last_values(hands, trumps, declarer, [solver_lead, dummy_card])
+        third = cards_shown("#trick .card")[2] if len(cards_shown("#trick .card")) == 3 else None
+        check(third_values.get(third) == max(third_values.values()), "the solver's third hand plays a best card: %s" % third)
+        find("#reveal").click()
+        settled()
+        check(hand_cards(leader) and find(".hand[data-seat=%s] button.card" % leader).is_displayed() and
+              browser.find_elements(By.CSS_SELECTOR, ".hand .value:not([hidden])"), "Reveal shows the hands and values")
+        won = int(find("#won-" + ("NS" if declarer in "NS" else "EW")).text)
+        claimed = won + overall()  # the declarer plays fourth
+        find("#claim").click()
+        wait.until(lambda b: "ended in a claim" in b.find_element(By.ID, "status").text)
+        check("declarer's side %d tricks" % claimed in find("#status").text and not cards_shown("button.card.playable"),
+              "the claim ends the play: %r" % find("#status").text)
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        check("The claim of %d tricks against %d double dummy" % (claimed, claimed) in find("#review-start").text,
+              "the claim is reviewed: %r" % find("#review-start").text)
+        open_link(link(deal, trumps, declarer))
+        choose(seed="7", pace="0", solver_seats="defenders")
+        wait.until(lambda b: cards_played() == 1)
+        check(cards_shown("#trick .card") == [solver_lead], "the same seed, the same lead: %s" % cards_shown("#trick .card"))
 
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
+#include <set>
 #include <tuple>
 #include <thread>
 
@@ -154,6 +156,29 @@ TEST_F(WebServer, ServesThePageFromTheExecutable) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 404);
         EXPECT_EQ(json::parse(result->body), json({{"error", "not found"}}));
+    }
+}
+
+// The page is ES modules: the page's script and every module one of them imports are served
+// at their own path as JavaScript, which browsers require of a module.
+TEST_F(WebServer, ServesEveryModuleThePageImports) {
+    std::set<std::string> wanted = {"/app.js"};
+    const std::regex import(R"(^import \{[^}]*\} from '\./([\w-]+\.js)';)", std::regex::multiline);
+    for (const PageFile& file : pageFiles()) {
+        const std::string bytes(file.bytes);
+        if (file.path == "/index.html") {
+            EXPECT_NE(bytes.find(R"(<script type="module" src="/app.js">)"), std::string::npos);
+        }
+        for (std::sregex_iterator at(bytes.begin(), bytes.end(), import), end; at != end; ++at)
+            wanted.insert("/" + (*at)[1].str());
+    }
+    EXPECT_GT(wanted.size(), 5u);
+    for (const std::string& path : wanted) {
+        SCOPED_TRACE(path);
+        const auto result = client().Get(path.c_str());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
     }
 }
 

@@ -1,0 +1,45 @@
+// Duplicate scoring: contracts, their scores, IMPs and matchpoints.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tenace/export.h"
+#include "tenace/types.h"
+
+namespace tenace {
+
+enum class Doubling : uint8_t { Undoubled, Doubled, Redoubled };
+
+struct TENACE_API Contract {
+    int level = 1;  // 1 to 7
+    Strain strain = Strain::NoTrumps;
+    Doubling doubling = Doubling::Undoubled;
+
+    // The level, the strain (a letter, "NT", a symbol or a word as parseStrain reads it), then
+    // "X" or "XX" for a double or redouble, in either case: "4S", "3NT", "3N", "6HXX", "4\u2660x".
+    // Anything else throws InvalidInput.
+    static Contract parse(std::string_view text);
+    std::string toString() const;  // "4S", "3NTX", "6HXX"
+
+    friend bool operator==(const Contract&, const Contract&) = default;
+};
+
+// Whether the declarer's side is vulnerable.
+TENACE_API bool isVulnerable(Vulnerability vulnerability, Seat declarer);
+
+// The declaring side's duplicate score of the contract when the declarer took `tricks` (0 to
+// 13): positive when made, negative when defeated. Tricks out of range throw InvalidInput.
+TENACE_API int score(const Contract& contract, int tricks, bool vulnerable);
+
+// The IMPs a score difference is worth, with its sign: 0 for up to 10 points, 1 from 20, ...,
+// 24 from 4000.
+TENACE_API int imps(int difference);
+
+// The matchpoints of each score among all of them, in their order: one for each other score it
+// beats and a half for each it ties, so that the top is scores.size() - 1.
+TENACE_API std::vector<double> matchpoints(std::span<const int> scores);
+
+}  // namespace tenace
