@@ -1,8 +1,13 @@
 // Between the public types and the solver's own: the library's sources only.
 #pragma once
 
+#include <optional>
+#include <span>
+
 #include "model/cards.h"
 #include "solver/stop.h"
+#include "solver/transtable.h"
+#include "tenace/review.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 
@@ -33,6 +38,11 @@ struct DealAccess {
         return solverDeal(deal, beforeLeader, trumps);
     }
 };
+
+// The review of `played`, from the deal's leader, with `table`.
+PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
+                           std::span<const Card> played, std::optional<int> claim,
+                           TranspositionTable& table, const CancelToken* cancel);
 
 // Refuses a table budget below the least the library takes.
 void checkTableBytes(uint64_t tableBytes);
