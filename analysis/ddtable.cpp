@@ -5,17 +5,22 @@
 #include "solver/driver.h"
 
 StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
-                           SearchMode mode, const StopFlag* stop) {
+                           SearchMode mode, const StopFlag* stop, uint32_t declarers) {
     const PlayRecord noPlay{};
     StrainTricks tricks{};
     TranspositionTable transpositions(mode, budgetBytes);
     deal.trumps = strain;
+    const auto solved = [declarers](Seat seat) { return (declarers >> seat) & 1; };
     for (Seat seat = 0; seat < 4; ++seat) {
+        if (!solved(seat)) continue;
         deal.declarer = seat;
         // The bounds count the defenders' tricks: the opening leader's side is to play. They
         // usually take what they take against the declarer's partner, or what they make
-        // themselves as the first declarer: the search's first target.
-        const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
+        // themselves as the first declarer: the search's first target. A guess only orders the
+        // targets, so one from a declarer not solved (none) leaves the answer as it is.
+        const int32_t guess = seat == 0 || !solved(seat == 1 ? 0 : seat - 2) ? 0
+                              : seat == 1                                   ? tricks[0]
+                                                                            : 13 - tricks[seat - 2];
         const TrickBounds bounds = solveBounds(
             deal, noPlay, transpositions,
             {.work = stats ? &stats->work : nullptr,

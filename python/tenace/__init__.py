@@ -14,9 +14,12 @@ import random as _random
 from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCard, ReviewedClaim,
                       Table, _Dealer, __version__, imps, matchpoints, par, review, score,
                       solve_position, solve_table, solve_tables)
+from .simulation import (ContractSimulation, LeadSimulation, SimulationInterrupted, simulate_contracts,
+                         simulate_leads)
 
 __all__ = ["Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "imps", "matchpoints", "par", "review", "score", "solve_position", "solve_table", "solve_tables", "deal"]
+           "imps", "matchpoints", "par", "review", "score", "solve_position", "solve_table", "solve_tables", "deal",
+           "ContractSimulation", "LeadSimulation", "SimulationInterrupted", "simulate_contracts", "simulate_leads"]
 
 
 def deal(count=None, *, seed=None, condition="", fixed=None, predicate=None, max_tries=1_000_000):
