@@ -116,12 +116,19 @@ tenace::TrickCounts countsOfJson(const json& in) {
     return counts;
 }
 
-tenace::ContractResults contractsOfJson(const json& in) {
-    tenace::ContractResults results;
+// What every report holds: the deals, the range solved and the vulnerability.
+template <typename Results>
+Results runOfJson(const json& in) {
+    Results results;
     results.deals = dealsOfJson(in);
     results.solved = in.at("solved").get<uint64_t>();
     results.stopped = in.at("stopped").get<bool>();
     results.question.vulnerability = tenace::parseVulnerability(in.at("vulnerable").get<std::string>());
+    return results;
+}
+
+tenace::ContractResults contractsOfJson(const json& in) {
+    auto results = runOfJson<tenace::ContractResults>(in);
     for (const json& pair : in.at("pairs")) results.question.pairs.push_back(parsePair(pair.get<std::string>()));
     for (const json& figure : in.at("figures"))
         results.figures.push_back({parsePair(figure.at("pair").get<std::string>()),
@@ -137,11 +144,7 @@ tenace::ContractResults contractsOfJson(const json& in) {
 }
 
 tenace::LeadResults leadsOfJson(const json& in) {
-    tenace::LeadResults results;
-    results.deals = dealsOfJson(in);
-    results.solved = in.at("solved").get<uint64_t>();
-    results.stopped = in.at("stopped").get<bool>();
-    results.question.vulnerability = tenace::parseVulnerability(in.at("vulnerable").get<std::string>());
+    auto results = runOfJson<tenace::LeadResults>(in);
     results.question.contract = parsePlayed(in.at("contract").get<std::string>());
     for (const json& lead : in.at("leads")) {
         tenace::LeadFigures figures;
