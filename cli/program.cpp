@@ -7,10 +7,9 @@
 #include <new>
 
 #include "analysis/ddtable.h"
-#include "analysis/interactive.h"
-#include "analysis/leads.h"
 #include "cli/input.h"
 #include "cli/options.h"
+#include "cli/play.h"
 #include "model/cards.h"
 #include "tenace/solve.h"
 
@@ -30,13 +29,14 @@ constexpr std::array<HandOption, 4> kHandOptions = {{
     {3, 'w', "West"},
 }};
 
-// Asks for trumps, then declarer; only then is an answer that names no strain or seat refused.
-void readContract(const OptionMap& options, Deal& deal) {
+// The game of the deal under the contract asked for: trumps, then declarer; only then is an
+// answer that names no strain or seat refused.
+tenace::Game readContract(const OptionMap& options, const tenace::Deal& deal) {
     const int trumps = letterIndex(optionOrPrompt(options, 't', "Trumps"), kStrainLetters);
     const int declarer = letterIndex(optionOrPrompt(options, 'd', "Declarer"), kSeatLetters);
     if (trumps < 0 || declarer < 0) printUsageAndExit();
-    deal.trumps = trumps;
-    deal.declarer = declarer;
+    return tenace::Game(deal, static_cast<tenace::Strain>(trumps), static_cast<tenace::Seat>(declarer),
+                        kPlayTableBytes);
 }
 
 // The four hand texts as the library's deal; hands that make no deal end the program with the
@@ -46,14 +46,6 @@ tenace::Deal judgedDeal(const HandTexts& hands) {
     Deal strict;
     if (!enterHands(hands, strict).empty()) printUsageAndExit();
     return tenace::Deal::fromHands(hands[0], hands[1], hands[2], hands[3]);
-}
-
-// The solver's deal of the same hands; the declarer and trumps are set later.
-Deal solverDeal(const tenace::Deal& dealt) {
-    Deal deal;
-    for (Card card = 0; card < kNumCards; ++card)
-        deal.holder[card] = static_cast<Seat>(dealt.holder(tenace::Card::fromIndex(card)));
-    return deal;
 }
 
 // The table rows N, S, E, W, then the par line under the board number. The strain threads'
@@ -103,12 +95,11 @@ void runFlow(int argc, const char* const* argv) {
         if (!board) printUsageAndExit();
         runParAnalysis(dealt, *board);
     } else {
-        Deal deal = solverDeal(dealt);
-        readContract(options, deal);
+        tenace::Game game = readContract(options, dealt);
         if (options.contains('l'))
-            runOpeningLeadAnalysis(deal);
+            runOpeningLeadAnalysis(game);
         else
-            runInteractivePlay(deal);
+            runInteractivePlay(game);
     }
 }
 

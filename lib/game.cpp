@@ -66,13 +66,36 @@ std::vector<Card> Game::currentTrick() const {
 
 std::array<int, 2> Game::tricksWon() const { return state_->view.tricksWon; }
 
-PositionValues Game::values(const CancelToken* cancel) {
+namespace {
+
+// The solver's half-open bounds as the range of tricks they leave.
+TrickRange rangeOf(const BoundPair& pair) { return {pair.lower, pair.upper - 1}; }
+
+PositionBounds positionBounds(const PlayView& view, const TrickBounds& bounds) {
+    PositionBounds result{rangeOf(bounds.overall), {}};
+    for (int card = 0; card < kNumCards; ++card)
+        if (view.status[card] == Playable)
+            result.cards.push_back({Card::fromIndex(card), rangeOf(bounds.cards[card])});
+    return result;
+}
+
+}  // namespace
+
+void Game::clearTable() { state_->table.clearTable(); }
+
+PositionValues Game::values(const CancelToken* cancel, const BoundsStep& steps) {
     State& state = *state_;
     PositionValues values;
     if (state.record.numPlayed == kNumCards) return values;
+    BoundsReport report;
+    if (steps)
+        report = [&](const TrickBounds& bounds) {
+            steps(positionBounds(state.view, bounds));
+            return true;
+        };
     TrickBounds bounds;
     try {
-        bounds = solvePlayPosition(state.solverDeal, state.record, state.table, {},
+        bounds = solvePlayPosition(state.solverDeal, state.record, state.table, report,
                                    stopFlagOf(cancel));
     } catch (const SolveStopped&) {
         throw Cancelled();

@@ -288,6 +288,47 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
     EXPECT_TRUE(values.cards.empty());
 }
 
+// The steps of a solve only narrow, each over the legal cards, down to the values it gives;
+// a cleared table gives the same steps again.
+TEST(Library, AGameReportsEachStepOfItsSolve) {
+    const KnownPosition known = knownPosition(dataLines("positions.txt")[2]);
+    tenace::Game game(known.deal, known.trumps, known.declarer);
+    for (const tenace::Card card : known.played) game.play(card);
+    std::vector<tenace::PositionBounds> steps;
+    const auto record = [&steps](const tenace::PositionBounds& bounds) { steps.push_back(bounds); };
+    const tenace::PositionValues values = game.values(nullptr, record);
+    EXPECT_EQ(values.cards, known.cards);
+    ASSERT_FALSE(steps.empty());
+    const auto within = [](const tenace::TrickRange& inner, const tenace::TrickRange& outer) {
+        return outer.lower <= inner.lower && inner.lower <= inner.upper && inner.upper <= outer.upper;
+    };
+    tenace::PositionBounds previous{{0, 13}, {}};
+    for (const tenace::CardValue& value : values.cards) previous.cards.push_back({value.card, {0, 13}});
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        EXPECT_TRUE(within(steps[i].overall, previous.overall));
+        ASSERT_EQ(steps[i].cards.size(), previous.cards.size());
+        for (size_t k = 0; k < steps[i].cards.size(); ++k) {
+            EXPECT_EQ(steps[i].cards[k].card, previous.cards[k].card);
+            EXPECT_TRUE(within(steps[i].cards[k].tricks, previous.cards[k].tricks));
+        }
+        previous = steps[i];
+    }
+    EXPECT_EQ(previous.overall, (tenace::TrickRange{values.tricks, values.tricks}));
+    for (size_t k = 0; k < values.cards.size(); ++k)
+        EXPECT_EQ(previous.cards[k].tricks, (tenace::TrickRange{values.cards[k].tricks, values.cards[k].tricks}));
+
+    const std::vector<tenace::PositionBounds> first = std::move(steps);
+    steps.clear();
+    game.clearTable();
+    game.values(nullptr, record);
+    ASSERT_EQ(steps.size(), first.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].overall, first[i].overall);
+        EXPECT_EQ(steps[i].cards, first[i].cards);
+    }
+}
+
 // A whole play of the sample deal in hearts by North, each card picked in turn from the legal
 // ones, so that some cost tricks: the review starts at the table's value, each card costs what
 // the game's values of the position before it value the card below the best, and each value

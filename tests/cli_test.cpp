@@ -3,9 +3,11 @@
 #include <array>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "cli/input.h"
 #include "cli/options.h"
+#include "cli/play.h"
 #include "cli/program.h"
 #include "support.h"
 
@@ -334,6 +336,48 @@ TEST(Program, AnEndlessInputLineIsRefused) {
         " 2>&1 >/dev/null");
     EXPECT_EQ(atPlay.output, "tenace: an input line is longer than 65536 bytes\n");
     EXPECT_EQ(atPlay.status, 2);
+}
+
+TEST(ConsoleDisplay, RangesPrintOneNumberOnceSettled) {
+    const std::pair<tenace::TrickRange, const char*> cases[] = {
+        {{7, 9}, "7-9"}, {{7, 7}, "7"}, {{0, 0}, "0"}, {{0, 13}, "0-13"}, {{12, 13}, "12-13"}};
+    for (const auto& [range, text] : cases) {
+        std::ostringstream out;
+        out << range << '|';
+        EXPECT_EQ(out.str(), std::string(text) + "|");
+    }
+}
+
+TEST(ConsoleDisplay, BoundsShowTheOverallRangeThenEachLegalCard) {
+    const auto card = [](const char* name) { return tenace::Card::parse(name); };
+    tenace::PositionBounds bounds{{8, 9}, {{card("S2"), {0, 9}}, {card("ST"), {7, 7}}, {card("SA"), {8, 9}}}};
+    std::ostringstream out;
+    showPositionBounds(out, bounds);
+    EXPECT_EQ(out.str(), "Overall: 8-9\nS2: 0-9  ST: 7  SA: 8-9  \n");
+
+    std::ostringstream none;
+    showPositionBounds(none, {{3, 3}, {}});
+    EXPECT_EQ(none.str(), "Overall: 3\n\n");
+}
+
+// Each lead is written once, when it settles, in card order among those settling together.
+TEST(ConsoleDisplay, SettledLeadsAreWrittenOnce) {
+    const auto card = [](const char* name) { return tenace::Card::parse(name); };
+    tenace::PositionBounds bounds{{0, 13},
+                                  {{card("C2"), {0, 13}}, {card("S2"), {10, 10}},
+                                   {card("HQ"), {4, 4}}, {card("DA"), {3, 6}}}};
+    SettledLeads leads;
+    const auto written = [&] {
+        std::ostringstream out;
+        leads.write(out, bounds);
+        return out.str();
+    };
+    EXPECT_EQ(written(), "S2 10\nHQ 4\n");
+    bounds.cards[0].tricks = {0, 0};
+    EXPECT_EQ(written(), "C2 0\n");
+    EXPECT_EQ(written(), "");
+    bounds.cards[3].tricks = {3, 3};
+    EXPECT_EQ(written(), "DA 3\n");
 }
 
 }  // namespace

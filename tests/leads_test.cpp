@@ -1,13 +1,11 @@
-// The opening-lead analysis: its report callback, and a few fast deals of leads.txt.
+// The opening-lead analysis on a few fast deals of leads.txt.
 #include <iostream>
 #include <sstream>
 
-#include "analysis/leads.h"
 #include "play_support.h"
 
 namespace {
 
-using testing_support::outputOf;
 
 using namespace play_support;
 
@@ -35,30 +33,6 @@ TEST(OpeningLeads, DefendersTakeEveryTrick) {
     int32_t best = 0;
     for (const std::string& lead : report.leads) best = std::max(best, std::stoi(lead.substr(3)));
     EXPECT_EQ(best, 13);
-}
-
-TEST(ReportSettledLeads, WritesEachSettledLeadOnceInCardOrder) {
-    PlayView view;
-    // Every card settled, but only playable cards count.
-    TrickBounds bounds = testing_support::boundsOverView(view, {14, 0}, {5, 4});
-    const Card heartQueen = parseCardToken("HQ"), clubTwo = parseCardToken("C2"),
-               spadeTwo = parseCardToken("S2"), diamondAce = parseCardToken("DA");
-    for (const Card card : {heartQueen, clubTwo, spadeTwo, diamondAce})
-        view.status[card] = Playable;
-    bounds.cards[heartQueen] = {5, 4};
-    bounds.cards[clubTwo] = {14, 0};
-    bounds.cards[spadeTwo] = {11, 10};
-    bounds.cards[diamondAce] = {7, 3};
-    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "S2 10\nHQ 4\n");
-    EXPECT_EQ(view.status[spadeTwo], NotDealt);
-    EXPECT_EQ(view.status[heartQueen], NotDealt);
-    EXPECT_EQ(view.status[clubTwo], Playable);
-
-    bounds.cards[clubTwo] = {1, 0};
-    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "C2 0\n");
-    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "");
-    bounds.cards[diamondAce] = {4, 3};
-    EXPECT_EQ(outputOf([&] { reportSettledLeads(view, bounds); }), "DA 3\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The replay of a play record into the state of play, and the bound display built on it.
+// The replay of a play record into the state of play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/interactive.h"
 #include "analysis/replay.h"
 #include "cli/program.h"
 #include "support.h"
@@ -128,34 +127,6 @@ TEST(ReplayPositions, SeatAndLegalCardsMatchTheData) {
         EXPECT_EQ(playable, legal) << line;
         EXPECT_EQ(view.tricksWon[0] + view.tricksWon[1], static_cast<int32_t>(tokens.size() / 4));
     }
-}
-
-TEST(PrintBoundRange, SettledPairsPrintOneNumber) {
-    const std::pair<BoundPair, const char*> cases[] = {
-        {{10, 7}, "7-9"}, {{8, 7}, "7"}, {{1, 0}, "0"}, {{14, 0}, "0-13"}, {{14, 12}, "12-13"}};
-    for (const auto& [pair, text] : cases) {
-        std::ostringstream out;
-        printBoundRange(out, pair) << '|';
-        EXPECT_EQ(out.str(), std::string(text) + "|");
-    }
-}
-
-TEST(ShowPlayBounds, PrintsThePlayableCardsInCardOrder) {
-    PlayView view;
-    // A range for every card, shown only for playable cards.
-    TrickBounds bounds = testing_support::boundsOverView(view, {10, 8}, {5, 1});
-    const Card spadeAce = parseCardToken("SA"), spadeTen = parseCardToken("ST"),
-               spadeTwo = parseCardToken("S2");
-    for (const Card card : {spadeAce, spadeTen, spadeTwo}) view.status[card] = Playable;
-    view.status[parseCardToken("HA")] = InCurrentTrick;
-    bounds.cards[spadeTwo] = {10, 0};
-    bounds.cards[spadeTen] = {8, 7};
-    bounds.cards[spadeAce] = {10, 8};
-    EXPECT_EQ(outputOf([&] { showPlayBounds(view, bounds); }), "Overall: 8-9\nS2: 0-9  ST: 7  SA: 8-9  \n");
-
-    view.status.fill(InPastTrick);
-    bounds.overall = {4, 3};
-    EXPECT_EQ(outputOf([&] { showPlayBounds(view, bounds); }), "Overall: 3\n\n");
 }
 
 }  // namespace

@@ -77,25 +77,6 @@ inline std::string searchModeName(SearchMode mode) {
     return mode == SearchMode::reference ? "Reference" : "Accelerated";
 }
 
-// Bounds for a display of them, `overall` and `everyCard` as the pair of every card, over `view`
-// with every card in hand.
-inline TrickBounds boundsOverView(PlayView& view, BoundPair overall, BoundPair everyCard) {
-    view.status.fill(InHand);
-    TrickBounds bounds{};
-    bounds.overall = overall;
-    bounds.cards.fill(everyCard);
-    return bounds;
-}
-
-// What one call of `display` writes to standard output.
-inline std::string outputOf(const std::function<void()>& display) {
-    std::ostringstream out;
-    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
-    display();
-    std::cout.rdbuf(saved);
-    return out.str();
-}
-
 // A deal from four hand texts in the order North, East, South, West.
 inline Deal dealFromHands(const std::string& north, const std::string& east,
                           const std::string& south, const std::string& west) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,8 +29,15 @@ class TENACE_API Game {
     // Takes back the last card played; with none played, throws InvalidInput.
     void undo();
     const std::vector<Card>& played() const;
-    // The values of the current position; the token may end the solve (Cancelled).
-    PositionValues values(const CancelToken* cancel = nullptr);
+    // Called after each step of a solve that narrows the position's values, with the bounds
+    // so far: the range of the position and of every legal card.
+    using BoundsStep = std::function<void(const PositionBounds& bounds)>;
+
+    // The values of the current position, each step of the solve reported to `steps` (when
+    // given) as it is made; the token may end the solve (Cancelled).
+    PositionValues values(const CancelToken* cancel = nullptr, const BoundsStep& steps = {});
+    // Empties the table: the next values() learns from nothing, as the game's first did.
+    void clearTable();
 
     const Deal& deal() const;
     Strain trumps() const;

@@ -126,6 +126,29 @@ struct CardValue {
     friend bool operator==(const CardValue&, const CardValue&) = default;
 };
 
+// The tricks a side takes, as far as a solve has narrowed them: at least `lower`, at most
+// `upper`; settled once the two meet.
+struct TrickRange {
+    int lower = 0;
+    int upper = 13;
+
+    bool settled() const { return lower == upper; }
+    friend bool operator==(const TrickRange&, const TrickRange&) = default;
+};
+
+struct CardRange {
+    Card card;
+    TrickRange tricks;  // as CardValue counts them
+
+    friend bool operator==(const CardRange&, const CardRange&) = default;
+};
+
+// The values of a position while they are being solved, counted as PositionValues counts them.
+struct PositionBounds {
+    TrickRange overall;
+    std::vector<CardRange> cards;  // every legal card, in card order
+};
+
 // The values of a position, counted for the side of the seat to play.
 struct PositionValues {
     std::optional<Seat> seat;       // none once all 52 cards are played
