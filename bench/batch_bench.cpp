@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
         start = std::chrono::steady_clock::now();
         const int wrong = solveWithPeer(deals);
         const double peer = secondsSince(start);
+        // Above 1 when tenace-batch gets through more deals a second than the peer.
         std::printf("threads %3d  tenace-batch %7.2f s %7.2f deals/s  peer %7.2f s %7.2f deals/s"
-                    "%s\n",
-                    threads, ours, deals.size() / ours, peer, deals.size() / peer,
+                    "  tenace/peer deals/s %5.2f%s\n",
+                    threads, ours, deals.size() / ours, peer, deals.size() / peer, peer / ours,
                     wrong ? "  peer WRONG" : "");
         std::fflush(stdout);
     }

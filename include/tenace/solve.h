@@ -27,7 +27,10 @@ class CancelToken {
     std::atomic<bool> flag_{false};
 };
 
-inline constexpr uint64_t kDefaultTableBytes = uint64_t{1} << 30;
+// The tools' budget of a table too: ordinary deals fill a few MiB, and a deal rich in voids
+// that fills any budget is solved as fast in this much (a larger table saves it nodes but its
+// misses cost as much).
+inline constexpr uint64_t kDefaultTableBytes = uint64_t{224} << 20;
 inline constexpr uint64_t kMinimumTableBytes = uint64_t{1} << 20;
 
 // What every long call takes. A transposition table that reaches its budget frees entries and
