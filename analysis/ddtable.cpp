@@ -9,6 +9,7 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
     const PlayRecord noPlay{};
     StrainTricks tricks{};
     TranspositionTable transpositions(mode, budgetBytes);
+    const int32_t dealTricks = dealtTricks(deal);
     deal.trumps = strain;
     const auto solved = [declarers](Seat seat) { return (declarers >> seat) & 1; };
     for (Seat seat = 0; seat < 4; ++seat) {
@@ -20,13 +21,13 @@ StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSol
         // targets, so one from a declarer not solved (none) leaves the answer as it is.
         const int32_t guess = seat == 0 || !solved(seat == 1 ? 0 : seat - 2) ? 0
                               : seat == 1                                   ? tricks[0]
-                                                                            : 13 - tricks[seat - 2];
+                                                                            : dealTricks - tricks[seat - 2];
         const TrickBounds bounds = solveBounds(
             deal, noPlay, transpositions,
             {.work = stats ? &stats->work : nullptr,
              .guess = mode == SearchMode::accelerated ? guess : 0,
              .stop = stop});
-        tricks[seat] = 13 - bounds.overall.lower;
+        tricks[seat] = dealTricks - bounds.overall.lower;
     }
     if (stats) {
         stats->peakEntries = std::max(stats->peakEntries, transpositions.entryCount());

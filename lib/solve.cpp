@@ -29,7 +29,11 @@ Par parOf(const DdTable& table, const BoardConditions& conditions) {
     return par;
 }
 
+// The par of a table; an ending's table has none (a contract counts 13 tricks).
 DdTable solverTable(const Table& table) {
+    if (table.dealTricks != 13)
+        throw InvalidInput("par needs a deal of 13 cards a hand, not an ending of " +
+                           std::to_string(table.dealTricks));
     DdTable cells;
     std::copy(table.cells.begin(), table.cells.end(), cells.begin());
     return cells;
@@ -55,6 +59,8 @@ std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
     TableJobs jobs(settings);
     if (options.cancel && options.cancel->cancelled()) throw Cancelled();
     std::vector<Table> tables(deals.size());
+    for (size_t index = 0; index < deals.size(); ++index)
+        tables[index].dealTricks = static_cast<int8_t>(deals[index].tricks());
     // The strain callbacks come one at a time: the counts need no lock.
     std::vector<int> strainsLeft(deals.size(), 5);
     size_t done = 0;

@@ -50,12 +50,23 @@ Position positionOf(const tenace::PositionValues& values) {
     return position;
 }
 
+// The deal with `first` on lead ('N', 'E', 'S' or 'W'; None: the declarer's left-hand opponent).
+tenace::Deal ledDeal(const tenace::Deal& deal, const std::optional<std::string>& first) {
+    if (!first) return deal;
+    return deal.withLeader(tenace::parseSeat(*first));
+}
+
 // The state of a value as a tuple of plain Python values: what it pickles to, and what its
 // hash and, for types without their own, its equality are taken from.
-py::tuple stateOf(const tenace::Deal& deal) { return py::make_tuple(deal.toString()); }
+py::object firstOf(const tenace::Deal& deal) {
+    return deal.leader() ? py::object(py::str(tenace::toString(*deal.leader()))) : py::none();
+}
+py::tuple stateOf(const tenace::Deal& deal) { return py::make_tuple(deal.toString(), firstOf(deal)); }
+// The twenty cells, then the tricks of the deal.
 py::tuple stateOf(const tenace::Table& table) {
-    py::tuple cells(table.cells.size());
+    py::tuple cells(table.cells.size() + 1);
     for (size_t i = 0; i < table.cells.size(); ++i) cells[i] = py::int_(table.cells[i]);
+    cells[table.cells.size()] = py::int_(table.dealTricks);
     return cells;
 }
 py::tuple stateOf(const tenace::Par& par) { return py::make_tuple(par.score, py::tuple(py::cast(par.contracts)), par.line); }
@@ -84,14 +95,23 @@ template <typename T>
 T fromState(const py::tuple& state);
 template <>
 tenace::Deal fromState(const py::tuple& state) {
-    return tenace::Deal::parse(checkedState(state, 1, "Deal")[0].cast<std::string>());
+    const py::tuple& checked = checkedState(state, 2, "Deal");
+    return ledDeal(tenace::Deal::parse(checked[0].cast<std::string>()),
+                   checked[1].cast<std::optional<std::string>>());
 }
 template <>
 tenace::Table fromState(const py::tuple& state) {
     tenace::Table table;
+    const py::tuple& checked = checkedState(state, table.cells.size() + 1, "Table");
+    const int dealTricks = checked[table.cells.size()].cast<int>();
+    if (dealTricks < 1 || dealTricks > 13)
+        throw tenace::InvalidInput("a deal plays 1 to 13 tricks, not " + std::to_string(dealTricks));
+    table.dealTricks = static_cast<int8_t>(dealTricks);
     for (size_t i = 0; i < table.cells.size(); ++i) {
-        const int tricks = checkedState(state, table.cells.size(), "Table")[i].cast<int>();
-        if (tricks < 0 || tricks > 13) throw tenace::InvalidInput("a table holds tricks from 0 to 13, not " + std::to_string(tricks));
+        const int tricks = checked[i].cast<int>();
+        if (tricks < 0 || tricks > dealTricks)
+            throw tenace::InvalidInput("a table holds tricks from 0 to " + std::to_string(dealTricks) + ", not " +
+                                       std::to_string(tricks));
         table.cells[i] = static_cast<int8_t>(tricks);
     }
     return table;
@@ -317,21 +337,44 @@ PYBIND11_MODULE(_tenace, m) {
     m.doc() = "Double-dummy bridge analysis: tables, par, the values of positions, and reviews of played deals.";
     m.attr("__version__") = tenace::version();
 
-    py::class_<tenace::Deal> dealType(m, "Deal", "All four hands of a deal, each of 13 cards.");
+    py::class_<tenace::Deal> dealType(
+        m, "Deal",
+        "All four hands of a deal: 13 cards each, or for an ending the same number each, 1 to 13, "
+        "with the seat on lead when it is not the declarer's left-hand opponent.");
     dealType
-        .def(py::init(&tenace::Deal::parse), "text"_a,
+        .def(py::init([](const std::string& text, const std::optional<std::string>& first) {
+                 return ledDeal(tenace::Deal::parse(text), first);
+             }),
+             "text"_a, py::kw_only(), "first"_a = py::none(),
              "A PBN deal string: 'N:' (or E, S, W: the seat of the first hand), then the four "
-             "hands clockwise, each spades.hearts.diamonds.clubs. A bad deal raises ValueError.")
-        .def_static("from_hands", &tenace::Deal::fromHands, py::kw_only(), "north"_a, "east"_a, "south"_a,
-                    "west"_a, "The deal of four hands, each spades.hearts.diamonds.clubs.")
+             "hands clockwise, each spades.hearts.diamonds.clubs, all of one size. `first`, the "
+             "seat on lead at the first trick (None: the declarer's left-hand opponent). A bad "
+             "deal raises ValueError.")
+        .def_static("from_hands",
+                    [](const std::string& north, const std::string& east, const std::string& south,
+                       const std::string& west, const std::optional<std::string>& first) {
+                        return ledDeal(tenace::Deal::fromHands(north, east, south, west), first);
+                    },
+                    py::kw_only(), "north"_a, "east"_a, "south"_a, "west"_a, "first"_a = py::none(),
+                    "The deal of four hands, each spades.hearts.diamonds.clubs, and its seat on lead.")
+        .def_property_readonly("first", &firstOf,
+                               "The seat on lead at the first trick, or None for the declarer's left-hand opponent.")
+        .def_property_readonly("tricks", &tenace::Deal::tricks,
+                               "The tricks the deal plays: the cards each hand holds, 13 unless it is an ending.")
         .def("hand", [](const tenace::Deal& deal, const std::string& seat) { return deal.hand(tenace::parseSeat(seat)); },
              "seat"_a, "The seat's hand ('N', 'E', 'S' or 'W') as spades.hearts.diamonds.clubs.")
         .def("__str__", &tenace::Deal::toString, "The deal string from North.")
-        .def("__repr__", [](const tenace::Deal& deal) { return "tenace.Deal('" + deal.toString() + "')"; })
+        .def("__repr__", [](const tenace::Deal& deal) {
+            const std::string first = deal.leader() ? ", first='" + tenace::toString(*deal.leader()) + "'" : "";
+            return "tenace.Deal('" + deal.toString() + "'" + first + ")";
+        })
         .def(py::self == py::self);
     defineValue(dealType);
 
-    py::class_<tenace::Table> tableType(m, "Table", "Declarer's tricks for every seat and strain.");
+    py::class_<tenace::Table> tableType(
+        m, "Table",
+        "Declarer's tricks for every seat and strain, the seat after the declarer on lead; in an ending, "
+        "of its fewer tricks.");
     tableType
         .def(py::init([](const py::iterable& numbers) { return tableOf(numbers); }), "cells"_a,
              "The table of 20 numbers of tricks, 0 to 13: the strains C D H S NT of North, then of "
@@ -344,6 +387,13 @@ PYBIND11_MODULE(_tenace, m) {
                  return table.tricks(tenace::parseSeat(cell.first), tenace::parseStrain(cell.second));
              },
              "cell"_a, "table['N', 'NT']: the declarer's tricks; seats N E S W, strains C D H S NT.")
+        .def_property_readonly("deal_tricks", [](const tenace::Table& table) { return int{table.dealTricks}; },
+                               "The tricks the deal plays: 13, fewer in an ending.")
+        .def("leader_tricks",
+             [](const tenace::Table& table, const std::string& leader, const std::string& strain) {
+                 return table.leaderTricks(tenace::parseSeat(leader), tenace::parseStrain(strain));
+             },
+             "leader"_a, "strain"_a, "The tricks the side of `leader` takes with that seat on lead.")
         .def("to_dict",
              [](const tenace::Table& table) {
                  py::dict seats;
@@ -356,7 +406,8 @@ PYBIND11_MODULE(_tenace, m) {
                  return seats;
              },
              "{'N': {'C': 9, 'D': ..., 'NT': ...}, 'E': ..., ...}")
-        .def("__str__", &tenace::Table::toString, "The rows N, S, E, W as the par report prints them.")
+        .def("__str__", &tenace::Table::toString,
+             "The rows N, S, E, W as the par report prints them; an ending's rows give the tricks of each strain.")
         .def("__repr__", [](const tenace::Table& table) { return "<tenace.Table " + py::repr(py::cast(table).attr("to_dict")()).cast<std::string>() + ">"; })
         .def(py::self == py::self);
     defineValue(tableType);
@@ -373,7 +424,7 @@ PYBIND11_MODULE(_tenace, m) {
 
     py::class_<Position> positionType(m, "Position", "The values of a position, counted for the side of the seat to play.");
     positionType
-        .def_readonly("seat", &Position::seat, "The seat to play, or None once all 52 cards are played.")
+        .def_readonly("seat", &Position::seat, "The seat to play, or None once every card dealt is played.")
         .def_readonly("tricks", &Position::tricks, "Its side's tricks from the trick in progress on, counted whole.")
         .def_property_readonly("cards", [](const Position& position) { return py::dict(py::cast(position.cards)); },
                                "Each legal card, in card order, with that value after the card (a new dict).")
@@ -463,7 +514,8 @@ PYBIND11_MODULE(_tenace, m) {
               }));
           },
           "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{},
-          "The values of the position the cards played (from the opening lead) lead to. A card "
+          "The values of the position the cards played (from the opening lead by the deal's first "
+          "seat, or the declarer's left-hand opponent) lead to. A card "
           "that cannot be played raises ValueError naming it.");
 
     py::class_<tenace::ReviewedCard> reviewedCardType(m, "ReviewedCard", "A card of a reviewed play.");
@@ -522,7 +574,8 @@ PYBIND11_MODULE(_tenace, m) {
               });
           },
           "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{}, "claim"_a = py::none(),
-          "The double-dummy review of the cards played (from the opening lead), followed by a claim "
+          "The double-dummy review of the cards played (from the opening lead by the deal's first "
+          "seat, or the declarer's left-hand opponent), followed by a claim "
           "of `claim` tricks for the declarer when given: the declarer's tricks with best play before "
           "the lead and after each card, and what each card cost its side. A card that cannot be "
           "played raises ValueError naming the trick and the card.");
@@ -537,7 +590,7 @@ PYBIND11_MODULE(_tenace, m) {
         .def_property_readonly("deal", &PythonGame::deal, "The deal played.")
         .def_property_readonly("trumps", &PythonGame::trumps, "The trumps, or 'NT'.")
         .def_property_readonly("declarer", &PythonGame::declarer, "The declarer.")
-        .def_property_readonly("seat_to_play", &PythonGame::seatToPlay, "The seat to play, or None once all 52 cards are played.")
+        .def_property_readonly("seat_to_play", &PythonGame::seatToPlay, "The seat to play, or None once every card dealt is played.")
         .def_property_readonly("tricks_won", &PythonGame::tricksWon, "The tricks each side has won so far, {'NS': 3, 'EW': 1}.")
         .def("__repr__", &PythonGame::repr);
 

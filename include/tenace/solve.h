@@ -56,12 +56,13 @@ TENACE_API std::vector<Table> solveTables(std::span<const Deal> deals, int threa
                                           const Progress& progress = {});
 
 // The par result under the board number's dealer and vulnerability (the 16-board cycle; board
-// 0 counts as board 16), or under the dealer and vulnerability given.
+// 0 counts as board 16), or under the dealer and vulnerability given. The table of an ending has
+// no par: InvalidInput.
 TENACE_API Par par(const Table& table, int board);
 TENACE_API Par par(const Table& table, Seat dealer, Vulnerability vulnerable);
 
-// The values of the position that the cards played, from the opening lead by the declarer's
-// left-hand opponent, lead to. A card that cannot be played then throws InvalidInput naming it.
+// The values of the position that the cards played, from the opening lead by the deal's leader
+// (Deal::leaderFor the declarer), lead to. A card that cannot be played then throws InvalidInput naming it.
 TENACE_API PositionValues solvePosition(const Deal& deal, Strain trumps, Seat declarer,
                                         std::span<const Card> played,
                                         const SolveOptions& options = {});

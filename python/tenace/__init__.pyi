@@ -7,27 +7,43 @@ VulnerabilityName = Literal["None", "NS", "EW", "All"]
 __version__: str
 
 class Deal:
-    """All four hands of a deal, each of 13 cards."""
-    def __init__(self, text: str) -> None:
-        """A PBN deal string, 'N:' (or E, S, W) then four hands clockwise; ValueError if bad."""
+    """All four hands of a deal: 13 cards each, or for an ending the same number each, 1 to 13,
+    with the seat on lead when it is not the declarer's left-hand opponent."""
+    def __init__(self, text: str, *, first: Optional[SeatName] = None) -> None:
+        """A PBN deal string, 'N:' (or E, S, W) then four hands clockwise, all of one size;
+        `first` the seat on lead at the first trick (None: the declarer's left-hand opponent).
+        ValueError if bad."""
     @staticmethod
-    def from_hands(*, north: str, east: str, south: str, west: str) -> Deal:
-        """The deal of four hands, each spades.hearts.diamonds.clubs."""
+    def from_hands(*, north: str, east: str, south: str, west: str,
+                   first: Optional[SeatName] = None) -> Deal:
+        """The deal of four hands, each spades.hearts.diamonds.clubs, and its seat on lead."""
+    @property
+    def first(self) -> Optional[SeatName]:
+        """The seat on lead at the first trick, or None for the declarer's left-hand opponent."""
+    @property
+    def tricks(self) -> int:
+        """The tricks the deal plays: the cards each hand holds, 13 unless it is an ending."""
     def hand(self, seat: SeatName) -> str:
         """The seat's hand as spades.hearts.diamonds.clubs."""
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
 class Table:
-    """Declarer's tricks for every seat and strain."""
+    """Declarer's tricks for every seat and strain, the seat after the declarer on lead; in an
+    ending, of its fewer tricks."""
     def __init__(self, cells: Iterable[int]) -> None:
-        """The table of 20 numbers of tricks, 0 to 13: the strains C D H S NT of North, then of
-        East, South and West."""
+        """The table of a deal of 13 tricks from 20 numbers of tricks, 0 to 13: the strains
+        C D H S NT of North, then of East, South and West."""
     @staticmethod
     def from_dict(seats: Mapping[str, Mapping[str, int]]) -> Table:
         """The table of a dict as to_dict() gives it: every seat and strain, by any of their names."""
     def __getitem__(self, cell: tuple[SeatName, StrainName]) -> int:
         """table['N', 'NT']: the declarer's tricks."""
+    @property
+    def deal_tricks(self) -> int:
+        """The tricks the deal plays: 13, fewer in an ending."""
+    def leader_tricks(self, leader: SeatName, strain: StrainName) -> int:
+        """The tricks the side of `leader` takes with that seat on lead."""
     def to_dict(self) -> dict[str, dict[str, int]]:
         """{'N': {'C': 9, ..., 'NT': ...}, 'E': ..., 'S': ..., 'W': ...}"""
     def __eq__(self, other: object) -> bool: ...
@@ -51,7 +67,7 @@ class Position:
     """The values of a position, counted for the side of the seat to play."""
     @property
     def seat(self) -> Optional[SeatName]:
-        """The seat to play, or None once all 52 cards are played."""
+        """The seat to play, or None once every card dealt is played."""
     @property
     def tricks(self) -> int:
         """Its side's tricks from the trick in progress on, counted whole."""
@@ -94,7 +110,8 @@ def matchpoints(scores: Iterable[int]) -> list[float]:
 
 def solve_position(deal: Deal, trumps: StrainName, declarer: SeatName,
                    played: list[str] = ...) -> Position:
-    """The values of the position the cards played lead to; ValueError names an illegal card."""
+    """The values of the position the cards played (from the opening lead by the deal's first
+    seat, or the declarer's left-hand opponent) lead to; ValueError names an illegal card."""
 
 class ReviewedCard:
     """A card of a reviewed play."""
@@ -151,7 +168,8 @@ class Review:
 
 def review(deal: Deal, trumps: StrainName, declarer: SeatName, played: list[str] = ...,
            claim: Optional[int] = None) -> Review:
-    """The review of the cards played from the opening lead, then of a claim of `claim` tricks
+    """The review of the cards played from the opening lead (by the deal's first seat, or the
+    declarer's left-hand opponent), then of a claim of `claim` tricks
     for the declarer when given. Releases the GIL; Ctrl-C interrupts it. ValueError names the
     trick and the card that cannot be played."""
 
@@ -181,7 +199,7 @@ class Game:
         """The declarer."""
     @property
     def seat_to_play(self) -> Optional[SeatName]:
-        """The seat to play, or None once all 52 cards are played."""
+        """The seat to play, or None once every card dealt is played."""
     @property
     def tricks_won(self) -> dict[str, int]:
         """The tricks each side has won so far, {'NS': 3, 'EW': 1}."""
