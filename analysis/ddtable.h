@@ -33,17 +33,20 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
                      SearchMode mode = SearchMode::accelerated,
                      uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes);
 
-// Declarer's tricks by seat in one strain: the declarers share one table of at most
+// Declarer's tricks by seat in one strain: the four declarers share one table of at most
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
-// on a thread of its own. Once `stop` is set, the solve throws SolveStopped soon after. Only
-// the declarers of `declarers` (bit s for seat s) are solved; the others' tricks are 0.
+// on a thread of its own. Once `stop` is set, the solve throws SolveStopped soon after.
 using StrainTricks = std::array<int32_t, 4>;
-inline constexpr uint32_t kEveryDeclarer = 0xF;
+// The same for the declarers `wanted` only; the others' tricks are -1.
+StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& wanted,
+                          uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
+                          DdSolveStats* stats = nullptr, SearchMode mode = SearchMode::accelerated,
+                          const StopFlag* stop = nullptr);
 StrainTricks solveDdStrain(Deal deal, Strain strain,
                            uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
                            DdSolveStats* stats = nullptr,
                            SearchMode mode = SearchMode::accelerated,
-                           const StopFlag* stop = nullptr, uint32_t declarers = kEveryDeclarer);
+                           const StopFlag* stop = nullptr);
 
 // The par analysis's five lines, each with its line end: the table rows, then "Par: " and the
 // par result.

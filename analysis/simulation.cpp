@@ -86,9 +86,10 @@ DeclarerTricks solveDeclarers(const Deal& deal, const std::array<uint32_t, 5>& d
     DeclarerTricks tricks{};
     for (Strain strain = 0; strain < 5; ++strain) {
         if (declarers[strain] == 0) continue;
-        const StrainTricks strainTricks = solveDdStrain(deal, strain, tableBytes, nullptr,
-                                                        SearchMode::accelerated, stop,
-                                                        declarers[strain]);
+        std::array<bool, 4> wanted{};
+        for (Seat seat = 0; seat < 4; ++seat) wanted[seat] = (declarers[strain] >> seat) & 1;
+        const StrainTricks strainTricks =
+            solveDdSeats(deal, strain, wanted, tableBytes, nullptr, SearchMode::accelerated, stop);
         for (Seat seat = 0; seat < 4; ++seat)
             tricks[strain][seat] = static_cast<int8_t>(strainTricks[seat]);
     }
