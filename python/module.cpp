@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "python/interruptible.h"
 #include "python/simulations.h"
@@ -243,6 +244,22 @@ tenace::PositionRequest positionRequestOf(const py::handle& item, size_t index) 
     } catch (const tenace::InvalidInput& refusal) {
         throw tenace::InvalidInput(name + ": " + refusal.what());
     }
+}
+
+// A seat or strain of table[seat, strain]: a name, or its index in N E S W or C D H S NT
+// (negative from the end, as for a sequence).
+template <typename Value, typename Parse>
+Value cellPart(const py::handle& part, const char* what, Parse parse) {
+    constexpr long long count = std::is_same_v<Value, tenace::Seat> ? 4 : 5;
+    if (py::isinstance<py::str>(part)) return parse(part.cast<std::string>());
+    if (!py::isinstance<py::int_>(part) || py::isinstance<py::bool_>(part))
+        throw py::type_error(std::string("a table's ") + what + " is a name or an int, not " + typeName(part));
+    long long index = part.cast<long long>();
+    if (index < -count || index >= count)
+        throw py::index_error(std::string("a table's ") + what + " index is 0 to " + std::to_string(count - 1) +
+                              ", not " + std::to_string(index));
+    if (index < 0) index += count;
+    return static_cast<Value>(index);
 }
 
 // The board number given to par, or none: an int beyond the library's range raises ValueError,
@@ -492,10 +509,25 @@ PYBIND11_MODULE(_tenace, m) {
                     "The table of a dict as to_dict() gives it, {'N': {'C': 9, ..., 'NT': 8}, 'E': ...}: "
                     "every seat and strain, by any of their names.")
         .def("__getitem__",
-             [](const tenace::Table& table, std::pair<std::string, std::string> cell) {
-                 return table.tricks(tenace::parseSeat(cell.first), tenace::parseStrain(cell.second));
+             [](const tenace::Table& table, const py::tuple& cell) {
+                 if (cell.size() != 2) throw py::type_error("a table cell is table[seat, strain]");
+                 return table.tricks(cellPart<tenace::Seat>(cell[0], "seat", tenace::parseSeat),
+                                     cellPart<tenace::Strain>(cell[1], "strain", tenace::parseStrain));
              },
-             "cell"_a, "table['N', 'NT']: the declarer's tricks; seats N E S W, strains C D H S NT.")
+             "cell"_a,
+             "table['N', 'NT'] or table[0, 4]: the declarer's tricks; seats N E S W (0 to 3), strains "
+             "C D H S NT (0 to 4), by any of their names.")
+        .def("__len__", [](const tenace::Table& table) { return table.cells.size(); }, "20: the cells.")
+        .def("__iter__",
+             [](const tenace::Table& table) {
+                 py::list cells;
+                 for (const tenace::Seat seat : tenace::kSeats)
+                     for (const tenace::Strain strain : tenace::kStrains)
+                         cells.append(py::make_tuple(tenace::toString(seat), tenace::toString(strain),
+                                                     table.tricks(seat, strain)));
+                 return py::iter(cells);
+             },
+             "The cells as (seat, strain, tricks), seats N E S W, each with the strains C D H S NT.")
         .def_property_readonly("deal_tricks", [](const tenace::Table& table) { return int{table.dealTricks}; },
                                "The tricks the deal plays: 13, fewer in an ending.")
         .def("leader_tricks",

@@ -38,8 +38,15 @@ class Table:
     @staticmethod
     def from_dict(seats: Mapping[str, Mapping[str, int]]) -> Table:
         """The table of a dict as to_dict() gives it: every seat and strain, by any of their names."""
-    def __getitem__(self, cell: tuple[SeatName, StrainName]) -> int:
-        """table['N', 'NT']: the declarer's tricks."""
+    def __getitem__(self, cell: tuple[Union[str, int], Union[str, int]]) -> int:
+        """table['N', 'NT'] or table[0, 4]: the declarer's tricks; seats N E S W (0 to 3),
+        strains C D H S NT (0 to 4)."""
+    def __len__(self) -> int:
+        """20: the cells."""
+    def __iter__(self) -> Iterator[tuple[SeatName, StrainName, int]]:
+        """The cells as (seat, strain, tricks), seats N E S W, each with the strains C D H S NT."""
+    def to_numpy(self) -> Any:
+        """A 4x5 numpy array of ints: rows the seats N E S W, columns the strains C D H S NT."""
     @property
     def deal_tricks(self) -> int:
         """The tricks the deal plays: 13, fewer in an ending."""
@@ -273,6 +280,9 @@ class Board:
 def read_boards(source: Union[str, bytes, os.PathLike[str]], *, name: Optional[str] = None) -> Iterator[Board]:
     """The boards of a PBN or LIN file or of deal lines: a path (a str without a line break, or
     an os.PathLike) or the file's text (a str with a line break, or bytes)."""
+
+def tables_frame(deals: Iterable[Union[Deal, str]], tables: Iterable[Table]) -> Any:
+    """A pandas DataFrame of one row a deal: "deal", then "N_C" to "W_NT"."""
 
 Estimate = dict[str, float]  # {'mean': ..., 'error': ...}
 
