@@ -63,14 +63,14 @@ std::string readDeal(const json& object, Deal& deal) {
         return hasString ? "give either \"deal\" or \"hands\", not both"
                          : "the deal is missing: give \"deal\" (a deal string such as "
                            "\"N:AKQ.JT9.876.5432 ...\") or \"hands\"";
-    HandTexts hands;
+    // Deals are read as every front end reads them (readDealString, readHands).
+    std::string why;
     if (hasString) {
         const json& text = object["deal"];
         if (!text.is_string()) return "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\"";
         if (text.get_ref<const std::string&>().size() > kMaxDealText)
             return "\"deal\" is too long for a deal string";
-        if (const std::string why = splitDealString(text.get<std::string>(), hands); !why.empty())
-            return "bad deal: " + why;
+        why = readDealString(text.get<std::string>(), deal);
     } else {
         const json& given = object["hands"];
         const auto isHands = [&] {
@@ -85,10 +85,11 @@ std::string readDeal(const json& object, Deal& deal) {
         for (const char* field : kHandFields)
             if (given[field].get_ref<const std::string&>().size() > kMaxHandText)
                 return "\"hands\": " + quoted(field) + " is too long for a hand";
+        HandTexts hands;
         for (Seat seat = 0; seat < 4; ++seat) hands[seat] = given[kHandFields[seat]].get<std::string>();
+        why = readHands(hands, deal);
     }
-    if (const std::string why = enterHands(hands, deal); !why.empty()) return "bad deal: " + why;
-    return {};
+    return why.empty() ? why : "bad deal: " + why;
 }
 
 // The position in `letters` of the first letter of the field's text, as the console reads
