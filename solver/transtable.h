@@ -168,7 +168,11 @@ class TranspositionTable {
     CutoffMemory& cutoffs() { return cutoffs_; }
 
   private:
-    // A slot (4 * completed tricks + seat on lead) and a shape key name one list.
+    // A slot (4 * completed tricks + seat on lead) and a shape key name one list. A probe
+    // that decides nothing reads its list whole, but the list's entries are mostly of other
+    // card orders: on a deal with a void in every hand such a probe reads about 180 entries
+    // and finds a quarter of one on average that matches the position, so merging entries of
+    // the same cards, or dropping those a newer one covers, leaves the lists as long.
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
