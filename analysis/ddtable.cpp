@@ -4,30 +4,38 @@
 
 #include "solver/driver.h"
 
-StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
-                           SearchMode mode, const StopFlag* stop) {
+StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& wanted, uint64_t budgetBytes,
+                          DdSolveStats* stats, SearchMode mode, const StopFlag* stop) {
     const PlayRecord noPlay{};
-    StrainTricks tricks{};
+    StrainTricks tricks = {-1, -1, -1, -1};
     TranspositionTable transpositions(mode, budgetBytes);
+    const int32_t dealTricks = dealtTricks(deal);
     deal.trumps = strain;
     for (Seat seat = 0; seat < 4; ++seat) {
+        if (!wanted[seat]) continue;
         deal.declarer = seat;
         // The bounds count the defenders' tricks: the opening leader's side is to play. They
         // usually take what they take against the declarer's partner, or what they make
-        // themselves as the first declarer: the search's first target.
-        const int32_t guess = seat == 0 ? 0 : seat == 1 ? tricks[0] : 13 - tricks[seat - 2];
+        // themselves as the first declarer: the search's first target, when that one is known.
+        const int32_t known = seat == 0 ? -1 : seat == 1 ? tricks[0] : tricks[seat - 2];
+        const int32_t guess = known < 0 ? 0 : seat == 1 ? known : dealTricks - known;
         const TrickBounds bounds = solveBounds(
             deal, noPlay, transpositions,
             {.work = stats ? &stats->work : nullptr,
              .guess = mode == SearchMode::accelerated ? guess : 0,
              .stop = stop});
-        tricks[seat] = 13 - bounds.overall.lower;
+        tricks[seat] = dealTricks - bounds.overall.lower;
     }
     if (stats) {
         stats->peakEntries = std::max(stats->peakEntries, transpositions.entryCount());
         stats->peakBytes = std::max(stats->peakBytes, transpositions.peakBytes());
     }
     return tricks;
+}
+
+StrainTricks solveDdStrain(Deal deal, Strain strain, uint64_t budgetBytes, DdSolveStats* stats,
+                           SearchMode mode, const StopFlag* stop) {
+    return solveDdSeats(deal, strain, {true, true, true, true}, budgetBytes, stats, mode, stop);
 }
 
 DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t budgetBytes) {

@@ -37,6 +37,11 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats = nullptr,
 // `budgetBytes`, freed on return. Strains are independent of each other, so each may be solved
 // on a thread of its own. Once `stop` is set, the solve throws SolveStopped soon after.
 using StrainTricks = std::array<int32_t, 4>;
+// The same for the declarers `wanted` only; the others' tricks are -1.
+StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& wanted,
+                          uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
+                          DdSolveStats* stats = nullptr, SearchMode mode = SearchMode::accelerated,
+                          const StopFlag* stop = nullptr);
 StrainTricks solveDdStrain(Deal deal, Strain strain,
                            uint64_t budgetBytes = TranspositionTable::kDefaultBudgetBytes,
                            DdSolveStats* stats = nullptr,

@@ -8,15 +8,15 @@
 
 namespace {
 
-// The declarer's tricks in the whole deal from the position the record leads to: the tricks
+// The tricks of the declarer's side (`side`) in the whole deal from the position the record leads to: the tricks
 // its side has won, plus its share of the rest with best play by both sides. `expected` (the
 // value before the last card, or -1 for none) guides the search, since most cards keep it.
-int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayView& view,
-                         TranspositionTable& table, int32_t expected, const StopFlag* stop) {
-    const int32_t side = sideOf(deal.declarer);
+int32_t declarerTricksAt(const Deal& deal, int32_t side, const PlayRecord& record,
+                         const PlayView& view, TranspositionTable& table, int32_t expected,
+                         const StopFlag* stop) {
     const int32_t won = view.tricksWon[side];
-    const int32_t left = 13 - record.numPlayed / 4;
-    if (record.numPlayed == kNumCards) return won;
+    const int32_t left = dealtTricks(deal) - record.numPlayed / 4;
+    if (left == 0) return won;
     const bool declarerToPlay = sideOf(view.seatToPlay) == side;
     // The same value seen from the side to play, counted from the trick in progress.
     const auto ofSideToPlay = [&](int32_t declarerTricks) {
@@ -32,10 +32,15 @@ int32_t declarerTricksAt(const Deal& deal, const PlayRecord& record, const PlayV
 
 PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
                       const std::vector<Card>& played, std::optional<int32_t> claim,
-                      TranspositionTable& table, const StopFlag* stop) {
+                      TranspositionTable& table, const StopFlag* stop,
+                      std::optional<Seat> leader) {
+    // The replays and solves lead from the seat after the deal's declarer; the counts are the
+    // declarer's side's.
     Deal deal = dealt;
     deal.trumps = trumps;
-    deal.declarer = declarer;
+    deal.declarer = leader ? (*leader + 3) & 3 : declarer;
+    const int32_t side = sideOf(declarer);
+    const int32_t cardsDealt = dealtCards(deal);
     PlayReview review;
     review.declarer = declarer;
     review.trumps = trumps;
@@ -43,15 +48,15 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
     PlayRecord record;
     PlayView view;
     replayPlay(deal, record, view);
-    review.start = declarerTricksAt(deal, record, view, table, -1, stop);
+    review.start = declarerTricksAt(deal, side, record, view, table, -1, stop);
     int32_t value = review.start;
     const auto place = [&](Card card) {
         return "trick " + std::to_string(record.numPlayed / 4 + 1) + ", card " +
                cardName(card) + ": ";
     };
     for (const Card card : played) {
-        if (record.numPlayed == kNumCards) {
-            review.error = place(card) + "all 52 cards have been played";
+        if (record.numPlayed == cardsDealt) {
+            review.error = place(card) + "all " + std::to_string(cardsDealt) + " cards have been played";
             return review;
         }
         if (card < 0 || card >= kNumCards) {
@@ -68,7 +73,7 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
         const Seat seat = view.seatToPlay;
         record.played[record.numPlayed++] = card;
         replayPlay(deal, record, view);
-        const int32_t after = declarerTricksAt(deal, record, view, table, value, stop);
+        const int32_t after = declarerTricksAt(deal, side, record, view, table, value, stop);
         const int32_t gained = after - value;
         review.cards.push_back({seat, card, after, sideOf(seat) == sideOf(declarer) ? -gained : gained});
         value = after;
@@ -76,7 +81,7 @@ PlayReview reviewPlay(const Deal& dealt, Strain trumps, Seat declarer,
     if (claim) {
         // The trick in progress is still to be won.
         const int32_t won = view.tricksWon[sideOf(declarer)];
-        const int32_t left = 13 - record.numPlayed / 4;
+        const int32_t left = cardsDealt / 4 - record.numPlayed / 4;
         if (*claim < won || *claim > won + left) {
             review.error = "a claim of " + std::to_string(*claim) +
                            (*claim == 1 ? " trick" : " tricks") + ": the declarer has won " +

@@ -34,8 +34,9 @@ struct PlayReview {
     std::string error;
 };
 
-// Reviews `played` (cards in order of play from the opening lead, at most 52) of the deal's cards
-// under `trumps` and `declarer` (the deal's own trumps and declarer are not used), followed by a
+// Reviews `played` (cards in order of play from the opening lead by `leader`, by default the
+// declarer's left-hand opponent; at most the cards dealt, 52 or an ending's fewer) of the deal's
+// cards under `trumps` and `declarer` (the deal's own trumps and declarer are not used), followed by a
 // claim of `claim` tricks for the declarer when given. Every value counts the declarer's tricks
 // in the whole deal. A card its seat may not play then (not held, already played, not following
 // suit) or a claim the position cannot give ends the review with `error`. One transposition
@@ -43,6 +44,7 @@ struct PlayReview {
 // Once `stop` is set (by another thread), the review throws SolveStopped soon after.
 PlayReview reviewPlay(const Deal& deal, Strain trumps, Seat declarer,
                       const std::vector<Card>& played, std::optional<int32_t> claim,
-                      TranspositionTable& table, const StopFlag* stop = nullptr);
+                      TranspositionTable& table, const StopFlag* stop = nullptr,
+                      std::optional<Seat> leader = {});
 PlayReview reviewPlay(const Deal& deal, Strain trumps, Seat declarer,
                       const std::vector<Card>& played, std::optional<int32_t> claim = {});

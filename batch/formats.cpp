@@ -1,5 +1,6 @@
 #include "batch/formats.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "analysis/ddtable.h"
 #include "batch/pbn.h"
 #include "model/notation.h"
+#include "tenace/types.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis,
         results.push_back(tagBlock("OptimumResultTable", "Declarer;Denomination\\2R;Result\\2R",
                                    optimumResultLines(analysis.table)));
     }
-    if (writesPar(parts)) {
+    if (writesPar(parts) && !isEnding(record.deal)) {
         results.push_back(
             tagBlock("OptimumScore", optimumScore(analysis.par, record.game.scoreForm)));
         results.push_back(tagBlock(
@@ -173,8 +175,11 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
     object["dealer"] = dealerName(record.conditions.dealer);
     object["vulnerable"] = vulnerabilityName(record.conditions);
     object["deal"] = dealString(record.deal);
+    if (isEnding(record.deal)) object["deal_tricks"] = dealtTricks(record.deal);
     if (writesTable(parts)) object["tricks"] = std::move(tricks);
-    if (writesPar(parts))
+    if (writesPar(parts) && isEnding(record.deal))
+        object["par"] = nullptr;
+    else if (writesPar(parts))
         object["par"] = {{"contract", parContract(analysis.par)},
                          {"score", northSouthScore(analysis.par)},
                          {"contracts", parContracts(record.conditions, analysis.table, analysis.par)}};
@@ -189,13 +194,25 @@ std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis,
         forEachResult([&](Seat seat, Strain strain) {
             row += "," + std::to_string(analysis.table[seat * 5 + strain]);
         });
-    if (writesPar(parts))
+    if (writesPar(parts) && isEnding(record.deal))
+        row += ",,";
+    else if (writesPar(parts))
         row += "," + parContract(analysis.par) + "," + std::to_string(northSouthScore(analysis.par));
     return row + "\n";
 }
 
+// An ending's lines: the four table rows of counts, strains clubs to no trumps ("N 2 0 2 2 2").
+std::string endingTextReport(const Deal& deal, const DealAnalysis& analysis, ResultParts parts) {
+    if (!writesTable(parts)) return {};
+    tenace::Table table;
+    table.dealTricks = static_cast<int8_t>(dealtTricks(deal));
+    std::copy(analysis.table.begin(), analysis.table.end(), table.cells.begin());
+    return table.toString() + "\n";
+}
+
 // The par analysis's lines: the four table rows, then the par line; `parts` picks among them.
-std::string textReport(const DealAnalysis& analysis, ResultParts parts) {
+std::string textReport(const Deal& deal, const DealAnalysis& analysis, ResultParts parts) {
+    if (isEnding(deal)) return endingTextReport(deal, analysis, parts);
     std::ostringstream report;
     printParReport(report, analysis.table, analysis.par);
     const std::string lines = report.str();
@@ -240,7 +257,7 @@ std::string formatRecord(OutputFormat format, const BatchRecord& record,
     switch (format) {
         case OutputFormat::text: {
             std::string text = "Board " + std::to_string(record.board) + "\n" +
-                               textReport(analysis, parts);
+                               textReport(record.deal, analysis, parts);
             if (analysis.review) text += reviewText(*analysis.review);
             return text;
         }

@@ -23,6 +23,9 @@ struct DealAnalysis {
 
 // Written once before the first record: the csv header line (of the review's rows with
 // `review`); empty in the other formats.
+// Whether the record's deal is an ending: fewer than 13 cards a hand.
+inline bool isEnding(const Deal& deal) { return dealtTricks(deal) != 13; }
+
 std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::all,
                          bool review = false);
 
@@ -35,6 +38,9 @@ std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::a
 //   its lines otherwise, then the blank line that ended it; every line ends as the input's
 //   lines do, and the input's first record starts with its byte-order mark, if it had one.
 // `parts` leaves out the table or the par (the board line and the record's identity stay).
+// An ending has no par: its text rows give the tricks of each strain, its json adds
+// "deal_tricks" and has a null "par", its csv par columns are empty and its pbn game gets no
+// par tags.
 // A review adds the object "review" in json, its lines after the text, and in csv takes the
 // table's place with one row a card.
 std::string formatRecord(OutputFormat format, const BatchRecord& record,

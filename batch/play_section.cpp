@@ -161,7 +161,7 @@ void followTricks(const std::vector<PlayToken>& tokens, Seat firstColumn, Record
 
 }  // namespace
 
-RecordedPlay readPbnPlay(const PbnGame& game) {
+RecordedPlay readPbnPlay(const PbnGame& game, int32_t cardsDealt) {
     RecordedPlay play;
     const PbnBlock* contract = givenTag(game, "Contract");
     if (!contract) return play;
@@ -187,15 +187,23 @@ RecordedPlay readPbnPlay(const PbnGame& game) {
 
     const PbnBlock* section = givenTag(game, "Play");
     if (!section || section->value == "-") return play;
+    // An ending's first trick may be led by anyone: the section names the seat.
     const Seat leader = readDealer(section->value);
-    if (leader != nextSeat(declarerSeat)) {
+    const bool ending = cardsDealt != kNumCards;
+    if (ending && leader < 0) {
+        play.error = "[Play \"" + section->value + "\"] names no seat N, E, S or W";
+        play.errorLine = blockLine(game, section);
+        return play;
+    }
+    if (ending) play.leader = leader;
+    if (!ending && leader != nextSeat(declarerSeat)) {
         play.error = "[Play \"" + section->value + "\"] does not name the opening leader, " +
                      seatChar(nextSeat(declarerSeat));
         play.errorLine = blockLine(game, section);
         return play;
     }
     followTricks(playTokens(game, static_cast<size_t>(section - game.blocks.data())), leader, play);
-    if (play.error.empty() && play.cards.size() < kNumCards)
+    if (play.error.empty() && play.cards.size() < static_cast<size_t>(cardsDealt))
         if (const PbnBlock* result = givenTag(game, "Result"))
             if (const auto tricks = readBoardWord(result->value)) {
                 play.claim = *tricks;

@@ -11,7 +11,9 @@
 // claim), and [Note] tags among its lines are passed over; a card noted as a revoke (^R, on it or after it) ends the play before it with an
 // error; other notes (=1=), annotations ($1, ^L) and the suffixes ! and ? are passed over, and
 // so are comments. Every card, the claim and an error carry the line the file gives them on.
-RecordedPlay readPbnPlay(const PbnGame& game);
+// Of a full deal the section must start at the declarer's left-hand opponent; of an ending
+// (`cardsDealt`, fewer than 52) at any seat, which then leads the ending's first trick.
+RecordedPlay readPbnPlay(const PbnGame& game, int32_t cardsDealt = kNumCards);
 
 // The game's event, players ([North] to [West]) and auction ([Auction] from the dealer, one
 // call a token up to "*"; "AP" for the passes that end it, "!" or a note =1= after an alerted

@@ -36,12 +36,13 @@ BatchRecord dealLineRecord(const std::string& line, const std::string& file, int
     if (dealString) {
         std::string text = words[0];
         for (size_t i = 1; i < std::min<size_t>(words.size(), 4); ++i) text += " " + words[i];
-        record.error = readDealString(text, record.deal);
+        record.error = readDealString(text, record.deal, HandSizes::equal);
     } else if (words.size() < 4) {
         record.error = "a deal line holds a deal string or the hands of North, East, South and "
                        "West, not " + std::to_string(words.size()) + " words";
     } else {
-        record.error = readHands({words[0], words[1], words[2], words[3]}, record.deal);
+        record.error = readHands({words[0], words[1], words[2], words[3]}, record.deal,
+                                 HandSizes::equal);
     }
     return record;
 }
@@ -69,7 +70,7 @@ BatchRecord pbnRecord(PbnGame game, const std::string& file, int32_t ordinal) {
         record.error = game.fault;
         record.line = game.faultLine;
     } else if (const PbnBlock* deal = findTag(game, "Deal")) {
-        record.error = readDealString(deal->value, record.deal);
+        record.error = readDealString(deal->value, record.deal, HandSizes::equal);
     } else {
         record.error = "the game has no [Deal] tag";
         if (game.malformedLine > 0) {

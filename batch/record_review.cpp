@@ -19,14 +19,16 @@ int32_t valueBefore(const PlayReview& review, size_t i) {
 }  // namespace
 
 RecordReview reviewRecord(const BatchRecord& record, uint64_t tableBytes) {
-    const RecordedPlay play = record.fromPbn ? readPbnPlay(record.game) : record.play;
+    const RecordedPlay play =
+        record.fromPbn ? readPbnPlay(record.game, dealtCards(record.deal)) : record.play;
     RecordReview result;
     result.error = play.error;
     result.errorLine = play.errorLine;
     if (!play.hasContract) return result;
     TranspositionTable table(SearchMode::accelerated, tableBytes);
     result.review = reviewPlay(record.deal, play.trumps, play.declarer, play.cards,
-                               play.error.empty() ? play.claim : std::nullopt, table);
+                               play.error.empty() ? play.claim : std::nullopt, table, nullptr,
+                               play.leader);
     // A card the play cannot follow comes before any the file could not give.
     if (result.review->error.empty()) {
         result.review->error = play.error;

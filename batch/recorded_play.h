@@ -15,6 +15,9 @@ struct RecordedPlay {
     int32_t doubled = 0;  // 1 doubled, 2 redoubled
     Strain trumps = 0;
     Seat declarer = 0;
+    // The seat that leads the first trick of an ending when not the declarer's left-hand
+    // opponent, as its [Play] tag names it.
+    std::optional<Seat> leader;
     std::vector<Card> cards;       // in order of play
     std::optional<int32_t> claim;  // the declarer's tricks in the whole deal, when claimed
     // Why the contract or the play could not be read (further), naming the trick and the card

@@ -378,7 +378,8 @@ class Pipeline {
         if (record.textOnly) {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
-            findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
+            if (!isEnding(record.deal))
+                findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
             text = formatRecord(settings_.format, record, slot.analysis, settings_.parts,
                                 settings_.keepExisting);
         } else {

@@ -57,6 +57,7 @@ void endWithPeerLoaded(int status) {
 
 std::string solveWithPeerSolves(const PeerLibrary& peer, const Deal& deal, PeerSolves& out) {
     out = PeerSolves{};
+    const int32_t tricks = dealtTricks(deal);
     for (Strain strain = 0; strain < 5; ++strain)
         for (Seat leader = 0; leader < 4; ++leader) {
             const Seat declarer = (leader + 3) & 3;
@@ -70,7 +71,7 @@ std::string solveWithPeerSolves(const PeerLibrary& peer, const Deal& deal, PeerS
             const int status =
                 peer.solveBoard(position, -1, 1, leader == 0 ? 1 : 2, &result, 0);
             if (status != RETURN_NO_FAULT) return errorText(peer, status);
-            out.table[declarer * 5 + strain] = 13 - result.score[0];
+            out.table[declarer * 5 + strain] = tricks - result.score[0];
             out.nodes += static_cast<uint64_t>(result.nodes);
         }
     return "";

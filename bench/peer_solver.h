@@ -32,7 +32,8 @@ struct PeerSolves {
     uint64_t nodes = 0;
 };
 
-// Declarer's tricks in every cell from one peer solve per cell, strain by strain, the leaders
+// Declarer's tricks in every cell (of 13, or of an ending's fewer) from one peer solve per cell,
+// strain by strain, the leaders
 // of a strain in seat order sharing the peer's transposition table (as peer-nodes.txt was
 // recorded); returns the peer's error message, empty on success.
 std::string solveWithPeerSolves(const PeerLibrary& peer, const Deal& deal, PeerSolves& out);

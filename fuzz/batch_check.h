@@ -51,20 +51,24 @@ inline std::string checkInput(std::string_view bytes) {
             if (object.at("error") == "") return "an error object without its reason";
             continue;
         }
-        std::array<int, 4> held{};
+        std::array<int, 5> held{};
         for (const Seat seat : record.deal.holder) {
-            if (seat < 0 || seat > 3) return "a card in no hand";
+            if (seat < 0 || seat > 4) return "a card held by no seat and not left out";
             ++held[seat];
         }
-        if (held != std::array<int, 4>{13, 13, 13, 13}) return "a hand of other than 13 cards";
+        if (held[0] < 1 || held[0] > 13 || held[1] != held[0] || held[2] != held[0] ||
+            held[3] != held[0])
+            return "hands of unequal sizes or of more than 13 cards";
         Deal readBack;
         HandTexts hands;
         if (!splitDealString(dealString(record.deal), hands).empty() ||
-            !enterHands(hands, readBack).empty() || readBack.holder != record.deal.holder)
+            !enterHands(hands, readBack, HandSizes::equal).empty() ||
+            readBack.holder != record.deal.holder)
             return "a deal string that does not read back: " + dealString(record.deal);
 
         // The play as the review would take it: cards and a contract of this deal's kinds.
-        const RecordedPlay play = record.fromPbn ? readPbnPlay(record.game) : record.play;
+        const RecordedPlay play =
+            record.fromPbn ? readPbnPlay(record.game, dealtCards(record.deal)) : record.play;
         for (const Card card : play.cards)
             if (card < 0 || card >= kNumCards) return "a played card that is no card";
         if (play.hasContract && (play.trumps < 0 || play.trumps > 4 || play.declarer < 0 ||

@@ -9,15 +9,17 @@ namespace tenace {
 
 struct Game::State {
     Deal deal;
-    ::Deal solverDeal;
+    Seat declarer;
+    ::Deal solverDeal;  // led by the deal's leader
+    int32_t cards;      // dealt, all played at the end
     TranspositionTable table;
     PlayRecord record{};
     PlayView view{};
     std::vector<Card> played;
 
     State(const Deal& deal, Strain trumps, Seat declarer, uint64_t tableBytes)
-        : deal(deal), solverDeal(DealAccess::solverDeal(deal, declarer, trumps)),
-          table(SearchMode::accelerated, tableBytes) {
+        : deal(deal), declarer(declarer), solverDeal(DealAccess::playDeal(deal, declarer, trumps)),
+          cards(dealtCards(solverDeal)), table(SearchMode::accelerated, tableBytes) {
         replayPlay(solverDeal, record, view);
     }
 };
@@ -52,10 +54,10 @@ void Game::undo() {
 const std::vector<Card>& Game::played() const { return state_->played; }
 const Deal& Game::deal() const { return state_->deal; }
 Strain Game::trumps() const { return static_cast<Strain>(state_->solverDeal.trumps); }
-Seat Game::declarer() const { return static_cast<Seat>(state_->solverDeal.declarer); }
+Seat Game::declarer() const { return state_->declarer; }
 
 std::optional<Seat> Game::seatToPlay() const {
-    if (state_->record.numPlayed == kNumCards) return std::nullopt;
+    if (state_->record.numPlayed == state_->cards) return std::nullopt;
     return static_cast<Seat>(state_->view.seatToPlay);
 }
 
@@ -86,7 +88,7 @@ void Game::clearTable() { state_->table.clearTable(); }
 PositionValues Game::values(const CancelToken* cancel, const BoundsStep& steps) {
     State& state = *state_;
     PositionValues values;
-    if (state.record.numPlayed == kNumCards) return values;
+    if (state.record.numPlayed == state.cards) return values;
     BoundsReport report;
     if (steps)
         report = [&](const TrickBounds& bounds) {

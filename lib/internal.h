@@ -22,8 +22,15 @@ struct DealAccess {
     static Deal publicDeal(const ::Deal& deal) {
         Deal result;
         for (int card = 0; card < kNumCards; ++card)
-            result.holders_[card] = static_cast<Seat>(deal.holder[card]);
+            result.holders_[card] = static_cast<uint8_t>(deal.holder[card]);
         return result;
+    }
+    // The solver's deal for play from the deal's leader when `declarer` declares: the solver
+    // leads from the seat after its declarer, so its declarer is the seat before the leader.
+    static ::Deal playDeal(const Deal& deal, Seat declarer, Strain trumps) {
+        const Seat beforeLeader =
+            static_cast<Seat>((static_cast<int>(deal.leaderFor(declarer)) + 3) % 4);
+        return solverDeal(deal, beforeLeader, trumps);
     }
 };
 

@@ -15,7 +15,8 @@ PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<cons
     try {
         reviewed = reviewPlay(DealAccess::solverDeal(deal), static_cast<::Strain>(trumps),
                               static_cast<::Seat>(declarer), cards, claim, table,
-                              stopFlagOf(options.cancel));
+                              stopFlagOf(options.cancel),
+                              static_cast<::Seat>(deal.leaderFor(declarer)));
     } catch (const SolveStopped&) {
         throw Cancelled();
     }

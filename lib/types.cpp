@@ -107,7 +107,7 @@ std::string Card::toString() const { return cardName(index_); }
 
 Deal Deal::parse(std::string_view text) {
     ::Deal deal;
-    const std::string why = readDealString(std::string(text), deal);
+    const std::string why = readDealString(std::string(text), deal, HandSizes::equal);
     return judgedDeal(why, deal);
 }
 
@@ -115,8 +115,28 @@ Deal Deal::fromHands(std::string_view north, std::string_view east, std::string_
                      std::string_view west) {
     ::Deal deal;
     const std::string why =
-        readHands({std::string(north), std::string(east), std::string(south), std::string(west)}, deal);
+        readHands({std::string(north), std::string(east), std::string(south), std::string(west)},
+                  deal, HandSizes::equal);
     return judgedDeal(why, deal);
+}
+
+Deal Deal::withLeader(std::optional<Seat> leader) const {
+    Deal led = *this;
+    led.leader_ = leader;
+    return led;
+}
+
+Seat Deal::leaderFor(Seat declarer) const {
+    return leader_.value_or(static_cast<Seat>(nextSeat(static_cast<::Seat>(declarer))));
+}
+
+int Deal::tricks() const { return dealtTricks(DealAccess::solverDeal(*this)); }
+
+bool Deal::dealt(Card card) const { return holders_[card.index()] != kNoSeat; }
+
+Seat Deal::holder(Card card) const {
+    if (!dealt(card)) throw InvalidInput(card.toString() + " is in no hand of the ending");
+    return static_cast<Seat>(holders_[card.index()]);
 }
 
 std::string Deal::toString() const { return dealString(DealAccess::solverDeal(*this)); }
@@ -126,6 +146,16 @@ std::string Deal::hand(Seat seat) const {
 }
 
 std::string Table::toString() const {
+    if (dealTricks != 13) {
+        // An ending's rows hold the counts themselves: no contract is made in one.
+        std::string text;
+        for (const Seat seat : {Seat::North, Seat::South, Seat::East, Seat::West}) {
+            if (!text.empty()) text += '\n';
+            text += tenace::toString(seat);
+            for (const Strain strain : kStrains) text += ' ' + std::to_string(tricks(seat, strain));
+        }
+        return text;
+    }
     DdTable table;
     for (size_t i = 0; i < table.size(); ++i) table[i] = cells[i];
     std::ostringstream text;

@@ -70,6 +70,16 @@ struct Deal {
     std::array<Seat, kNumCards> holder{};  // 0..3, or kNoSeat when in no hand
 };
 
+// The cards dealt, four to a trick: 52 for a full deal, fewer for an ending.
+inline int32_t dealtCards(const Deal& deal) {
+    int32_t count = 0;
+    for (const Seat holder : deal.holder) count += holder != kNoSeat;
+    return count;
+}
+
+// The tricks the deal plays: its cards per hand.
+inline int32_t dealtTricks(const Deal& deal) { return dealtCards(deal) / 4; }
+
 // The cards played so far, in order; every four from the start form one trick.
 struct PlayRecord {
     int32_t numPlayed = 0;

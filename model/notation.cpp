@@ -41,15 +41,47 @@ const char* fullSeatName(Seat seat) {
 
 namespace {
 
-// Gives the seat the cards of `cards`, its hand text `text` read; returns why they are no 13
-// cards that nobody holds yet, empty when they are.
-std::string enterHand(Seat seat, const CardList& cards, const std::string& text, Deal& deal) {
+// The size every hand must have: 13, unless `sizes` takes an ending and no hand holds 13; then
+// the size most hands have (the first such hand's seat names it), so that the odd hand out is
+// the one refused.
+struct ExpectedSize {
+    size_t size = 13;
+    Seat seat = kNoSeat;
+};
+
+ExpectedSize expectedSize(const std::array<CardList, 4>& hands, HandSizes sizes) {
+    ExpectedSize expected;
+    if (sizes == HandSizes::thirteen) return expected;
+    int best = 0;
+    for (Seat seat = 0; seat < 4; ++seat) {
+        if (hands[seat].size() == 13) return {};
+        int same = 0;
+        for (const CardList& other : hands) same += other.size() == hands[seat].size();
+        if (same > best && !hands[seat].empty()) {
+            best = same;
+            expected = {hands[seat].size(), seat};
+        }
+    }
+    return expected;
+}
+
+// Gives the seat the cards of `cards`, its hand text `text` read; returns why they are not a
+// hand of the expected size or hold a card somebody holds already, empty when they are.
+std::string enterHand(Seat seat, const CardList& cards, const std::string& text, Deal& deal,
+                      const ExpectedSize& expected) {
     const std::string who = fullSeatName(seat);
     for (const Card card : cards)
         if (card < 0)
             return who + "'s hand \"" + excerpt(text) +
                    "\" is not spades.hearts.diamonds.clubs in rank letters";
-    if (cards.size() != 13) return who + " holds " + std::to_string(cards.size()) + " cards, not 13";
+    const std::string holds = who + " holds " + std::to_string(cards.size()) +
+                              (cards.size() == 1 ? " card" : " cards");
+    if (expected.seat == kNoSeat && cards.size() != 13) return holds + ", not 13";
+    if (cards.size() > 13) return holds + ", more than 13";
+    if (cards.empty()) return who + " holds no cards";
+    if (cards.size() != expected.size)
+        return holds + ", " + fullSeatName(expected.seat) + " " + std::to_string(expected.size) +
+               ": every hand holds as many cards";
     for (const Card card : cards) {
         if (deal.holder[card] != kNoSeat) return cardName(card) + " is held twice";
         deal.holder[card] = seat;
@@ -57,13 +89,16 @@ std::string enterHand(Seat seat, const CardList& cards, const std::string& text,
     return {};
 }
 
-}  // namespace
-
-std::string enterHands(const HandTexts& hands, Deal& deal) {
+// Enters the hands of `hands` in seat order, leaving out the seats of `skipped`.
+std::string enterEachHand(const std::array<CardList, 4>& cards, const HandTexts& texts,
+                          Deal& deal, HandSizes sizes, Seat skipped = kNoSeat) {
     deal.holder.fill(kNoSeat);
+    const ExpectedSize expected = expectedSize(cards, sizes);
     for (Seat seat = 0; seat < 4; ++seat)
-        if (std::string why = enterHand(seat, parseHand(hands[seat]), hands[seat], deal); !why.empty())
-            return why;
+        if (seat != skipped)
+            if (std::string why = enterHand(seat, cards[seat], texts[seat], deal, expected);
+                !why.empty())
+                return why;
     return {};
 }
 
@@ -78,7 +113,15 @@ std::string tensAsT(const std::string& text) {
     return read;
 }
 
-std::string readHands(const HandTexts& hands, Deal& deal) {
+}  // namespace
+
+std::string enterHands(const HandTexts& hands, Deal& deal, HandSizes sizes) {
+    std::array<CardList, 4> cards;
+    for (Seat seat = 0; seat < 4; ++seat) cards[seat] = parseHand(hands[seat]);
+    return enterEachHand(cards, hands, deal, sizes);
+}
+
+std::string readHands(const HandTexts& hands, Deal& deal, HandSizes sizes) {
     std::vector<Seat> missing;
     for (Seat seat = 0; seat < 4; ++seat)
         if (hands[seat] == kMissingHand) missing.push_back(seat);
@@ -89,26 +132,37 @@ std::string readHands(const HandTexts& hands, Deal& deal) {
                      std::string(fullSeatName(missing[i]));
         return "the deal leaves out the hands of " + names + " (\"-\"); only one can be filled in";
     }
-    deal.holder.fill(kNoSeat);
+    std::array<CardList, 4> cards;
     for (Seat seat = 0; seat < 4; ++seat)
-        if (hands[seat] != kMissingHand)
-            if (std::string why = enterHand(seat, parseHand(tensAsT(hands[seat])), hands[seat], deal);
-                !why.empty())
-                return why;
-    // Three hands of 13 different cards leave 13 for the fourth.
-    if (!missing.empty())
+        if (hands[seat] != kMissingHand) cards[seat] = parseHand(tensAsT(hands[seat]));
+    // Only three hands of 13 cards leave one hand, the 13 cards they lack, to fill in; three
+    // hands of an ending are refused as such.
+    const Seat left = missing.empty() ? kNoSeat : missing[0];
+    if (left != kNoSeat && sizes == HandSizes::equal) {
+        const size_t size = cards[(left + 1) & 3].size();
+        bool equal = true;
+        for (Seat seat = 0; seat < 4; ++seat) equal &= seat == left || cards[seat].size() == size;
+        if (equal && size < 13)
+            return std::string(fullSeatName(left)) +
+                   "'s hand is left out (\"-\"), which only a deal of 13 cards a hand can fill in";
+    }
+    if (std::string why = enterEachHand(cards, hands, deal,
+                                        left == kNoSeat ? sizes : HandSizes::thirteen, left);
+        !why.empty())
+        return why;
+    if (left != kNoSeat)
         for (Seat& holder : deal.holder)
-            if (holder == kNoSeat) holder = missing[0];
+            if (holder == kNoSeat) holder = left;
     return {};
 }
 
-std::string readDealString(const std::string& text, Deal& deal) {
+std::string readDealString(const std::string& text, Deal& deal, HandSizes sizes) {
     std::istringstream words(text.size() > 2 ? text.substr(2) : "");
     int count = 0;
     for (std::string word; words >> word;) ++count;
     HandTexts hands;
     const std::string refusal = splitDealString(count == 3 ? text + " " + kMissingHand : text, hands);
-    return refusal.empty() ? readHands(hands, deal) : refusal;
+    return refusal.empty() ? readHands(hands, deal, sizes) : refusal;
 }
 
 std::string splitDealString(const std::string& text, HandTexts& hands) {

@@ -23,18 +23,22 @@ Card parseCardToken(const std::string& token);
 // The four hand texts by seat (North, East, South, West).
 using HandTexts = std::array<std::string, 4>;
 
+// What a deal's hands may hold: 13 cards each, or (an ending) the same number each, 1 to 13.
+enum class HandSizes { thirteen, equal };
+
 // Fills `deal.holder` from four hand texts; returns why they make no deal (a character that is
-// no rank letter, a fifth suit, a hand of other than 13 cards, a card in two hands), empty when
-// they make one. The deal's other fields are left as they are.
-std::string enterHands(const HandTexts& hands, Deal& deal);
+// no rank letter, a fifth suit, a hand of a size `sizes` refuses, a card in two hands), empty
+// when they make one. The deal's other fields are left as they are.
+std::string enterHands(const HandTexts& hands, Deal& deal, HandSizes sizes = HandSizes::thirteen);
 
 // A hand given as "-": the 13 cards the other three hands lack.
 inline constexpr const char* kMissingHand = "-";
 
 // As enterHands, but a ten may also be written "10", and one of the hands may be given as "-"
-// and is then filled in from the other three. The given hands are judged first, so that a fault is named in the hand that has it.
+// and is then filled in from the other three, which must then hold 13 cards each. The given
+// hands are judged first, so that a fault is named in the hand that has it.
 // This is how every front end reads hands.
-std::string readHands(const HandTexts& hands, Deal& deal);
+std::string readHands(const HandTexts& hands, Deal& deal, HandSizes sizes = HandSizes::thirteen);
 
 // Splits a deal string "N:h h h h" (the letter names the seat of the first hand, the hands
 // follow clockwise, separated by blanks) into hand texts by seat; returns why it is not one,
@@ -44,7 +48,8 @@ std::string splitDealString(const std::string& text, HandTexts& hands);
 // Reads a deal string into `deal` as readHands reads hands; a deal string of three hands leaves
 // out the fourth, the one before its first seat. Returns why it is no deal, empty when it is one.
 // This is how every front end reads deal strings.
-std::string readDealString(const std::string& text, Deal& deal);
+std::string readDealString(const std::string& text, Deal& deal,
+                           HandSizes sizes = HandSizes::thirteen);
 
 // The seat's name: "North", "East", "South" or "West".
 const char* fullSeatName(Seat seat);
@@ -60,5 +65,5 @@ std::string missingHand(CardSet held);
 // The hand the seat holds as spades.hearts.diamonds.clubs, each suit from its highest card down.
 std::string handString(const Deal& deal, Seat seat);
 
-// The deal string of a full deal, North first: "N:KQ76.642.T86.764 T.J95.A952.AKJT5 ...".
+// The deal string, North first: "N:KQ76.642.T86.764 T.J95.A952.AKJT5 ...".
 std::string dealString(const Deal& deal);

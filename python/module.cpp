@@ -6,11 +6,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cxxabi.h>
 #include <exception>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <memory>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -26,17 +30,32 @@ namespace {
 // How often the waiting thread looks for signals and progress.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
+// Ctrl-C as the package's SIGINT handler notes it (tenace/__init__.py): every call under way,
+// on whichever thread, sees the count change and stops.
+std::atomic<uint64_t> interruptsNoted{0};
+
+// The seconds a call may take: none, or a positive number.
+using Timeout = std::optional<double>;
+
 // Runs `work(token)` on its own thread and returns its result. Meanwhile the calling thread,
 // without the GIL, calls `poll` (with the GIL) every interval and checks for signals; a
-// signal's exception (KeyboardInterrupt for Ctrl-C), or one `poll` raises, cancels the work
-// and is raised once the work has ended.
+// signal's exception (KeyboardInterrupt for Ctrl-C), one `poll` raises, a Ctrl-C noted while
+// the call runs on another thread than the main one (KeyboardInterrupt), or the end of the
+// `timeout` (TimeoutError) cancels the work and is raised once the work has ended.
 //
 // The GIL is taken back in plain code, never in a destructor: when the interpreter is shutting
 // down, taking it ends this thread by unwinding its stack (glibc's forced unwind), which must
 // meet no noexcept frame and no handler that keeps it. On that way out the guard cancels the
 // work and the future waits for it, so the thread leaves without touching Python again.
 template <typename Work>
-auto runInterruptibly(Work work, const std::function<void()>& poll = {}) {
+auto runInterruptibly(Work work, const std::function<void()>& poll = {}, Timeout timeout = {}) {
+    if (timeout && !(*timeout > 0)) throw py::value_error("timeout must be a positive number of seconds");
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto deadline = timeout ? start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                                std::min(*timeout, 1e9)))
+                                  : Clock::time_point::max();
+    const uint64_t interruptsBefore = interruptsNoted.load();
     tenace::CancelToken token;
     auto task = std::async(std::launch::async, [&work, &token] { return work(token); });
     struct CancelOnLeaving {
@@ -46,11 +65,21 @@ auto runInterruptibly(Work work, const std::function<void()>& poll = {}) {
     std::exception_ptr failure;
     for (bool ready = false; !ready;) {
         PyThreadState* const state = PyEval_SaveThread();
-        ready = task.wait_for(kPollInterval) == std::future_status::ready;
+        const auto wait = std::min<Clock::duration>(kPollInterval, std::max(deadline - Clock::now(), Clock::duration{0}));
+        ready = task.wait_for(wait) == std::future_status::ready;
         PyEval_RestoreThread(state);
         if (ready || failure) continue;
         try {
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+            if (interruptsNoted.load() != interruptsBefore) {
+                PyErr_SetNone(PyExc_KeyboardInterrupt);
+                throw py::error_already_set();
+            }
+            if (Clock::now() >= deadline) {
+                const std::string seconds = py::repr(py::float_(*timeout)).cast<std::string>();
+                PyErr_SetString(PyExc_TimeoutError, ("the call took longer than its timeout of " + seconds + " s").c_str());
+                throw py::error_already_set();
+            }
             if (poll) poll();
         } catch (abi::__forced_unwind&) {
             throw;
@@ -87,12 +116,23 @@ Position positionOf(const tenace::PositionValues& values) {
     return position;
 }
 
+// The deal with `first` on lead ('N', 'E', 'S' or 'W'; None: the declarer's left-hand opponent).
+tenace::Deal ledDeal(const tenace::Deal& deal, const std::optional<std::string>& first) {
+    if (!first) return deal;
+    return deal.withLeader(tenace::parseSeat(*first));
+}
+
 // The state of a value as a tuple of plain Python values: what it pickles to, and what its
 // hash and, for types without their own, its equality are taken from.
-py::tuple stateOf(const tenace::Deal& deal) { return py::make_tuple(deal.toString()); }
+py::object firstOf(const tenace::Deal& deal) {
+    return deal.leader() ? py::object(py::str(tenace::toString(*deal.leader()))) : py::none();
+}
+py::tuple stateOf(const tenace::Deal& deal) { return py::make_tuple(deal.toString(), firstOf(deal)); }
+// The twenty cells, then the tricks of the deal.
 py::tuple stateOf(const tenace::Table& table) {
-    py::tuple cells(table.cells.size());
+    py::tuple cells(table.cells.size() + 1);
     for (size_t i = 0; i < table.cells.size(); ++i) cells[i] = py::int_(table.cells[i]);
+    cells[table.cells.size()] = py::int_(table.dealTricks);
     return cells;
 }
 py::tuple stateOf(const tenace::Par& par) { return py::make_tuple(par.score, py::tuple(py::cast(par.contracts)), par.line); }
@@ -121,14 +161,23 @@ template <typename T>
 T fromState(const py::tuple& state);
 template <>
 tenace::Deal fromState(const py::tuple& state) {
-    return tenace::Deal::parse(checkedState(state, 1, "Deal")[0].cast<std::string>());
+    const py::tuple& checked = checkedState(state, 2, "Deal");
+    return ledDeal(tenace::Deal::parse(checked[0].cast<std::string>()),
+                   checked[1].cast<std::optional<std::string>>());
 }
 template <>
 tenace::Table fromState(const py::tuple& state) {
     tenace::Table table;
+    const py::tuple& checked = checkedState(state, table.cells.size() + 1, "Table");
+    const int dealTricks = checked[table.cells.size()].cast<int>();
+    if (dealTricks < 1 || dealTricks > 13)
+        throw tenace::InvalidInput("a deal plays 1 to 13 tricks, not " + std::to_string(dealTricks));
+    table.dealTricks = static_cast<int8_t>(dealTricks);
     for (size_t i = 0; i < table.cells.size(); ++i) {
-        const int tricks = checkedState(state, table.cells.size(), "Table")[i].cast<int>();
-        if (tricks < 0 || tricks > 13) throw tenace::InvalidInput("a table holds tricks from 0 to 13, not " + std::to_string(tricks));
+        const int tricks = checked[i].cast<int>();
+        if (tricks < 0 || tricks > dealTricks)
+            throw tenace::InvalidInput("a table holds tricks from 0 to " + std::to_string(dealTricks) + ", not " +
+                                       std::to_string(tricks));
         table.cells[i] = static_cast<int8_t>(tricks);
     }
     return table;
@@ -195,13 +244,65 @@ py::dict reviewDict(const tenace::PlayReview& review) {
 
 std::string typeName(const py::handle& value) { return py::str(py::type::handle_of(value).attr("__name__")); }
 
-// The deal `deals[index]` stands for; anything but a Deal or a deal string raises TypeError.
-tenace::Deal dealOf(const py::handle& item, size_t index) {
+// The deal an argument stands for; anything but a Deal or a deal string raises TypeError
+// naming the argument.
+tenace::Deal dealOf(const py::handle& item, const std::string& name) {
     if (py::isinstance<py::str>(item)) return tenace::Deal::parse(item.cast<std::string>());
     if (!py::isinstance<tenace::Deal>(item))
-        throw py::type_error("deals[" + std::to_string(index) + "] must be a Deal or a deal string, not " +
-                             typeName(item));
+        throw py::type_error(name + " must be a Deal or a deal string, not " + typeName(item));
     return item.cast<tenace::Deal>();
+}
+
+// The names of an argument: one name, or an iterable of them.
+template <typename Value, typename Parse>
+std::vector<Value> namesOf(const py::object& names, const char* argument, Parse parse) {
+    std::vector<Value> values;
+    if (py::isinstance<py::str>(names)) {
+        values.push_back(parse(names.cast<std::string>()));
+        return values;
+    }
+    if (!py::isinstance<py::iterable>(names))
+        throw py::type_error(std::string(argument) + " must be a name or names, not " + typeName(names));
+    for (const py::handle name : names) {
+        if (!py::isinstance<py::str>(name))
+            throw py::type_error(std::string(argument) + " must be names, not " + typeName(name));
+        values.push_back(parse(name.cast<std::string>()));
+    }
+    return values;
+}
+
+tenace::PositionRequest positionRequestOf(const py::handle& deal, const std::string& trumps,
+                                          const std::string& declarer, const std::vector<std::string>& played) {
+    return {dealOf(deal, "deal"), tenace::parseStrain(trumps), tenace::parseSeat(declarer), parseCards(played)};
+}
+
+// positions[index] of solve_positions: (deal, trumps, declarer[, played]) or a dict of them.
+tenace::PositionRequest positionRequestOf(const py::handle& item, size_t index) {
+    const std::string name = "positions[" + std::to_string(index) + "]";
+    py::object deal, trumps, declarer, played = py::list();
+    if (py::isinstance<py::dict>(item)) {
+        const py::dict fields = py::reinterpret_borrow<py::dict>(item);
+        for (const char* key : {"deal", "trumps", "declarer"})
+            if (!fields.contains(key)) throw py::value_error(name + " has no \"" + key + "\"");
+        deal = fields["deal"], trumps = fields["trumps"], declarer = fields["declarer"];
+        if (fields.contains("played")) played = fields["played"];
+    } else if (py::isinstance<py::tuple>(item) || py::isinstance<py::list>(item)) {
+        const py::sequence fields = py::reinterpret_borrow<py::sequence>(item);
+        if (fields.size() < 3 || fields.size() > 4)
+            throw py::value_error(name + " must be (deal, trumps, declarer) or (deal, trumps, declarer, played)");
+        deal = fields[0], trumps = fields[1], declarer = fields[2];
+        if (fields.size() == 4) played = fields[3];
+    } else {
+        throw py::type_error(name + " must be a tuple or a dict, not " + typeName(item));
+    }
+    try {
+        return positionRequestOf(deal, trumps.cast<std::string>(), declarer.cast<std::string>(),
+                                 played.cast<std::vector<std::string>>());
+    } catch (const py::cast_error&) {
+        throw py::type_error(name + ": trumps and declarer must be names and played a list of cards");
+    } catch (const tenace::InvalidInput& refusal) {
+        throw tenace::InvalidInput(name + ": " + refusal.what());
+    }
 }
 
 // The board number given to par, or none: an int beyond the library's range raises ValueError,
@@ -262,6 +363,54 @@ tenace::Table tableFromDict(const py::dict& seats) {
     return table;
 }
 
+// The boards of a file or a text, one at a time, each as a dict of the fields of
+// tenace.Board; the Python package makes the Board.
+class PythonBoardReader {
+  public:
+    PythonBoardReader(const std::string& source, bool isPath, const std::string& name) {
+        if (isPath) {
+            auto file = std::make_unique<std::ifstream>(source, std::ios::binary);
+            if (!*file) throw py::value_error("cannot read " + source);
+            in_ = std::move(file);
+        } else {
+            in_ = std::make_unique<std::istringstream>(source);
+        }
+        reader_.emplace(*in_, name);
+    }
+
+    py::dict next() {
+        const std::optional<tenace::Board> board = reader_->next();
+        if (!board) throw py::stop_iteration();
+        return fieldsOf(*board);
+    }
+
+  private:
+    static py::object textOrNone(const std::string& text) { return text.empty() ? py::object(py::none()) : py::str(text); }
+
+    static py::dict fieldsOf(const tenace::Board& board) {
+        py::dict players;
+        for (const tenace::Seat seat : tenace::kSeats)
+            if (const std::string& player = board.players[static_cast<int>(seat)]; !player.empty())
+                players[py::str(tenace::toString(seat))] = player;
+        py::dict tags;
+        for (const auto& [name, value] : board.tags)
+            if (!tags.contains(name)) tags[py::str(name)] = value;
+        py::list play;
+        for (const tenace::Card& card : board.play) play.append(cardText(card));
+        return py::dict("file"_a = board.file, "line"_a = board.line, "board"_a = board.board,
+                        "dealer"_a = tenace::toString(board.dealer), "vulnerable"_a = tenace::toString(board.vulnerable),
+                        "deal"_a = board.deal ? py::cast(*board.deal) : py::none(), "error"_a = textOrNone(board.error),
+                        "contract"_a = board.contract ? py::object(py::str(board.contract->toString())) : py::none(),
+                        "declarer"_a = board.contract ? py::object(py::str(tenace::toString(board.declarer))) : py::none(),
+                        "play"_a = py::tuple(play), "claim"_a = board.claim, "play_error"_a = textOrNone(board.playError),
+                        "auction"_a = py::tuple(py::cast(board.auction)), "players"_a = players,
+                        "event"_a = board.event, "tags"_a = tags, "result"_a = board.result);
+    }
+
+    std::unique_ptr<std::istream> in_;
+    std::optional<tenace::BoardReader> reader_;
+};
+
 // A game whose values are being solved refuses other calls until the solve ends.
 class PythonGame {
   public:
@@ -276,9 +425,10 @@ class PythonGame {
         const Busy busy(busy_);
         game_.undo();
     }
-    Position values() {
+    Position values(Timeout timeout) {
         const Busy busy(busy_);
-        return positionOf(runInterruptibly([this](const tenace::CancelToken& token) { return game_.values(&token); }));
+        return positionOf(
+            runInterruptibly([this](const tenace::CancelToken& token) { return game_.values(&token); }, {}, timeout));
     }
     std::vector<std::string> played() const { return cardTexts(game_.played()); }
     std::vector<std::string> trick() const { return cardTexts(game_.currentTrick()); }
@@ -328,22 +478,47 @@ class PythonGame {
 PYBIND11_MODULE(_tenace, m) {
     m.doc() = "Double-dummy bridge analysis: tables, par, the values of positions, and reviews of played deals.";
     m.attr("__version__") = tenace::version();
+    m.def("_note_interrupt", [] { interruptsNoted.fetch_add(1); },
+          "Notes a Ctrl-C: every call under way stops with KeyboardInterrupt.");
 
-    py::class_<tenace::Deal> dealType(m, "Deal", "All four hands of a deal, each of 13 cards.");
+    py::class_<tenace::Deal> dealType(
+        m, "Deal",
+        "All four hands of a deal: 13 cards each, or for an ending the same number each, 1 to 13, "
+        "with the seat on lead when it is not the declarer's left-hand opponent.");
     dealType
-        .def(py::init(&tenace::Deal::parse), "text"_a,
+        .def(py::init([](const std::string& text, const std::optional<std::string>& first) {
+                 return ledDeal(tenace::Deal::parse(text), first);
+             }),
+             "text"_a, py::kw_only(), "first"_a = py::none(),
              "A PBN deal string: 'N:' (or E, S, W: the seat of the first hand), then the four "
-             "hands clockwise, each spades.hearts.diamonds.clubs. A bad deal raises ValueError.")
-        .def_static("from_hands", &tenace::Deal::fromHands, py::kw_only(), "north"_a, "east"_a, "south"_a,
-                    "west"_a, "The deal of four hands, each spades.hearts.diamonds.clubs.")
+             "hands clockwise, each spades.hearts.diamonds.clubs, all of one size. `first`, the "
+             "seat on lead at the first trick (None: the declarer's left-hand opponent). A bad "
+             "deal raises ValueError.")
+        .def_static("from_hands",
+                    [](const std::string& north, const std::string& east, const std::string& south,
+                       const std::string& west, const std::optional<std::string>& first) {
+                        return ledDeal(tenace::Deal::fromHands(north, east, south, west), first);
+                    },
+                    py::kw_only(), "north"_a, "east"_a, "south"_a, "west"_a, "first"_a = py::none(),
+                    "The deal of four hands, each spades.hearts.diamonds.clubs, and its seat on lead.")
+        .def_property_readonly("first", &firstOf,
+                               "The seat on lead at the first trick, or None for the declarer's left-hand opponent.")
+        .def_property_readonly("tricks", &tenace::Deal::tricks,
+                               "The tricks the deal plays: the cards each hand holds, 13 unless it is an ending.")
         .def("hand", [](const tenace::Deal& deal, const std::string& seat) { return deal.hand(tenace::parseSeat(seat)); },
              "seat"_a, "The seat's hand ('N', 'E', 'S' or 'W') as spades.hearts.diamonds.clubs.")
         .def("__str__", &tenace::Deal::toString, "The deal string from North.")
-        .def("__repr__", [](const tenace::Deal& deal) { return "tenace.Deal('" + deal.toString() + "')"; })
+        .def("__repr__", [](const tenace::Deal& deal) {
+            const std::string first = deal.leader() ? ", first='" + tenace::toString(*deal.leader()) + "'" : "";
+            return "tenace.Deal('" + deal.toString() + "'" + first + ")";
+        })
         .def(py::self == py::self);
     defineValue(dealType);
 
-    py::class_<tenace::Table> tableType(m, "Table", "Declarer's tricks for every seat and strain.");
+    py::class_<tenace::Table> tableType(
+        m, "Table",
+        "Declarer's tricks for every seat and strain, the seat after the declarer on lead; in an ending, "
+        "of its fewer tricks.");
     tableType
         .def(py::init([](const py::iterable& numbers) { return tableOf(numbers); }), "cells"_a,
              "The table of 20 numbers of tricks, 0 to 13: the strains C D H S NT of North, then of "
@@ -356,6 +531,13 @@ PYBIND11_MODULE(_tenace, m) {
                  return table.tricks(tenace::parseSeat(cell.first), tenace::parseStrain(cell.second));
              },
              "cell"_a, "table['N', 'NT']: the declarer's tricks; seats N E S W, strains C D H S NT.")
+        .def_property_readonly("deal_tricks", [](const tenace::Table& table) { return int{table.dealTricks}; },
+                               "The tricks the deal plays: 13, fewer in an ending.")
+        .def("leader_tricks",
+             [](const tenace::Table& table, const std::string& leader, const std::string& strain) {
+                 return table.leaderTricks(tenace::parseSeat(leader), tenace::parseStrain(strain));
+             },
+             "leader"_a, "strain"_a, "The tricks the side of `leader` takes with that seat on lead.")
         .def("to_dict",
              [](const tenace::Table& table) {
                  py::dict seats;
@@ -368,7 +550,8 @@ PYBIND11_MODULE(_tenace, m) {
                  return seats;
              },
              "{'N': {'C': 9, 'D': ..., 'NT': ...}, 'E': ..., ...}")
-        .def("__str__", &tenace::Table::toString, "The rows N, S, E, W as the par report prints them.")
+        .def("__str__", &tenace::Table::toString,
+             "The rows N, S, E, W as the par report prints them; an ending's rows give the tricks of each strain.")
         .def("__repr__", [](const tenace::Table& table) { return "<tenace.Table " + py::repr(py::cast(table).attr("to_dict")()).cast<std::string>() + ">"; })
         .def(py::self == py::self);
     defineValue(tableType);
@@ -385,7 +568,7 @@ PYBIND11_MODULE(_tenace, m) {
 
     py::class_<Position> positionType(m, "Position", "The values of a position, counted for the side of the seat to play.");
     positionType
-        .def_readonly("seat", &Position::seat, "The seat to play, or None once all 52 cards are played.")
+        .def_readonly("seat", &Position::seat, "The seat to play, or None once every card dealt is played.")
         .def_readonly("tricks", &Position::tricks, "Its side's tricks from the trick in progress on, counted whole.")
         .def_property_readonly("cards", [](const Position& position) { return py::dict(py::cast(position.cards)); },
                                "Each legal card, in card order, with that value after the card (a new dict).")
@@ -398,15 +581,58 @@ PYBIND11_MODULE(_tenace, m) {
     defineValue(positionType);
 
     m.def("solve_table",
-          [](const tenace::Deal& deal) {
-              return runInterruptibly([&deal](const tenace::CancelToken& token) { return tenace::solveTable(deal, {&token}); });
+          [](const py::handle& dealItem, const std::optional<py::object>& strains,
+             const std::optional<py::object>& declarers, Timeout timeout) -> py::object {
+              const tenace::Deal deal = dealOf(dealItem, "deal");
+              if (!strains && !declarers)
+                  return py::cast(runInterruptibly(
+                      [&deal](const tenace::CancelToken& token) { return tenace::solveTable(deal, {&token}); }, {},
+                      timeout));
+              const std::vector<tenace::Strain> strainList =
+                  strains ? namesOf<tenace::Strain>(*strains, "strains", tenace::parseStrain)
+                          : std::vector<tenace::Strain>(tenace::kStrains.begin(), tenace::kStrains.end());
+              const std::vector<tenace::Seat> seatList =
+                  declarers ? namesOf<tenace::Seat>(*declarers, "declarers", tenace::parseSeat)
+                            : std::vector<tenace::Seat>(tenace::kSeats.begin(), tenace::kSeats.end());
+              const tenace::Table table = runInterruptibly(
+                  [&](const tenace::CancelToken& token) { return tenace::solveTable(deal, strainList, seatList, {&token}); },
+                  {}, timeout);
+              py::dict seats;
+              for (const tenace::Seat seat : tenace::kSeats) {
+                  py::dict cells;
+                  for (const tenace::Strain strain : tenace::kStrains)
+                      if (const int tricks = table.tricks(seat, strain); tricks != tenace::kUnsolvedCell)
+                          cells[py::str(tenace::toString(strain))] = tricks;
+                  if (!cells.empty()) seats[py::str(tenace::toString(seat))] = cells;
+              }
+              return seats;
           },
-          "deal"_a, "The deal's table: declarer's tricks for every seat and strain.");
+          "deal"_a, py::kw_only(), "strains"_a = py::none(), "declarers"_a = py::none(), "timeout"_a = py::none(),
+          "The deal's table: declarer's tricks for every seat and strain. With `strains` or "
+          "`declarers` (names, or one name), only those cells are solved, and the result is a dict "
+          "in to_dict()'s shape of those cells alone. `timeout` in seconds raises TimeoutError.");
+
+    m.def("makes",
+          [](const py::handle& dealItem, const std::string& contract, const std::string& declarer, Timeout timeout) {
+              const tenace::Deal deal = dealOf(dealItem, "deal");
+              const tenace::Contract bid = tenace::Contract::parse(contract);
+              const tenace::Seat seat = tenace::parseSeat(declarer);
+              return runInterruptibly(
+                  [&](const tenace::CancelToken& token) {
+                      return tenace::makes(deal, bid.strain, seat, bid.level + 6, {&token});
+                  },
+                  {}, timeout);
+          },
+          "deal"_a, "contract"_a, "declarer"_a, py::kw_only(), "timeout"_a = py::none(),
+          "Whether `declarer` makes `contract` ('4S', '3NT'; a double changes nothing) against best "
+          "defence: one search for the contract's tricks, cheaper than the table. `timeout` in "
+          "seconds raises TimeoutError.");
 
     m.def("solve_tables",
-          [](const py::iterable& items, int threads, const std::optional<py::function>& progress) {
+          [](const py::iterable& items, int threads, const std::optional<py::function>& progress, Timeout timeout) {
               std::vector<tenace::Deal> deals;
-              for (const py::handle item : items) deals.push_back(dealOf(item, deals.size()));
+              for (const py::handle item : items)
+                  deals.push_back(dealOf(item, "deals[" + std::to_string(deals.size()) + "]"));
               std::atomic<size_t> done{0};
               size_t reported = 0;
               const auto report = [&] {
@@ -418,14 +644,14 @@ PYBIND11_MODULE(_tenace, m) {
                   [&](const tenace::CancelToken& token) {
                       return tenace::solveTables(deals, threads, {&token}, [&done](size_t count, size_t) { done.store(count); });
                   },
-                  report);
+                  report, timeout);
               report();
               return tables;
           },
-          "deals"_a, "threads"_a = 0, py::kw_only(), "progress"_a = py::none(),
+          "deals"_a, "threads"_a = 0, py::kw_only(), "progress"_a = py::none(), "timeout"_a = py::none(),
           "The tables of the deals (Deal objects or deal strings), in their order, on `threads` "
           "threads (0: every core). `progress(done, total)` is called on the calling thread as "
-          "deals are done.");
+          "deals are done; `timeout` in seconds raises TimeoutError.");
 
     m.def("par",
           [](const tenace::Table& table, const py::object& boardNumber, std::optional<std::string> dealer,
@@ -465,18 +691,49 @@ PYBIND11_MODULE(_tenace, m) {
           "beats and a half for each it ties; the top is len(scores) - 1.");
 
     m.def("solve_position",
-          [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,
-             const std::vector<std::string>& played) {
-              const tenace::Strain strain = tenace::parseStrain(trumps);
-              const tenace::Seat seat = tenace::parseSeat(declarer);
-              const std::vector<tenace::Card> cards = parseCards(played);
-              return positionOf(runInterruptibly([&](const tenace::CancelToken& token) {
-                  return tenace::solvePosition(deal, strain, seat, cards, {&token});
-              }));
+          [](const py::handle& dealItem, const std::string& trumps, const std::string& declarer,
+             const std::vector<std::string>& played, Timeout timeout) {
+              const tenace::PositionRequest request = positionRequestOf(dealItem, trumps, declarer, played);
+              return positionOf(runInterruptibly(
+                  [&](const tenace::CancelToken& token) {
+                      return tenace::solvePosition(request.deal, request.trumps, request.declarer, request.played,
+                                                   {&token});
+                  },
+                  {}, timeout));
           },
-          "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{},
-          "The values of the position the cards played (from the opening lead) lead to. A card "
-          "that cannot be played raises ValueError naming it.");
+          "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{}, py::kw_only(),
+          "timeout"_a = py::none(),
+          "The values of the position the cards played (from the opening lead by the deal's first "
+          "seat, or the declarer's left-hand opponent) lead to. A card "
+          "that cannot be played raises ValueError naming it; `timeout` in seconds raises TimeoutError.");
+
+    m.def("solve_positions",
+          [](const py::iterable& items, int threads, const std::optional<py::function>& progress, Timeout timeout) {
+              std::vector<tenace::PositionRequest> requests;
+              for (const py::handle item : items) requests.push_back(positionRequestOf(item, requests.size()));
+              std::atomic<size_t> done{0};
+              size_t reported = 0;
+              const auto report = [&] {
+                  if (!progress || done.load() == reported) return;
+                  reported = done.load();
+                  (*progress)(reported, requests.size());
+              };
+              const std::vector<tenace::PositionValues> values = runInterruptibly(
+                  [&](const tenace::CancelToken& token) {
+                      return tenace::solvePositions(requests, threads, {&token},
+                                                    [&done](size_t count, size_t) { done.store(count); });
+                  },
+                  report, timeout);
+              report();
+              std::vector<Position> positions;
+              for (const tenace::PositionValues& value : values) positions.push_back(positionOf(value));
+              return positions;
+          },
+          "positions"_a, "threads"_a = 0, py::kw_only(), "progress"_a = py::none(), "timeout"_a = py::none(),
+          "The values of every position, in their order, on `threads` threads (0: every core): each "
+          "position a tuple (deal, trumps, declarer) or (deal, trumps, declarer, played), or a dict "
+          "of those keys, as solve_position takes them. `progress(done, total)` is called on the "
+          "calling thread; `timeout` in seconds raises TimeoutError.");
 
     py::class_<tenace::ReviewedCard> reviewedCardType(m, "ReviewedCard", "A card of a reviewed play.");
     reviewedCardType
@@ -524,34 +781,44 @@ PYBIND11_MODULE(_tenace, m) {
     defineValue(reviewType);
 
     m.def("review",
-          [](const tenace::Deal& deal, const std::string& trumps, const std::string& declarer,
-             const std::vector<std::string>& played, std::optional<int> claim) {
-              const tenace::Strain strain = tenace::parseStrain(trumps);
-              const tenace::Seat seat = tenace::parseSeat(declarer);
-              const std::vector<tenace::Card> cards = parseCards(played);
-              return runInterruptibly([&](const tenace::CancelToken& token) {
-                  return tenace::review(deal, strain, seat, cards, claim, {&token});
-              });
+          [](const py::handle& dealItem, const std::string& trumps, const std::string& declarer,
+             const std::vector<std::string>& played, std::optional<int> claim, Timeout timeout) {
+              const tenace::PositionRequest request = positionRequestOf(dealItem, trumps, declarer, played);
+              return runInterruptibly(
+                  [&](const tenace::CancelToken& token) {
+                      return tenace::review(request.deal, request.trumps, request.declarer, request.played, claim,
+                                            {&token});
+                  },
+                  {}, timeout);
           },
           "deal"_a, "trumps"_a, "declarer"_a, "played"_a = std::vector<std::string>{}, "claim"_a = py::none(),
-          "The double-dummy review of the cards played (from the opening lead), followed by a claim "
+          py::kw_only(), "timeout"_a = py::none(),
+          "The double-dummy review of the cards played (from the opening lead by the deal's first "
+          "seat, or the declarer's left-hand opponent), followed by a claim "
           "of `claim` tricks for the declarer when given: the declarer's tricks with best play before "
           "the lead and after each card, and what each card cost its side. A card that cannot be "
-          "played raises ValueError naming the trick and the card.");
+          "played raises ValueError naming the trick and the card; `timeout` in seconds raises TimeoutError.");
 
     py::class_<PythonGame>(m, "Game", "A deal played card by card, its table kept warm for every position.")
         .def(py::init<const tenace::Deal&, const std::string&, const std::string&>(), "deal"_a, "trumps"_a, "declarer"_a)
         .def("play", &PythonGame::play, "card"_a, "Plays a card of the seat to play ('S5'); an illegal one raises ValueError.")
         .def("undo", &PythonGame::undo, "Takes back the last card played.")
-        .def("values", &PythonGame::values, "The values of the current position, as solve_position gives them.")
+        .def("values", &PythonGame::values, py::kw_only(), "timeout"_a = py::none(),
+             "The values of the current position, as solve_position gives them; `timeout` in seconds "
+             "raises TimeoutError.")
         .def_property_readonly("played", &PythonGame::played, "The cards played so far.")
         .def_property_readonly("trick", &PythonGame::trick, "The cards of the trick in progress, in the order played; empty between tricks.")
         .def_property_readonly("deal", &PythonGame::deal, "The deal played.")
         .def_property_readonly("trumps", &PythonGame::trumps, "The trumps, or 'NT'.")
         .def_property_readonly("declarer", &PythonGame::declarer, "The declarer.")
-        .def_property_readonly("seat_to_play", &PythonGame::seatToPlay, "The seat to play, or None once all 52 cards are played.")
+        .def_property_readonly("seat_to_play", &PythonGame::seatToPlay, "The seat to play, or None once every card dealt is played.")
         .def_property_readonly("tricks_won", &PythonGame::tricksWon, "The tricks each side has won so far, {'NS': 3, 'EW': 1}.")
         .def("__repr__", &PythonGame::repr);
+
+    py::class_<PythonBoardReader>(m, "_BoardReader", "The reader behind tenace.read_boards.")
+        .def(py::init<const std::string&, bool, const std::string&>(), "source"_a, "is_path"_a, "name"_a)
+        .def("__iter__", [](PythonBoardReader& reader) -> PythonBoardReader& { return reader; })
+        .def("__next__", &PythonBoardReader::next);
 
     py::register_exception<tenace::NoDealFound>(m, "NoDealFound", PyExc_RuntimeError);
     py::class_<tenace::Dealer>(m, "_Dealer", "The dealer behind tenace.deal.")

@@ -30,6 +30,18 @@ void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks
     forGroup(card, group, bounds, [tricks](BoundPair& pair) { pair.upper = tricks; });
 }
 
+bool reachesTarget(const Deal& deal, const PlayRecord& record, TranspositionTable& table, int32_t target,
+                   const StopFlag* stop) {
+    Solver solver;
+    solver.setUp(deal, record, &table);
+    solver.stop = stop;
+    solver.checkStop();
+    MoveList moves;
+    Seat seat;
+    solver.rootMoves(moves, seat);
+    return solver.canReachFromHere(sideOf(seat), target);
+}
+
 TrickBounds solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
                         const BoundsRequest& request) {
     Solver solver;

@@ -47,5 +47,11 @@ struct BoundsRequest {
 TrickBounds solveBounds(const Deal& deal, const PlayRecord& record, TranspositionTable& table,
                         const BoundsRequest& request = {});
 
+// Whether the side of the seat to play takes at least `target` tricks from the trick in progress
+// on: one search, the cheapest question the solver answers. Once `stop` is set, the search
+// throws SolveStopped soon after.
+bool reachesTarget(const Deal& deal, const PlayRecord& record, TranspositionTable& table, int32_t target,
+                   const StopFlag* stop = nullptr);
+
 void markReached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);
 void markUnreached(Card card, CardSet group, TrickBounds& bounds, int32_t tricks);

@@ -419,6 +419,19 @@ TEST(Library, RefusalsSayWhatIsWrong) {
         {[] { tenace::solveTables(std::span(&kSample, 1), -1); },
          "the number of threads must be 0 (one per core) or more, not -1"},
         {[] { tenace::solveTable(kSample, {nullptr, 1000}); }, "the table memory must be at least 1 MiB, not 1000 bytes"},
+        // Endings: hands of the same size, 1 to 13, each card once; no hand to fill in.
+        {[] { tenace::Deal::parse("N:AK... Q... J... T..."); },
+         "bad deal: North holds 2 cards, East 1: every hand holds as many cards"},
+        {[] { tenace::Deal::parse("N:A... A... K... Q..."); }, "bad deal: SA is held twice"},
+        {[] { tenace::Deal::parse("N:AKQJT98765432.A Q... J... T..."); },
+         "bad deal: North holds 14 cards, more than 13"},
+        {[] { tenace::Deal::parse("N:A... ... K... Q..."); }, "bad deal: East holds no cards"},
+        {[] { tenace::Deal::parse("N:A... K... Q..."); },
+         "bad deal: West's hand is left out (\"-\"), which only a deal of 13 cards a hand can fill in"},
+        {[] { tenace::Deal::parse("N:A... K... Q... J...").holder(tenace::Card::parse("S2")); },
+         "S2 is in no hand of the ending"},
+        {[] { tenace::par(tenace::solveTable(tenace::Deal::parse("N:A... K... Q... J...")), 1); },
+         "par needs a deal of 13 cards a hand, not an ending of 1"},
     };
     for (const auto& refusal : cases) {
         try {
@@ -456,6 +469,68 @@ TEST(Library, NamesReadAndWriteBack) {
     EXPECT_EQ(fromEast.toString(), "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
     EXPECT_EQ(fromEast.hand(tenace::Seat::West), "8532.T.KQ74.Q982");
     EXPECT_EQ(fromEast.holder(tenace::Card::parse("SA")), tenace::Seat::South);
+}
+
+// A two-card ending worked out by hand: North holds the top spades, East the next two, South
+// two hearts, West two diamonds; whoever leads, the side whose suit wins takes both tricks
+// unless a trump of the other side's cuts in.
+TEST(Library, EndingsPlayFromTheirLeader) {
+    const tenace::Deal ending = tenace::Deal::parse("N:AK... QJ... .32.. ..32.");
+    EXPECT_EQ(ending.tricks(), 2);
+    EXPECT_EQ(ending.toString(), "N:AK... QJ... .32.. ..32.");
+    EXPECT_FALSE(ending.dealt(tenace::Card::parse("S2")));
+    EXPECT_EQ(ending.holder(tenace::Card::parse("H3")), tenace::Seat::South);
+    EXPECT_EQ(ending.leader(), std::nullopt);
+
+    // The table: declarer's tricks with the seat after the declarer on lead, strains C to NT.
+    const tenace::Table table = tenace::solveTable(ending);
+    EXPECT_EQ(table.dealTricks, 2);
+    EXPECT_EQ(table.toString(), "N 2 0 2 2 2\nS 0 0 2 2 0\nE 0 2 0 0 0\nW 0 2 0 0 0");
+    EXPECT_EQ(table.leaderTricks(tenace::Seat::West, tenace::Strain::NoTrumps), 2);
+    EXPECT_EQ(table.leaderTricks(tenace::Seat::South, tenace::Strain::NoTrumps), 2);
+    EXPECT_EQ(table.leaderTricks(tenace::Seat::West, tenace::Strain::Hearts), 0);
+    // The leader plays no part in the table.
+    EXPECT_EQ(tenace::solveTable(ending.withLeader(tenace::Seat::South)), table);
+
+    // South on lead with North declaring: South's hearts take both tricks at no trumps.
+    const tenace::Deal southLeads = ending.withLeader(tenace::Seat::South);
+    EXPECT_EQ(southLeads.leader(), tenace::Seat::South);
+    EXPECT_NE(southLeads, ending);
+    tenace::Game game(southLeads, tenace::Strain::NoTrumps, tenace::Seat::North);
+    EXPECT_EQ(game.declarer(), tenace::Seat::North);
+    EXPECT_EQ(game.seatToPlay(), tenace::Seat::South);
+    EXPECT_EQ(game.values().tricks, 2);
+    for (const char* card : {"H2", "D2", "SK", "SJ", "H3", "D3", "SA", "SQ"}) game.play(tenace::Card::parse(card));
+    EXPECT_EQ(game.seatToPlay(), std::nullopt);
+    EXPECT_EQ(game.tricksWon(), (std::array<int, 2>{2, 0}));
+    EXPECT_FALSE(game.values().seat.has_value());
+
+    // West on lead, inside the first trick after the D2: North to play, and North-South take
+    // nothing at no trumps; at diamonds West's trumps take everything from any lead.
+    const tenace::Card diamondLead[] = {tenace::Card::parse("D2")};
+    const tenace::Deal westLeads = ending.withLeader(tenace::Seat::West);
+    const tenace::PositionValues inTrick =
+        tenace::solvePosition(westLeads, tenace::Strain::NoTrumps, tenace::Seat::North, diamondLead);
+    EXPECT_EQ(inTrick.seat, tenace::Seat::North);
+    EXPECT_EQ(inTrick.tricks, 0);
+    EXPECT_EQ(inTrick.cards.size(), 2u);
+
+    // The review counts the declarer's tricks of the ending, whoever leads.
+    const tenace::Card heartLead[] = {tenace::Card::parse("H2"), tenace::Card::parse("D2")};
+    const tenace::PlayReview byNorth =
+        tenace::review(southLeads, tenace::Strain::NoTrumps, tenace::Seat::North, heartLead, 2);
+    EXPECT_EQ(byNorth.start, 2);
+    EXPECT_EQ(byNorth.cards.size(), 2u);
+    EXPECT_EQ(byNorth.cards[0].seat, tenace::Seat::South);
+    EXPECT_EQ(byNorth.cards[1].cost, 0);
+    EXPECT_EQ(tenace::review(westLeads, tenace::Strain::Diamonds, tenace::Seat::North, {}).start, 0);
+    EXPECT_EQ(tenace::review(westLeads, tenace::Strain::Diamonds, tenace::Seat::East, {}).start, 2);
+    try {
+        tenace::review(southLeads, tenace::Strain::NoTrumps, tenace::Seat::North, heartLead, 3);
+        ADD_FAILURE() << "a claim of 3 of 2 tricks was taken";
+    } catch (const tenace::InvalidInput& error) {
+        EXPECT_STREQ(error.what(), "a claim of 3 tricks: the declarer has won 0 and 2 are still to play");
+    }
 }
 
 // The last deal of hard.txt takes any solver a long time: a token set while its table is being

@@ -17,7 +17,8 @@ namespace tenace {
 // One game belongs to one thread at a time; games on different threads share nothing.
 class TENACE_API Game {
   public:
-    // The table holds at most `tableBytes` (at least kMinimumTableBytes).
+    // The play starts with the deal's leader (Deal::leaderFor the declarer). The table holds at
+    // most `tableBytes` (at least kMinimumTableBytes).
     Game(const Deal& deal, Strain trumps, Seat declarer, uint64_t tableBytes = kDefaultTableBytes);
     ~Game();
     Game(Game&&) noexcept;
@@ -44,7 +45,7 @@ class TENACE_API Game {
     Seat declarer() const;
 
     // The state of play, from the cards played alone (nothing is solved): the seat to play
-    // (none once all 52 cards are played), the cards of the trick in progress in the order
+    // (none once every card dealt is played), the cards of the trick in progress in the order
     // played (empty between tricks), and the tricks each side has won, North-South first.
     std::optional<Seat> seatToPlay() const;
     std::vector<Card> currentTrick() const;

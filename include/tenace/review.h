@@ -39,8 +39,8 @@ struct PlayReview {
     friend bool operator==(const PlayReview&, const PlayReview&) = default;
 };
 
-// Reviews `played` (at most 52 cards, in order of play from the opening lead by the
-// declarer's left-hand opponent), followed by a claim of `claim` tricks for the declarer when
+// Reviews `played` (at most the cards dealt, in order of play from the opening lead by the
+// deal's leader, Deal::leaderFor the declarer), followed by a claim of `claim` tricks for the declarer when
 // given (pass {} for none). A card its seat cannot play then throws InvalidInput naming the
 // trick and the card ("trick 1, card S4: South must follow suit"), as does a claim the
 // position cannot give. One table serves the whole play, each position building on what the

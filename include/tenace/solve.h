@@ -44,6 +44,19 @@ struct SolveOptions {
 // would solve them, each thread with a table of `tableBytes`.
 TENACE_API Table solveTable(const Deal& deal, const SolveOptions& options = {});
 
+// The cells of the deal's table for the strains and declarers given only, each cell as
+// solveTable solves it and the others -1 (kUnsolvedCell): the strains one after another on the
+// calling thread, each strain's declarers sharing one table.
+inline constexpr int8_t kUnsolvedCell = -1;
+TENACE_API Table solveTable(const Deal& deal, std::span<const Strain> strains,
+                            std::span<const Seat> declarers, const SolveOptions& options = {});
+
+// Whether the declarer takes at least `tricks` (0 to the deal's tricks) with `trumps` against
+// best defence, from the deal's lead: one search for that target, cheaper than the table
+// cell's value.
+TENACE_API bool makes(const Deal& deal, Strain trumps, Seat declarer, int tricks,
+                      const SolveOptions& options = {});
+
 // Called after each deal's table is done with the number done and the total; calls come one
 // at a time, from the thread that finished the deal. An exception it throws ends the call and
 // is passed on.
@@ -56,14 +69,31 @@ TENACE_API std::vector<Table> solveTables(std::span<const Deal> deals, int threa
                                           const Progress& progress = {});
 
 // The par result under the board number's dealer and vulnerability (the 16-board cycle; board
-// 0 counts as board 16), or under the dealer and vulnerability given.
+// 0 counts as board 16), or under the dealer and vulnerability given. The table of an ending has
+// no par: InvalidInput.
 TENACE_API Par par(const Table& table, int board);
 TENACE_API Par par(const Table& table, Seat dealer, Vulnerability vulnerable);
 
-// The values of the position that the cards played, from the opening lead by the declarer's
-// left-hand opponent, lead to. A card that cannot be played then throws InvalidInput naming it.
+// The values of the position that the cards played, from the opening lead by the deal's leader
+// (Deal::leaderFor the declarer), lead to. A card that cannot be played then throws InvalidInput naming it.
 TENACE_API PositionValues solvePosition(const Deal& deal, Strain trumps, Seat declarer,
                                         std::span<const Card> played,
                                         const SolveOptions& options = {});
+
+// A position to solve: the cards played from the opening lead by the declarer's left-hand
+// opponent.
+struct PositionRequest {
+    Deal deal;
+    Strain trumps = Strain::NoTrumps;
+    Seat declarer = Seat::North;
+    std::vector<Card> played;
+};
+
+// The values of every position, in their order, on `threads` threads (0: one per core), as
+// solvePosition gives them; `progress` as for solveTables, after each position. A card that
+// cannot be played throws InvalidInput naming the position ("position 3, played card 2, ...").
+TENACE_API std::vector<PositionValues> solvePositions(std::span<const PositionRequest> positions, int threads = 0,
+                                                      const SolveOptions& options = {},
+                                                      const Progress& progress = {});
 
 }  // namespace tenace

@@ -1,6 +1,7 @@
 // The tenace double-dummy library: everything in namespace tenace.
 #pragma once
 
+#include "tenace/boards.h"
 #include "tenace/dealer.h"
 #include "tenace/game.h"
 #include "tenace/jobs.h"

@@ -69,41 +69,67 @@ class TENACE_API Card {
     uint8_t index_;
 };
 
-// All four hands of a deal, each of 13 cards.
+// All four hands of a deal: 13 cards each, or, for an ending, the same number each, 1 to 13;
+// and for an ending, the seat on lead when it is not the declarer's left-hand opponent.
 class TENACE_API Deal {
   public:
     // A PBN deal string: "N:" (or "E:", "S:", "W:", the seat of the first hand), then four
     // hands clockwise, separated by blanks, each spades.hearts.diamonds.clubs in rank letters.
-    // One hand may be left out, as "-" or by giving only three (the fourth is the one before
-    // the first seat); it holds the 13 cards the others lack. tenace-batch reads deals alike.
-    // A string that is no deal throws InvalidInput ("bad deal: ...").
+    // One hand of a deal of 13 cards a hand may be left out, as "-" or by giving only three
+    // (the fourth is the one before the first seat); it holds the 13 cards the others lack.
+    // tenace-batch reads deals alike. A string that is no deal (hands of unequal sizes, of more
+    // than 13 cards or none, a card twice) throws InvalidInput ("bad deal: ...").
     static Deal parse(std::string_view text);
     // The four hands, one of which may be "-", as parse reads them.
     static Deal fromHands(std::string_view north, std::string_view east, std::string_view south,
                           std::string_view west);
 
+    // The same hands with `leader` on lead at the first trick (none: the declarer's left-hand
+    // opponent, as in a deal of 13 cards a hand). Games, positions and reviews of the deal
+    // start with the leader's card, whoever the declarer; tables give every leader's tricks and
+    // ignore it.
+    Deal withLeader(std::optional<Seat> leader) const;
+    std::optional<Seat> leader() const { return leader_; }
+    // The seat on lead at the first trick when `declarer` declares.
+    Seat leaderFor(Seat declarer) const;
+
+    // The tricks the deal plays: the cards each hand holds, 13 unless it is an ending.
+    int tricks() const;
+
     // The deal string from North: "N:KQ76.642.T86.764 T.J95.A952.AKJT5 ...".
     std::string toString() const;
     // The seat's hand as spades.hearts.diamonds.clubs, each suit from its highest card down.
     std::string hand(Seat seat) const;
-    Seat holder(Card card) const { return holders_[card.index()]; }
+    // Whether a hand holds the card: every card of a deal of 13 cards a hand, some in an ending.
+    bool dealt(Card card) const;
+    // The seat holding the card; a card the deal leaves out throws InvalidInput.
+    Seat holder(Card card) const;
 
     friend bool operator==(const Deal&, const Deal&) = default;
 
   private:
     friend struct DealAccess;
     Deal() = default;
-    std::array<Seat, 52> holders_{};
+    std::array<uint8_t, 52> holders_{};  // by card index: a seat 0..3, or 4 for none
+    std::optional<Seat> leader_;
 };
 
-// Declarer's tricks for every seat as declarer in every strain.
+// Declarer's tricks for every seat as declarer in every strain, the seat after the declarer on
+// lead. In an ending of n tricks a cell counts the declarer's tricks of the n, so the leader's
+// side takes the rest: leaderTricks.
 struct TENACE_API Table {
     std::array<int8_t, 20> cells{};  // seat * 5 + strain
+    int8_t dealTricks = 13;          // the tricks the deal plays: fewer in an ending
 
     int tricks(Seat declarer, Strain strain) const {
         return cells[static_cast<int>(declarer) * 5 + static_cast<int>(strain)];
     }
-    // The rows N, S, E, W as the par report prints them ("N --44-"), with line ends between.
+    // The tricks the leader's side takes with `leader` on lead.
+    int leaderTricks(Seat leader, Strain strain) const {
+        return dealTricks - tricks(static_cast<Seat>((static_cast<int>(leader) + 3) % 4), strain);
+    }
+    // The rows N, S, E, W as the par report prints them ("N --44-"), with line ends between;
+    // an ending's rows give the tricks of each strain, clubs to no trumps ("N 2 3 1 0 2").
     std::string toString() const;
 
     friend bool operator==(const Table&, const Table&) = default;
@@ -151,7 +177,7 @@ struct PositionBounds {
 
 // The values of a position, counted for the side of the seat to play.
 struct PositionValues {
-    std::optional<Seat> seat;       // none once all 52 cards are played
+    std::optional<Seat> seat;       // none once every card dealt is played
     int tricks = 0;                 // from the trick in progress on, counted whole
     std::vector<CardValue> cards;   // every legal card, in card order
     std::vector<Card> best;         // the cards worth `tricks`

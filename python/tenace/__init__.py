@@ -9,14 +9,40 @@
     'Par: 5HX-1 N. E/W +100'
 """
 
+import dataclasses as _dataclasses
+import os as _os
 import random as _random
+import signal as _signal
+import threading as _threading
+from typing import Optional as _Optional
 
 from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCard, ReviewedClaim,
-                      Table, _Dealer, __version__, imps, matchpoints, par, review, score,
-                      solve_position, solve_table, solve_tables)
+                      Table, _BoardReader, _Dealer, __version__, _note_interrupt, imps, makes,
+                      matchpoints, par, review, score, solve_position, solve_positions, solve_table,
+                      solve_tables)
 
-__all__ = ["Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "imps", "matchpoints", "par", "review", "score", "solve_position", "solve_table", "solve_tables", "deal"]
+__all__ = ["Board", "Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
+           "imps", "makes", "matchpoints", "par", "review", "score", "solve_position", "solve_positions", "solve_table", "solve_tables", "deal", "read_boards"]
+
+
+
+def _install_interrupt_note():
+    """Ctrl-C stops the calls under way on every thread, not only on the main one, where Python
+    raises KeyboardInterrupt: the default SIGINT handler is wrapped to note the Ctrl-C for them
+    first. A handler of the program's own is left as it is."""
+    if _threading.current_thread() is not _threading.main_thread():
+        return
+    if _signal.getsignal(_signal.SIGINT) is not _signal.default_int_handler:
+        return
+
+    def interrupt(signum, frame):
+        _note_interrupt()
+        _signal.default_int_handler(signum, frame)
+
+    _signal.signal(_signal.SIGINT, interrupt)
+
+
+_install_interrupt_note()
 
 
 def deal(count=None, *, seed=None, condition="", fixed=None, predicate=None, max_tries=1_000_000):
@@ -47,3 +73,80 @@ def _dealt(dealer, count, predicate, max_tries):
             raise NoDealFound(f"no deal satisfied the predicate in {max_tries} tries")
         yield hand_out
         produced += 1
+
+
+@_dataclasses.dataclass(frozen=True, repr=False)
+class Board:
+    """A board of a hand-record file, as tenace-batch reads it (see read_boards)."""
+    file: str
+    line: int
+    board: int
+    dealer: str
+    vulnerable: str
+    deal: _Optional[Deal]
+    error: _Optional[str]
+    contract: _Optional[str]
+    declarer: _Optional[str]
+    play: tuple
+    claim: _Optional[int]
+    play_error: _Optional[str]
+    auction: tuple
+    players: dict
+    event: str
+    tags: dict
+    result: _Optional[int]
+
+    def table(self):
+        """The deal's table (solve_table); ValueError when the board has no deal."""
+        return solve_table(self._readable_deal())
+
+    def review(self):
+        """The review of the board's play, as tenace-batch --review gives it: the cards played
+        that stand, then the claim when the play was read to its end. ValueError when the board
+        has no deal or no contract, or a card cannot be played."""
+        if self.contract is None:
+            raise ValueError(f"{self._place()}: no contract to review")
+        strain = self.contract.rstrip("X")[1:]
+        claim = self.claim if self.play_error is None else None
+        return review(self._readable_deal(), strain, self.declarer, list(self.play), claim=claim)
+
+    def _readable_deal(self):
+        if self.deal is None:
+            raise ValueError(f"{self._place()}: {self.error}")
+        return self.deal
+
+    def _place(self):
+        return f"{self.file}, line {self.line}, board {self.board}"
+
+    def __hash__(self):
+        return hash((self.file, self.line, self.board, self.deal, self.contract, self.declarer, self.play))
+
+    def __repr__(self):
+        if self.deal is None:
+            return f"<tenace.Board {self.board} ({self.file}:{self.line}) error={self.error!r}>"
+        contract = "no contract" if self.contract is None else f"{self.contract} by {self.declarer}"
+        return (f"<tenace.Board {self.board} ({self.file}:{self.line}) {contract}, "
+                f"{len(self.play)} {'card' if len(self.play) == 1 else 'cards'} played>")
+
+
+def read_boards(source, *, name=None):
+    """The boards of a PBN or LIN file, or of deal lines, one at a time as Board objects.
+
+    `source` is a path (a str without a line break, or an os.PathLike) or the file's text (a
+    str with a line break, or bytes). The format is found as tenace-batch finds it; a board that
+    cannot be read comes with its `error` and the reading goes on. `name` is the file name the
+    boards give (the path itself, or "-" for a text); a name ending in .lin reads LIN.
+    """
+    if isinstance(source, bytes):
+        source = source.decode("utf-8", "surrogateescape")
+    is_path = isinstance(source, _os.PathLike) or (isinstance(source, str) and "\n" not in source)
+    if is_path:
+        path = _os.fspath(source)
+        with open(path, "rb"):  # the usual OSError for a file that cannot be read
+            pass
+        reader = _BoardReader(path, True, path if name is None else name)
+    elif isinstance(source, str):
+        reader = _BoardReader(source, False, "-" if name is None else name)
+    else:
+        raise TypeError(f"source must be a path or a file's text, not {type(source).__name__}")
+    return (Board(**fields) for fields in reader)

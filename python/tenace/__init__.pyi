@@ -1,4 +1,5 @@
-from typing import Any, Callable, Iterable, Iterator, Literal, Mapping, Optional, Union
+import os
+from typing import Any, Callable, Iterable, Iterator, Literal, Mapping, Optional, Union, overload
 
 SeatName = Literal["N", "E", "S", "W"]
 StrainName = Literal["C", "D", "H", "S", "NT"]
@@ -7,27 +8,43 @@ VulnerabilityName = Literal["None", "NS", "EW", "All"]
 __version__: str
 
 class Deal:
-    """All four hands of a deal, each of 13 cards."""
-    def __init__(self, text: str) -> None:
-        """A PBN deal string, 'N:' (or E, S, W) then four hands clockwise; ValueError if bad."""
+    """All four hands of a deal: 13 cards each, or for an ending the same number each, 1 to 13,
+    with the seat on lead when it is not the declarer's left-hand opponent."""
+    def __init__(self, text: str, *, first: Optional[SeatName] = None) -> None:
+        """A PBN deal string, 'N:' (or E, S, W) then four hands clockwise, all of one size;
+        `first` the seat on lead at the first trick (None: the declarer's left-hand opponent).
+        ValueError if bad."""
     @staticmethod
-    def from_hands(*, north: str, east: str, south: str, west: str) -> Deal:
-        """The deal of four hands, each spades.hearts.diamonds.clubs."""
+    def from_hands(*, north: str, east: str, south: str, west: str,
+                   first: Optional[SeatName] = None) -> Deal:
+        """The deal of four hands, each spades.hearts.diamonds.clubs, and its seat on lead."""
+    @property
+    def first(self) -> Optional[SeatName]:
+        """The seat on lead at the first trick, or None for the declarer's left-hand opponent."""
+    @property
+    def tricks(self) -> int:
+        """The tricks the deal plays: the cards each hand holds, 13 unless it is an ending."""
     def hand(self, seat: SeatName) -> str:
         """The seat's hand as spades.hearts.diamonds.clubs."""
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
 class Table:
-    """Declarer's tricks for every seat and strain."""
+    """Declarer's tricks for every seat and strain, the seat after the declarer on lead; in an
+    ending, of its fewer tricks."""
     def __init__(self, cells: Iterable[int]) -> None:
-        """The table of 20 numbers of tricks, 0 to 13: the strains C D H S NT of North, then of
-        East, South and West."""
+        """The table of a deal of 13 tricks from 20 numbers of tricks, 0 to 13: the strains
+        C D H S NT of North, then of East, South and West."""
     @staticmethod
     def from_dict(seats: Mapping[str, Mapping[str, int]]) -> Table:
         """The table of a dict as to_dict() gives it: every seat and strain, by any of their names."""
     def __getitem__(self, cell: tuple[SeatName, StrainName]) -> int:
         """table['N', 'NT']: the declarer's tricks."""
+    @property
+    def deal_tricks(self) -> int:
+        """The tricks the deal plays: 13, fewer in an ending."""
+    def leader_tricks(self, leader: SeatName, strain: StrainName) -> int:
+        """The tricks the side of `leader` takes with that seat on lead."""
     def to_dict(self) -> dict[str, dict[str, int]]:
         """{'N': {'C': 9, ..., 'NT': ...}, 'E': ..., 'S': ..., 'W': ...}"""
     def __eq__(self, other: object) -> bool: ...
@@ -51,7 +68,7 @@ class Position:
     """The values of a position, counted for the side of the seat to play."""
     @property
     def seat(self) -> Optional[SeatName]:
-        """The seat to play, or None once all 52 cards are played."""
+        """The seat to play, or None once every card dealt is played."""
     @property
     def tricks(self) -> int:
         """Its side's tricks from the trick in progress on, counted whole."""
@@ -64,11 +81,35 @@ class Position:
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
-def solve_table(deal: Deal) -> Table:
-    """The deal's table. Releases the GIL; Ctrl-C interrupts it."""
+DealLike = Union[Deal, str]
+Names = Union[str, Iterable[str]]
+
+@overload
+def solve_table(deal: DealLike, *, strains: None = None, declarers: None = None,
+                timeout: Optional[float] = None) -> Table: ...
+@overload
+def solve_table(deal: DealLike, *, strains: Optional[Names] = None, declarers: Optional[Names] = None,
+                timeout: Optional[float] = None) -> Union[Table, dict[str, dict[str, int]]]: ...
+def solve_table(deal: DealLike, *, strains: Optional[Names] = None, declarers: Optional[Names] = None,
+                timeout: Optional[float] = None) -> Union[Table, dict[str, dict[str, int]]]:
+    """The deal's table. With `strains` or `declarers`, only those cells, as a dict in
+    to_dict()'s shape. Releases the GIL; Ctrl-C interrupts it; `timeout` (seconds) raises
+    TimeoutError."""
+
+def makes(deal: DealLike, contract: str, declarer: str, *, timeout: Optional[float] = None) -> bool:
+    """Whether `declarer` makes `contract` ('4S', '3NT') against best defence: one search."""
+
+PositionSpec = Union[tuple[DealLike, str, str], tuple[DealLike, str, str, list[str]], Mapping[str, Any]]
+
+def solve_positions(positions: Iterable[PositionSpec], threads: int = 0, *,
+                    progress: Optional[Callable[[int, int], object]] = None,
+                    timeout: Optional[float] = None) -> list[Position]:
+    """The values of every position, (deal, trumps, declarer[, played]) or a dict of those keys,
+    in their order, on `threads` threads (0: every core)."""
 
 def solve_tables(deals: Iterable[Union[Deal, str]], threads: int = 0, *,
-                 progress: Optional[Callable[[int, int], object]] = None) -> list[Table]:
+                 progress: Optional[Callable[[int, int], object]] = None,
+                 timeout: Optional[float] = None) -> list[Table]:
     """The tables of the deals in their order, on `threads` threads (0: every core); an item
     that is neither a Deal nor a string raises TypeError naming its index.
 
@@ -92,9 +133,10 @@ def matchpoints(scores: Iterable[int]) -> list[float]:
     """The matchpoints of each score among all of them: one for each score it beats, a half for
     each it ties."""
 
-def solve_position(deal: Deal, trumps: StrainName, declarer: SeatName,
-                   played: list[str] = ...) -> Position:
-    """The values of the position the cards played lead to; ValueError names an illegal card."""
+def solve_position(deal: DealLike, trumps: str, declarer: str,
+                   played: list[str] = ..., *, timeout: Optional[float] = None) -> Position:
+    """The values of the position the cards played (from the opening lead by the deal's first
+    seat, or the declarer's left-hand opponent) lead to; ValueError names an illegal card."""
 
 class ReviewedCard:
     """A card of a reviewed play."""
@@ -149,9 +191,10 @@ class Review:
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
-def review(deal: Deal, trumps: StrainName, declarer: SeatName, played: list[str] = ...,
-           claim: Optional[int] = None) -> Review:
-    """The review of the cards played from the opening lead, then of a claim of `claim` tricks
+def review(deal: DealLike, trumps: str, declarer: str, played: list[str] = ...,
+           claim: Optional[int] = None, *, timeout: Optional[float] = None) -> Review:
+    """The review of the cards played from the opening lead (by the deal's first seat, or the
+    declarer's left-hand opponent), then of a claim of `claim` tricks
     for the declarer when given. Releases the GIL; Ctrl-C interrupts it. ValueError names the
     trick and the card that cannot be played."""
 
@@ -162,7 +205,7 @@ class Game:
         """Plays a card of the seat to play ('S5'); an illegal one raises ValueError."""
     def undo(self) -> None:
         """Takes back the last card played."""
-    def values(self) -> Position:
+    def values(self, *, timeout: Optional[float] = None) -> Position:
         """The values of the current position, as solve_position gives them."""
     @property
     def played(self) -> list[str]:
@@ -181,7 +224,7 @@ class Game:
         """The declarer."""
     @property
     def seat_to_play(self) -> Optional[SeatName]:
-        """The seat to play, or None once all 52 cards are played."""
+        """The seat to play, or None once every card dealt is played."""
     @property
     def tricks_won(self) -> dict[str, int]:
         """The tricks each side has won so far, {'NS': 3, 'EW': 1}."""
@@ -195,3 +238,38 @@ def deal(count: Optional[int] = None, *, seed: Optional[int] = None, condition: 
          max_tries: int = 1_000_000) -> Iterator[Deal]:
     """Random deals from a seed under a condition, around fixed cards; ValueError at once for a
     bad condition or bad fixed cards, NoDealFound when max_tries deals in a row fail."""
+
+class Board:
+    """A board of a hand-record file, as tenace-batch reads it."""
+    file: str
+    line: int
+    board: int
+    dealer: SeatName
+    vulnerable: VulnerabilityName
+    deal: Optional[Deal]
+    error: Optional[str]
+    contract: Optional[str]
+    declarer: Optional[SeatName]
+    play: tuple[str, ...]
+    claim: Optional[int]
+    play_error: Optional[str]
+    auction: tuple[str, ...]
+    players: dict[str, str]
+    event: str
+    tags: dict[str, str]
+    result: Optional[int]
+    def __init__(self, file: str, line: int, board: int, dealer: SeatName, vulnerable: VulnerabilityName,
+                 deal: Optional[Deal], error: Optional[str], contract: Optional[str],
+                 declarer: Optional[SeatName], play: tuple[str, ...], claim: Optional[int],
+                 play_error: Optional[str], auction: tuple[str, ...], players: dict[str, str], event: str,
+                 tags: dict[str, str], result: Optional[int]) -> None: ...
+    def table(self) -> Table:
+        """The deal's table; ValueError when the board has no deal."""
+    def review(self) -> Review:
+        """The review of the board's play as tenace-batch --review gives it; ValueError without
+        a deal or a contract, or for a card that cannot be played."""
+    def __hash__(self) -> int: ...
+
+def read_boards(source: Union[str, bytes, os.PathLike[str]], *, name: Optional[str] = None) -> Iterator[Board]:
+    """The boards of a PBN or LIN file or of deal lines: a path (a str without a line break, or
+    an os.PathLike) or the file's text (a str with a line break, or bytes)."""

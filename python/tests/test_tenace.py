@@ -168,11 +168,40 @@ def test_deals_with_a_hand_left_out_or_tens_as_10_and_seat_and_strain_words_are_
      "give either board or dealer and vulnerable, not both"),
     (lambda: tenace.solve_tables([SAMPLE], threads=-2),
      "the number of threads must be 0 (one per core) or more, not -2"),
+    (lambda: tenace.Deal("N:AK... Q... J... T..."), "bad deal: North holds 2 cards, East 1: every hand holds as many cards"),
+    (lambda: tenace.Deal(ENDING, first="X"), "\"X\" names no seat: N, E, S or W"),
+    (lambda: tenace.par(tenace.solve_table(tenace.Deal(ENDING)), 1),
+     "par needs a deal of 13 cards a hand, not an ending of 2"),
 ])
 def test_refusals_raise_value_error_with_the_message(call, message):
     with pytest.raises(ValueError) as refusal:
         call()
     assert str(refusal.value) == message
+
+
+# Two cards a hand: North the top spades, East the next two, South two hearts, West two diamonds.
+ENDING = "N:AK... QJ... .32.. ..32."
+
+
+def test_an_ending_is_entered_with_its_first_seat_and_solved_from_it():
+    deal = tenace.Deal(ENDING, first="S")
+    assert deal.first == "S" and deal.tricks == 2 and tenace.Deal(ENDING).first is None
+    assert repr(deal) == "tenace.Deal('N:AK... QJ... .32.. ..32.', first='S')"
+    assert tenace.Deal.from_hands(north="AK...", east="QJ...", south=".32..", west="..32.", first="S") == deal
+    assert deal != tenace.Deal(ENDING) and pickle.loads(pickle.dumps(deal)) == deal
+    # South's hearts take both tricks at no trumps from South's lead, none from West's.
+    game = tenace.Game(deal, "NT", "N")
+    assert game.seat_to_play == "S" and game.values().tricks == 2
+    west = tenace.solve_position(tenace.Deal(ENDING, first="W"), "NT", "N", ["D2"])
+    assert (west.seat, west.tricks) == ("N", 0)
+    assert tenace.review(deal, "NT", "N", ["H2"]).start == 2
+    # The table counts the declarer's tricks with the next seat on lead; the leader plays no part.
+    table = tenace.solve_table(deal)
+    assert table == tenace.solve_table(tenace.Deal(ENDING)) and table.deal_tricks == 2
+    assert (table["N", "NT"], table["S", "NT"], table["E", "D"]) == (2, 0, 2)
+    assert table.leader_tricks("W", "NT") == 2 and table.leader_tricks("W", "H") == 0
+    assert str(table) == "N 2 0 2 2 2\nS 0 0 2 2 0\nE 0 2 0 0 0\nW 0 2 0 0 0"
+    assert pickle.loads(pickle.dumps(table)) == table
 
 
 def test_a_game_played_through_by_best_cards_keeps_its_value():
@@ -290,8 +319,10 @@ def test_results_pickle_copy_compare_and_hash_by_value():
 
 
 @pytest.mark.parametrize("state, message", [
-    ((14,) * 20, "a table holds tricks from 0 to 13, not 14"),
-    ((7,) * 19, "not the pickled state of a tenace.Table"),
+    ((14,) * 20 + (13,), "a table holds tricks from 0 to 13, not 14"),
+    ((3,) * 20 + (2,), "a table holds tricks from 0 to 2, not 3"),
+    ((0,) * 20 + (0,), "a deal plays 1 to 13 tricks, not 0"),
+    ((7,) * 20, "not the pickled state of a tenace.Table"),
 ])
 def test_a_bad_pickled_state_raises_value_error(state, message):
     table = tenace.Table.__new__(tenace.Table)

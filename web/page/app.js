@@ -12,8 +12,11 @@ import { copyLink, keepLink, onAddressChange, openFragment } from './links.js';
 import { changed } from './solve.js';
 import { boardNumber, dealFromForm, formSettings, goTo, keepLine, play, playTyped, redo, setDeal,
   trickStart, undo } from './moves.js';
-import { loadFile } from './files.js';
-import { showTable } from './table.js';
+import { loadFile, stepBoard } from './files.js';
+import { showTable, stopTable } from './table.js';
+import { claim, solverMove } from './solver_play.js';
+import { solverSeatsFor } from './practice.js';
+import { copyExport, saveExport } from './exporting.js';
 import { onKey } from './keys.js';
 
 const SAMPLE = { deal: 'N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ532',
@@ -77,8 +80,28 @@ function start() {
   $('table-form').addEventListener('submit', (event) => {
     event.preventDefault();
     Object.assign(state, { board: boardNumber(), dealer: null, vulnerable: null });
-    render();
     showTable();
+    render();
+  });
+  $('table-stop').addEventListener('click', stopTable);
+  $('export-download').addEventListener('click', saveExport);
+  $('export-copy').addEventListener('click', copyExport);
+  $('previous-board').addEventListener('click', () => stepBoard(-1));
+  $('next-board').addEventListener('click', () => stepBoard(1));
+  // Play against the solver: a new choice of seats or pace applies to the position shown.
+  $('seed').value = String(Math.floor(Math.random() * 1e6));
+  for (const id of ['solver-seats', 'pace', 'seed']) $(id).addEventListener('change', solverMove);
+  $('claim').addEventListener('click', claim);
+  // Practice: hiding the hands the solver then plays, unless it already plays some.
+  $('hands-view').addEventListener('change', () => {
+    if (!$('solver-seats').value) $('solver-seats').value = solverSeatsFor($('hands-view').value);
+    state.revealed = false;
+    render();
+    solverMove();
+  });
+  $('reveal').addEventListener('click', () => {
+    state.revealed = !state.revealed;
+    render();
   });
   $('felt').addEventListener('click', (event) => {
     // A card plays from a click on it or on its badge.

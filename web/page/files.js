@@ -9,6 +9,7 @@ import { reviewLine } from './review.js';
 import { setDeal } from './moves.js';
 
 let loadedBoards = [];
+let openIndex = -1;  // the board of the file on the table
 
 // A board as the server reads it from a file into the page's form of it: the deal or why it
 // cannot be read, the contract and the play as the file gives them.
@@ -104,15 +105,45 @@ export function renderAuction(entry) {
 // A board of the loaded file on the table; its play, if any, waits to be stepped through.
 function openBoard(index) {
   const entry = loadedBoards[index];
+  openIndex = index;
   for (const button of $('boards').querySelectorAll('button'))
     button.toggleAttribute('aria-current', Number(button.dataset.boardIndex) === index);
   setDeal(entry.dealt, {
     trumps: entry.trumps || state.trumps, declarer: entry.declarer || state.declarer, level: entry.level,
     doubled: entry.doubled, board: entry.board || index + 1, dealer: entry.dealer,
-    vulnerable: entry.vulnerable, players: entry.players,
+    vulnerable: entry.vulnerable, players: entry.players, auction: entry.auction, event: entry.event,
   }, entry.play, 0, 'The board\'s play');
   renderAuction(entry);
   if (entry.playError) showNotice(`The board's play stops early: ${entry.playError}`);
-  state.claim = entry.claim === null ? null : { deal: state.deal, line: state.line, tricks: entry.claim };
+  updateBoardSteps();
+  state.claim = entry.claim === null ? null
+    : { deal: state.deal, trumps: state.trumps, declarer: state.declarer, line: state.line, tricks: entry.claim };
   reviewLine();
 }
+
+// The board of the file `step` boards on (1 the next, -1 the previous) that can be read.
+function boardAfter(step) {
+  for (let i = openIndex + step; i >= 0 && i < loadedBoards.length; i += step)
+    if (!loadedBoards[i].dealt.error) return i;
+  return -1;
+}
+
+function updateBoardSteps() {
+  $('previous-board').disabled = boardAfter(-1) < 0;
+  $('next-board').disabled = boardAfter(1) < 0;
+}
+
+// Opens the next (1) or previous (-1) board of the file loaded; false without one.
+export function stepBoard(step) {
+  const index = loadedBoards.length ? boardAfter(step) : -1;
+  if (index < 0) return false;
+  openBoard(index);
+  // The list scrolls inside its panel to the board; the page itself stays where it is.
+  const list = $('boards');
+  const item = list.querySelector(`button[data-board-index="${index}"]`).parentElement;
+  if (item.offsetTop < list.scrollTop || item.offsetTop + item.offsetHeight > list.scrollTop + list.clientHeight)
+    list.scrollTop = item.offsetTop - (list.clientHeight - item.offsetHeight) / 2;
+  return true;
+}
+
+export const fileLoaded = () => loadedBoards.length > 0;

@@ -2,6 +2,7 @@
 
 import { RANKS } from './cards.js';
 import { goTo, playTyped, redo, trickStart, undo } from './moves.js';
+import { fileLoaded, stepBoard } from './files.js';
 
 let typed = '';  // keys typed outside the input fields, towards a card
 
@@ -15,6 +16,15 @@ export function onKey(event) {
     event.preventDefault();
     typed = '';
     action();
+    return;
+  }
+  // The boards of a loaded file: PageDown and PageUp, or N and P where no card is being typed
+  // (neither is a suit letter).
+  const boardStep = { PageDown: 1, PageUp: -1, n: 1, N: 1, p: -1, P: -1 }[event.key];
+  if (boardStep && fileLoaded() && (event.key.length > 1 || typed === '')) {
+    event.preventDefault();
+    typed = '';
+    stepBoard(boardStep);
     return;
   }
   if (event.key.length !== 1) return;

@@ -4,7 +4,7 @@ import { SEATS } from './cards.js';
 import { $, showError, showNotice } from './dom.js';
 import { cardOfText, dealOfHands, dealOfText } from './deals.js';
 import { refusalOf, replay } from './play.js';
-import { played, shownPosition, state } from './state.js';
+import { claimHolds, played, shownPosition, state } from './state.js';
 import { changed } from './solve.js';
 import { renderAuction } from './files.js';
 import { forgetKeptLink } from './links.js';
@@ -23,7 +23,7 @@ export function goTo(at) {
 
 // Plays `card` if the seat to play may; a card other than the next one to redo starts a new line.
 export function play(card) {
-  const why = refusalOf(shownPosition(), card);
+  const why = claimHolds() ? 'the play ended in a claim; undo to play on' : refusalOf(shownPosition(), card);
   if (why) return why;
   if (state.line[state.at] !== card) state.line = [...played(), card];
   goTo(state.at + 1);
@@ -72,7 +72,8 @@ export function keepLine(change, before, what) {
 // stands, `at` how many of them are played.
 export function setDeal(dealt, settings, line = [], at = 0, origin = 'the play') {
   forgetKeptLink();
-  Object.assign(state, { deal: dealt.deal, hands: dealt.hands, line, at }, settings);
+  Object.assign(state, { deal: dealt.deal, hands: dealt.hands, line, at, revealed: false, auction: [], event: '' },
+                settings);
   $('deal-text').value = dealt.deal;
   $('trumps').value = state.trumps;
   $('declarer').value = state.declarer;
@@ -80,8 +81,6 @@ export function setDeal(dealt, settings, line = [], at = 0, origin = 'the play')
   $('doubled').value = state.doubled;
   renderAuction(null);
   $('board').value = state.board;
-  $('dd-table').hidden = true;
-  $('par').textContent = '';
   showError('');
   const whole = replay(state.hands, state.trumps, state.declarer, line);
   if (whole.stands < line.length) {

@@ -5,11 +5,21 @@ import { PLACES, RANKS, SEATS, SEAT_NAMES, SUITS, SUIT_NAMES, SYMBOLS, VULNERABL
   isRed, next, rankOrder, rankText, sideName, sideOf } from './cards.js';
 import { $, redrawOnChange } from './dom.js';
 import { refusalOf, replay } from './play.js';
-import { shownPosition, state } from './state.js';
+import { claimHolds, shownPosition, state } from './state.js';
 import { contractText, describe, rangeText, resultAndScore, tricksOf, tricksWord } from './values.js';
 import { costOf, renderReview, reviewedCards } from './review.js';
 import { updateAddress } from './links.js';
 import { goTo } from './moves.js';
+import { concealed, hiding, renderPractice } from './practice.js';
+import { renderClaim } from './solver_play.js';
+import { keepTableCurrent } from './table.js';
+
+const POINTS = { A: 4, K: 3, Q: 2, J: 1 };
+const highCardPoints = (cards) => cards.reduce((sum, card) => sum + (POINTS[card[1]] || 0), 0);
+
+// The board's dealer and its vulnerable sides, by its number unless its file says.
+const boardDealer = () => state.dealer || SEATS[(state.board - 1) % 4];
+const boardVulnerable = () => state.vulnerable || VULNERABLE[(state.board - 1) % 16];
 
 function cardElement(card, tag) {
   const element = document.createElement(tag);
@@ -64,12 +74,22 @@ const drawnHands = {};
 
 function buildHand(seat) {
   const title = document.createElement('h2');
-  title.append(SEAT_NAMES[seat]);
+  const name = document.createElement('span');
+  name.className = 'seat-name';
+  name.append(SEAT_NAMES[seat]);
+  const vulnerable = document.createElement('span');
+  vulnerable.className = 'visually-hidden';
+  vulnerable.textContent = ', vulnerable';
+  name.append(vulnerable);
   const player = document.createElement('span');
   player.className = 'player';
-  title.append(player);
+  const points = document.createElement('span');
+  points.className = 'hcp';
+  points.textContent = `${highCardPoints(state.hands[seat])} HCP`;
+  title.append(name, player, points);
   const tags = {};
-  for (const [key, text, kind] of [['declarer', 'Declarer', ''], ['dummy', 'Dummy', ''], ['turn', 'to play', ' turn']]) {
+  for (const [key, text, kind] of [['dealer', 'Dealer', ' dealer'], ['declarer', 'Declarer', ''], ['dummy', 'Dummy', ''],
+    ['turn', 'to play', ' turn']]) {
     const tag = document.createElement('span');
     tag.className = 'tag' + kind;
     tag.textContent = text;
@@ -108,16 +128,31 @@ function buildHand(seat) {
     }
     suits.append(row);
   }
-  $('seat-' + seat).replaceChildren(title, suits);
-  return { deal: state.deal, player, tags, voids, buttons };
+  const hiddenCount = document.createElement('p');
+  hiddenCount.className = 'hidden-count';
+  $('seat-' + seat).replaceChildren(title, suits, hiddenCount);
+  return { deal: state.deal, player, points, vulnerable, tags, suits, hiddenCount, voids, buttons };
 }
 
 function renderHand(seat, pos) {
   if (!drawnHands[seat] || drawnHands[seat].deal !== state.deal) drawnHands[seat] = buildHand(seat);
-  const { player, tags, voids, buttons } = drawnHands[seat];
+  const { player, points, vulnerable, tags, suits, hiddenCount, voids, buttons } = drawnHands[seat];
   player.textContent = state.players[seat] || '';
   const toPlay = pos.seatToPlay === seat;
-  $('seat-' + seat).classList.toggle('to-play', toPlay);
+  const element = $('seat-' + seat);
+  element.classList.toggle('to-play', toPlay);
+  const side = boardVulnerable();
+  const isVulnerable = side === 'Both' || side === sideOf(seat);
+  element.classList.toggle('vulnerable', isVulnerable);
+  vulnerable.hidden = !isVulnerable;
+  // A hand hidden for practice shows how many cards it holds, and nothing of them.
+  const hidden = concealed(seat);
+  element.classList.toggle('concealed', hidden);
+  suits.hidden = hidden;
+  points.hidden = hidden;
+  hiddenCount.hidden = !hidden;
+  if (hidden) hiddenCount.textContent = `${pos.hands[seat].filter((card) => !pos.gone.has(card)).length} cards, hidden`;
+  tags.dealer.hidden = seat !== boardDealer();
   tags.declarer.hidden = seat !== state.declarer;
   tags.dummy.hidden = seat !== next(state.declarer, 2);
   tags.turn.hidden = !toPlay;
@@ -138,10 +173,10 @@ function renderHand(seat, pos) {
 // carries the run's badge, the others none.
 function updateCardButton(button, seat, pos, span) {
   const card = button.dataset.card;
-  const playable = seat === pos.seatToPlay && !refusalOf(pos, card);
+  const playable = seat === pos.seatToPlay && !refusalOf(pos, card) && !claimHolds();
   button.disabled = !playable;
   button.classList.toggle('playable', playable);
-  const value = playable && state.values ? state.values.get(card) : undefined;
+  const value = playable && state.values && !hiding() ? state.values.get(card) : undefined;
   const shown = value === undefined ? null : describe(value, pos);
   const best = Boolean(shown) && state.settled && state.best.has(card);
   button.classList.toggle('best', best);
@@ -188,9 +223,8 @@ function renderTrick(pos) {
     if (isRed(state.trumps)) strain.className = 'red';
     contract.replaceChildren(strain, state.level ? `by ${SEAT_NAMES[state.declarer]}` : `${SEAT_NAMES[state.declarer]} declares`);
   });
-  const dealer = state.dealer || SEATS[(state.board - 1) % 4];
-  const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
-  $('board-info').textContent = `Board ${state.board} · Dealer ${SEAT_NAMES[dealer]} · Vulnerable: ${vulnerable}`;
+  $('board-info').textContent = `Board ${state.board} · Dealer ${SEAT_NAMES[boardDealer()]} · ` +
+    `Vulnerable: ${boardVulnerable()}`;
 }
 
 export function statusText(pos) {
@@ -199,7 +233,13 @@ export function statusText(pos) {
     return `The deal is over: N/S ${pos.won.NS}, E/W ${pos.won.EW} tricks` +
       (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultAndScore(tricks)}.` : '.');
   }
+  if (claimHolds()) {
+    const tricks = state.claim.tricks;
+    return `The play ended in a claim: the declarer's side ${tricksWord(tricks)}, the defenders ` +
+      `${tricksWord(13 - tricks)}` + (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultAndScore(tricks)}.` : '.');
+  }
   const seat = SEAT_NAMES[pos.seatToPlay];
+  if (hiding()) return `${seat} to play.`;
   if (state.failed) return `${seat} to play. No values: ${state.failed}`;
   if (state.overall === null) return `${seat} to play: solving…`;
   const side = sideOf(pos.seatToPlay);
@@ -222,7 +262,7 @@ function renderStatus(pos) {
   const status = $('status');
   const over = pos.seatToPlay === null;
   status.dataset.state = over || state.settled ? 'settled' : state.failed ? 'idle' : 'solving';
-  status.dataset.overall = state.overall === null ? '' : rangeText(tricksOf(state.overall, pos, null));
+  status.dataset.overall = state.overall === null || hiding() ? '' : rangeText(tricksOf(state.overall, pos, null));
   $('status-text').textContent = statusText(pos);
   $('retry').hidden = !state.failed || over;
 }
@@ -303,6 +343,8 @@ export function render() {
   renderStatus(pos);
   renderHistory();
   renderReview();
+  renderPractice();
+  renderClaim();
   updateButtons();
   // Focus stays on the table: on the same card while it can be played, else on the first
   // card the seat to play can play.
@@ -311,4 +353,5 @@ export function render() {
     (first || $('felt')).focus({ preventScroll: true });
   }
   updateAddress();
+  keepTableCurrent();
 }

@@ -6,16 +6,18 @@ import { state } from './state.js';
 import { contractText, resultAndScore, tricksWord } from './values.js';
 import { render } from './render.js';
 import { goTo } from './moves.js';
+import { hiding } from './practice.js';
 
+const BUSY_RETRIES = 5;
 let reviewAvailable = false;  // whether the server reviews played deals
 
 export const costOf = (entry) => (entry ? entry.cost : 0);
 
 // The review's entry for each card of the line on the table, as far as the line still is the
-// one reviewed.
+// one reviewed; none while the values are hidden for practice.
 export function reviewedCards() {
   const review = state.review;
-  if (!review || review.deal !== state.deal || review.trumps !== state.trumps || review.declarer !== state.declarer)
+  if (!review || hiding() || review.deal !== state.deal || review.trumps !== state.trumps || review.declarer !== state.declarer)
     return [];
   const cards = [];
   for (let i = 0; i < review.cards.length && state.line[i] === review.cards[i].card; ++i) cards.push(review.cards[i]);
@@ -25,7 +27,7 @@ export function reviewedCards() {
 // The cards that cost tricks, by side; a click goes to the position where each was played.
 export function renderReview() {
   const reviewed = reviewedCards();
-  $('review-button').hidden = !reviewAvailable || state.line.length === 0;
+  $('review-button').hidden = !reviewAvailable || state.line.length === 0 || hiding();
   $('review').hidden = reviewed.length === 0;
   if (!reviewed.length) return;
   const claim = state.review.claim && reviewed.length === state.review.cards.length ? state.review.claim : null;
@@ -90,11 +92,18 @@ export async function reviewLine() {
   const button = $('review-button');
   button.disabled = true;
   try {
-    const ask = () => fetch('/api/review', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(request),
-    });
+    // A busy server (its solves all taken, the table's among them) is asked again shortly.
+    const ask = async () => {
+      for (let attempt = 0; ; ++attempt) {
+        const response = await fetch('/api/review', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(request),
+        });
+        if (response.status !== 503 || attempt === BUSY_RETRIES) return response;
+        await new Promise((resolve) => { setTimeout(resolve, 250 * (attempt + 1)); });
+      }
+    };
     let response = await ask();
     let reply = await response.json();
     if (!response.ok && 'claim' in request) {

@@ -1,8 +1,9 @@
 // Solving the position shown: the server's stream of narrowing values.
 
 import { $, showError } from './dom.js';
-import { played, shownPosition, state } from './state.js';
+import { claimHolds, played, shownPosition, state } from './state.js';
 import { render, statusText } from './render.js';
+import { cancelSolverMove, solverMove } from './solver_play.js';
 
 // Quick steps (undo held down, a click on a trick) are shown at once and solved once they stop.
 const SOLVE_DELAY_MS = 120;
@@ -34,9 +35,10 @@ export function changed() {
   if (running) running.abort();
   running = null;
   clearTimeout(solveTimer);
+  cancelSolverMove();
   Object.assign(state, { values: null, overall: null, best: new Set(), settled: false, failed: '' });
   render();
-  if (shownPosition().seatToPlay === null) {
+  if (shownPosition().seatToPlay === null || claimHolds()) {
     announce();
     return;
   }
@@ -52,7 +54,9 @@ function takeValues(event, settled) {
   for (const entry of event.cards) values.set(entry.card, 'tricks' in entry ? entry.tricks : entry);
   Object.assign(state, { values, overall: event.overall, best: new Set(event.best || []), settled });
   render();
-  if (settled) announce();
+  if (!settled) return;
+  announce();
+  solverMove();
 }
 
 // Solves the position shown, streaming its narrowing steps; a busy server is asked again.

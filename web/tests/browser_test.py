@@ -785,6 +785,118 @@ try:
         browser.save_screenshot(os.path.join(OUTDIR, "loaded-file-auction.png"))
         accessible("an exported file loaded with its auction and players")
 
+        # Export: the board on the table (bbo-hand.lin's, doubled, eight cards and a claim) copied
+        # as PBN and saved as LIN; tenace-batch reads both back to the deal and the review it
+        # gives the file itself.
+        browser.execute_script(
+            "navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };"
+            "const realObjectUrl = URL.createObjectURL; URL.createObjectURL = (blob) => { window.saved = blob;"
+            "  return realObjectUrl(blob); };"
+            "HTMLAnchorElement.prototype.click = function () { window.savedName = this.download; };")
+        original = records[0]
+
+        def batch_record(text, name):
+            path = os.path.join(profile, name)
+            with open(path, "w") as out:
+                out.write(text)
+            run = subprocess.run([TENACE_BATCH, "--review", "-q", "-f", "json", path],
+                                 capture_output=True, text=True, timeout=120)
+            return json.loads(run.stdout.splitlines()[0]) if run.stdout else {}
+
+        Select(find("#export-format")).select_by_value("pbn")
+        find("#export-copy").click()
+        wait.until(lambda b: script("window.copied") is not None)
+        copied = batch_record(script("window.copied"), "exported.pbn")
+        check(copied.get("deal") == original["deal"] and copied.get("review") == original["review"],
+              "the PBN copied reads back to the file's review: %s" % copied.get("review"))
+        Select(find("#export-format")).select_by_value("lin")
+        find("#export-download").click()
+        wait.until(lambda b: script("window.savedName") is not None)
+        saved_text = browser.execute_async_script("window.saved.text().then(arguments[0])")
+        saved = batch_record(saved_text, "exported.lin")
+        check(script("window.savedName") == "board-5.lin" and saved.get("deal") == original["deal"] and
+              saved.get("review") == original["review"], "the LIN saved reads back: %s" % saved.get("review"))
+
+        # The board on the table: each hand's points, the dealer marked and the vulnerable seats
+        # coloured; a file's boards stepped with PageDown and P.
+        find("#file-input").send_keys(os.path.abspath(os.path.join(DATA_DIR, "bbo-export.pbn")))
+        wait.until(lambda b: "Friday" not in b.find_element(By.ID, "file-name").text and
+                   len(b.find_elements(By.CSS_SELECTOR, "#boards button")) == 2)
+
+        def board_marks():
+            return script("Object.fromEntries([...document.querySelectorAll('.hand')].map((h) => [h.dataset.seat,"
+                          "  [h.querySelector('.hcp').textContent, h.querySelector('.tag.dealer').checkVisibility(),"
+                          "   h.classList.contains('vulnerable')]]))")
+
+        points = {"A": 4, "K": 3, "Q": 2, "J": 1}
+
+        def expected_marks(deal, dealer, vulnerable):
+            return {seat: ["%d HCP" % sum(points.get(c, 0) for c in hand), seat == dealer, seat in vulnerable]
+                    for seat, hand in zip(SEATS, deal[2:].split())}
+
+        first_deal = "N:AT986.8.A8432.Q7 J75.763.95.AJ983 K3.AKJT5.KQT.KT6 Q42.Q942.J76.542"
+        second_deal = "N:A765.2.AKJT6.QT8 K842.Q83.Q9432.9 J93.KJ75.75.AJ54 QT.AT964.8.K7632"
+        wait.until(lambda b: "Board 5" in b.find_element(By.ID, "board-info").text)
+        check(board_marks() == expected_marks(first_deal, "N", "NS"), "board 5's marks: %s" % board_marks())
+        check(find("#previous-board").get_attribute("disabled") and not find("#next-board").get_attribute("disabled"),
+              "on the first board only Next steps")
+        find("body").send_keys(Keys.PAGE_DOWN)
+        wait.until(lambda b: "Board 6" in b.find_element(By.ID, "board-info").text)
+        check(board_marks() == expected_marks(second_deal, "E", "EW"), "board 6's marks: %s" % board_marks())
+        browser.save_screenshot(os.path.join(OUTDIR, "board-marks.png"))
+        find("body").send_keys("p")
+        wait.until(lambda b: "Board 5" in b.find_element(By.ID, "board-info").text)
+
+        # Single-dummy practice against the solver: with the declarer's view chosen, the
+        # solver takes the defenders and leads a best card; the defenders' hands and every value
+        # stay hidden until Reveal; a claim ends the play with the declarer's side's double-dummy
+        # tricks and shows everything. The same seed leads the same card again.
+        def choose(**fields):
+            for field, value in fields.items():
+                script("(() => { const e = document.getElementById(arguments[0]); e.value = arguments[1];"
+                       "  e.dispatchEvent(new Event('change')); })()", field.replace("_", "-"), value)
+
+        leader = SEATS[(SEATS.index(declarer) + 1) % 4]
+        open_link(link(deal, trumps, declarer))
+        choose(seed="7", pace="0", hands_view="declarer")
+        wait.until(lambda b: cards_played() == 1)
+        check(find("#solver-seats").get_attribute("value") == "defenders", "the declarer's view hands the defenders to the solver")
+        solver_lead = cards_shown("#trick .card")[0]
+        check(lead_values.get(solver_lead) == best, "the solver leads a best card: %s" % solver_lead)
+        defenders = [leader, SEATS[(SEATS.index(leader) + 2) % 4]]
+        wait.until(lambda b: seat_to_play() == next_seat and find("#status").text.endswith("to play."))
+        hidden_cards = [c for seat in defenders for c in hand_cards(seat)
+                        if find(".hand[data-seat=%s] .card[data-card=%s]" % (seat, c)).is_displayed()]
+        check(not hidden_cards and find(".hand[data-seat=%s]" % leader).get_attribute("class").count("concealed"),
+              "the defenders' hands are hidden: %s" % hidden_cards)
+        check(not browser.find_elements(By.CSS_SELECTOR, ".hand .value:not([hidden])") and not find("#dd-table").is_displayed()
+              and not find("#status").get_attribute("data-overall"), "no value shows while practising")
+        browser.save_screenshot(os.path.join(OUTDIR, "practice.png"))
+        accessible("practising, the defenders' hands hidden")
+        dummy_card = cards_shown("button.card.playable")[0]
+        find("button.card.playable[data-card=%s]" % dummy_card).click()
+        wait.until(lambda b: cards_played() == 3)
+        _, third_values = console_last_values(hands, trumps, declarer, [solver_lead, dummy_card])
+        third = cards_shown("#trick .card")[2] if len(cards_shown("#trick .card")) == 3 else None
+        check(third_values.get(third) == max(third_values.values()), "the solver's third hand plays a best card: %s" % third)
+        find("#reveal").click()
+        settled()
+        check(hand_cards(leader) and find(".hand[data-seat=%s] button.card" % leader).is_displayed() and
+              browser.find_elements(By.CSS_SELECTOR, ".hand .value:not([hidden])"), "Reveal shows the hands and values")
+        won = int(find("#won-" + ("NS" if declarer in "NS" else "EW")).text)
+        claimed = won + overall()  # the declarer plays fourth
+        find("#claim").click()
+        wait.until(lambda b: "ended in a claim" in b.find_element(By.ID, "status").text)
+        check("declarer's side %d tricks" % claimed in find("#status").text and not cards_shown("button.card.playable"),
+              "the claim ends the play: %r" % find("#status").text)
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        check("The claim of %d tricks against %d double dummy" % (claimed, claimed) in find("#review-start").text,
+              "the claim is reviewed: %r" % find("#review-start").text)
+        open_link(link(deal, trumps, declarer))
+        choose(seed="7", pace="0", solver_seats="defenders")
+        wait.until(lambda b: cards_played() == 1)
+        check(cards_shown("#trick .card") == [solver_lead], "the same seed, the same lead: %s" % cards_shown("#trick .card"))
+
         # A server without the review: the page offers none.
         browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
             "const realFetch = window.fetch; window.fetch = (path, options) => path === '/api/review' ?"
