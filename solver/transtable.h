@@ -156,6 +156,18 @@ class TranspositionTable {
                       Card lead = -1);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
+    // Starts loading the bucket that a probe of the position will read, so that the work done
+    // before the probe hides the wait for memory; it changes nothing else.
+    void prefetch(const Position& position, Seat seat) const {
+        __builtin_prefetch(&buckets_[bucketIndex(position.shapeKey, slotOf(position, seat))]);
+    }
+    // The same for the newest entries of the position's list, where a probe starts reading; it
+    // reads the bucket, so it is best called a while after prefetch().
+    void prefetchList(const Position& position, Seat seat) const {
+        const std::vector<StoredAnswer>& answers =
+            bucketFor(position.shapeKey, slotOf(position, seat)).answers;
+        if (!answers.empty()) __builtin_prefetch(&answers.back());
+    }
     // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
     // Bytes held by the index and the lists now, the heap's overhead of each list included, and
