@@ -1,8 +1,17 @@
 // Between the public types and the solver's own: the library's sources only.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "model/cards.h"
+#include "model/deal_condition.h"
 #include "solver/stop.h"
+#include "solver/transtable.h"
+#include "tenace/review.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 
@@ -33,6 +42,17 @@ struct DealAccess {
         return solverDeal(deal, beforeLeader, trumps);
     }
 };
+
+// The cards fixed for each seat, by seat from North, as tenace::Dealer takes them; InvalidInput
+// ("bad fixed cards: ...") when they make no deal.
+Hands fixedCards(const std::array<std::string, 4>& texts);
+// The condition's program, none for an empty condition; InvalidInput ("bad condition: column
+// 5: ...") when it does not compile.
+std::optional<DealCondition> compileCondition(std::string_view text);
+// The review of `played`, from the deal's leader, with `table`.
+PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
+                           std::span<const Card> played, std::optional<int> claim,
+                           TranspositionTable& table, const CancelToken* cancel);
 
 // Refuses a table budget below the least the library takes.
 void checkTableBytes(uint64_t tableBytes);

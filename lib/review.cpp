@@ -5,18 +5,16 @@
 
 namespace tenace {
 
-PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<const Card> played,
-                  std::optional<int> claim, const SolveOptions& options) {
-    checkTableBytes(options.tableBytes);
+PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
+                           std::span<const Card> played, std::optional<int> claim,
+                           TranspositionTable& table, const CancelToken* cancel) {
     std::vector<::Card> cards;
     for (const Card card : played) cards.push_back(static_cast<::Card>(card.index()));
-    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
     ::PlayReview reviewed;
     try {
         reviewed = reviewPlay(DealAccess::solverDeal(deal), static_cast<::Strain>(trumps),
                               static_cast<::Seat>(declarer), cards, claim, table,
-                              stopFlagOf(options.cancel),
-                              static_cast<::Seat>(deal.leaderFor(declarer)));
+                              stopFlagOf(cancel), static_cast<::Seat>(deal.leaderFor(declarer)));
     } catch (const SolveStopped&) {
         throw Cancelled();
     }
@@ -32,6 +30,13 @@ PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<cons
     if (reviewed.claim)
         result.claim = ReviewedClaim{reviewed.claim->tricks, reviewed.claim->declarerTricks};
     return result;
+}
+
+PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<const Card> played,
+                  std::optional<int> claim, const SolveOptions& options) {
+    checkTableBytes(options.tableBytes);
+    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
+    return reviewWithTable(deal, trumps, declarer, played, claim, table, options.cancel);
 }
 
 }  // namespace tenace

@@ -329,6 +329,37 @@ TEST(Library, AGameReportsEachStepOfItsSolve) {
     }
 }
 
+// A game reviews a play with its own table as review() does with a new one, leaving the game's
+// play as it was; its table holds more once it has solved.
+TEST(Library, AGameReviewsAsReviewDoesAndKeepsItsPlay) {
+    tenace::Game game(kSample, tenace::Strain::Hearts, tenace::Seat::North);
+    const uint64_t empty = game.tableBytesInUse();
+    std::vector<tenace::Card> played;
+    for (int i = 0; i < 6; ++i) {
+        played.push_back(game.values().best.back());
+        game.play(played.back());
+    }
+    EXPECT_GT(game.tableBytesInUse(), empty);
+    game.undo();
+    const std::vector<tenace::Card> kept = game.played();
+    const tenace::PlayReview reviewed = game.review(played, 7);
+    EXPECT_EQ(reviewed, tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, played, 7));
+    EXPECT_EQ(reviewed.cards.size(), played.size());
+    EXPECT_EQ(game.played(), kept);
+    const std::vector<tenace::Card> twice = {played[0], played[0]};
+    try {
+        game.review(twice);
+        ADD_FAILURE() << "a card played twice was reviewed";
+    } catch (const tenace::InvalidInput& refusal) {
+        try {
+            tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, twice);
+            ADD_FAILURE() << "review() took the card played twice";
+        } catch (const tenace::InvalidInput& same) {
+            EXPECT_STREQ(refusal.what(), same.what());
+        }
+    }
+}
+
 // A whole play of the sample deal in hearts by North, each card picked in turn from the legal
 // ones, so that some cost tricks: the review starts at the table's value, each card costs what
 // the game's values of the position before it value the card below the best, and each value

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "analysis/ddtable.h"
-#include "analysis/interactive.h"
 #include "analysis/par.h"
 #include "analysis/replay.h"
-#include "analysis/review_json.h"
 #include "model/notation.h"
 #include "web/requests.h"
+#include "tenace/game.h"
 #include "tenace/solve.h"
 #include "web/solve_watch.h"
 
@@ -23,7 +22,7 @@ namespace {
 std::string seatName(Seat seat) { return std::string(1, seatChar(seat)); }
 
 // A range as the console prints it, from `low` to `high` tricks.
-json rangeJson(const BoundPair& pair) { return {{"low", pair.lower}, {"high", pair.upper - 1}}; }
+json rangeJson(const tenace::TrickRange& range) { return {{"low", range.lower}, {"high", range.upper}}; }
 
 // The position a solve is of: the deal, the play so far and whose turn it is.
 json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& view) {
@@ -34,7 +33,7 @@ json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& vi
         if (i >= record.numPlayed / 4 * 4)
             trick.push_back({{"seat", seatName(deal.holder[card])}, {"card", cardName(card)}});
     }
-    const bool over = record.numPlayed == kNumCards;
+    const bool over = record.numPlayed == dealtCards(deal);
     return {
         {"deal", dealString(deal)},
         {"trumps", std::string(1, strainChar(deal.trumps))},
@@ -42,20 +41,19 @@ json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& vi
         {"played", played},
         {"trick", trick},
         {"tricksWon", {{"NS", view.tricksWon[0]}, {"EW", view.tricksWon[1]}}},
-        {"tricksLeft", 13 - record.numPlayed / 4},
+        {"tricksLeft", dealtTricks(deal) - record.numPlayed / 4},
         {"seatToPlay", over ? json(nullptr) : json(seatName(view.seatToPlay))},
     };
 }
 
-// A narrowing step: the position with the ranges so far of the cards playable in `view`.
-std::string stepJson(const json& position, const PlayView& view, const TrickBounds& bounds) {
+// A narrowing step: the position with the ranges so far of its legal cards.
+std::string stepJson(const json& position, const tenace::PositionBounds& bounds) {
     json cards = json::array();
-    for (Card card = 0; card < kNumCards; ++card)
-        if (view.status[card] == Playable) {
-            json entry = rangeJson(bounds.cards[card]);
-            entry["card"] = cardName(card);
-            cards.push_back(entry);
-        }
+    for (const tenace::CardRange& card : bounds.cards) {
+        json entry = rangeJson(card.tricks);
+        entry["card"] = card.card.toString();
+        cards.push_back(entry);
+    }
     json step = position;
     step["overall"] = rangeJson(bounds.overall);
     step["cards"] = cards;
@@ -63,21 +61,40 @@ std::string stepJson(const json& position, const PlayView& view, const TrickBoun
 }
 
 // The position with its settled values; a finished deal has none.
-json resultJson(json position, const PlayView& view, const TrickBounds* bounds) {
+json resultJson(json position, const tenace::PositionValues& values) {
     json cards = json::array(), best = json::array();
-    position["overall"] = nullptr;
-    if (bounds) {
-        position["overall"] = bounds->overall.lower;
-        for (Card card = 0; card < kNumCards; ++card) {
-            if (view.status[card] != Playable) continue;
-            const int32_t tricks = bounds->cards[card].lower;
-            cards.push_back({{"card", cardName(card)}, {"tricks", tricks}});
-            if (tricks == bounds->overall.lower) best.push_back(cardName(card));
-        }
-    }
+    position["overall"] = values.seat ? json(values.tricks) : json(nullptr);
+    for (const tenace::CardValue& value : values.cards)
+        cards.push_back({{"card", value.card.toString()}, {"tricks", value.tricks}});
+    for (const tenace::Card card : values.best) best.push_back(card.toString());
     position["cards"] = cards;
     position["best"] = best;
     return position;
+}
+
+// The review as the API writes it: {"declarer", "strain", "start", "cards": [{"seat", "card",
+// "declarer_tricks", "cost"}, ...]}, and "claim": {"tricks", "declarer_tricks"} for a claim.
+json reviewJson(const tenace::PlayReview& review) {
+    json cards = json::array();
+    for (const tenace::ReviewedCard& card : review.cards)
+        cards.push_back({{"seat", tenace::toString(card.seat)}, {"card", card.card.toString()},
+                         {"declarer_tricks", card.declarerTricks}, {"cost", card.cost}});
+    json object = {{"declarer", tenace::toString(review.declarer)},
+                   {"strain", tenace::toString(review.strain)},
+                   {"start", review.start},
+                   {"cards", cards}};
+    if (review.claim)
+        object["claim"] = {{"tricks", review.claim->tricks},
+                           {"declarer_tricks", review.claim->declarerTricks}};
+    return object;
+}
+
+// The cache's game of the deal under its trumps and declarer.
+TableCache::Lease leasedGame(TableCache& cache, const Deal& dealt) {
+    const tenace::Deal deal = tenace::Deal::parse(dealString(dealt));
+    const auto trumps = static_cast<tenace::Strain>(dealt.trumps);
+    const auto declarer = static_cast<tenace::Seat>(dealt.declarer);
+    return cache.acquire(TableCache::keyOf(deal, trumps, declarer), deal, trumps, declarer);
 }
 
 Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
@@ -114,24 +131,28 @@ std::optional<Reply> PositionSolve::run(const StepSink& step, int clientSocket) 
     PlayView view;
     replayPlay(deal_, record_, view);
     const json position = positionJson(deal_, record_, view);
-    if (record_.numPlayed == kNumCards) return Reply{200, resultJson(position, view, nullptr).dump()};
+    tenace::Game& game = lease_.game();
+    while (!game.played().empty()) game.undo();
+    for (int32_t i = 0; i < record_.numPlayed; ++i)
+        game.play(tenace::Card::fromIndex(record_.played[i]));
+    SolveWatch watch(clientSocket, timeLimit_);
     bool stopped = false;
-    BoundsReport report;
+    tenace::Game::BoundsStep report;
     if (step)
-        report = [&](const TrickBounds& bounds) {
-            stopped = !step(stepJson(position, view, bounds));
-            return !stopped;
+        report = [&](const tenace::PositionBounds& bounds) {
+            if (stopped || step(stepJson(position, bounds))) return;
+            stopped = true;
+            watch.cancel();
         };
-    const SolveWatch watch(clientSocket, timeLimit_);
-    TrickBounds bounds;
+    tenace::PositionValues values;
     try {
-        bounds = solvePlayPosition(deal_, record_, lease_.table(), report, watch.flag());
-    } catch (const SolveStopped&) {
+        values = game.values(watch.token(), report);
+    } catch (const tenace::Cancelled&) {
         stopped = true;
     }
     if (watch.timedOut()) return stoppedReply("the solve", true, timeLimit_);
     if (stopped) return std::nullopt;
-    return Reply{200, resultJson(position, view, &bounds).dump()};
+    return Reply{200, resultJson(position, values).dump()};
 }
 
 WebService::WebService(const ServiceLimits& limits)
@@ -147,7 +168,7 @@ WebService::Prepared WebService::preparePosition(const std::string& body) {
     if (!slot) return {busyReply(), nullptr};
     return {{200, {}},
             std::make_shared<PositionSolve>(request.deal, request.record, std::move(slot),
-                                            cache_.acquire(TableCache::keyOf(request.deal)),
+                                            leasedGame(cache_, request.deal),
                                             limits_.solveTime)};
 }
 
@@ -177,26 +198,37 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
             return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }
     }
-    json tricks = json::object(), rows = json::object();
+    json tricks = json::object(), rows = json::object(), leaders = json::object();
     for (Seat seat = 0; seat < 4; ++seat) {
-        std::array<int32_t, 5> row;
-        for (Strain strain = 0; strain < 5; ++strain)
+        std::array<int32_t, 5> row, led;
+        for (Strain strain = 0; strain < 5; ++strain) {
             row[strain] = table.cells[seat * 5 + strain];
+            led[strain] = table.leaderTricks(static_cast<tenace::Seat>(seat),
+                                             static_cast<tenace::Strain>(strain));
+        }
         tricks[seatName(seat)] = row;
+        leaders[seatName(seat)] = led;
         std::ostringstream levels;
         printDdRow(levels, row);
         rows[seatName(seat)] = levels.str();
     }
+    json reply{{"deal", dealString(deal)},
+               {"board", deal.boardNumber},
+               {"dealer", seatName(boardDealer(deal.boardNumber))},
+               {"vulnerable", vulnerabilityWord(deal.boardNumber)},
+               {"tricks", tricks}};
+    if (table.dealTricks != 13) {
+        // An ending has no contracts: each leader's tricks instead of levels and par.
+        reply["dealTricks"] = table.dealTricks;
+        reply["leaders"] = leaders;
+        reply["rows"] = nullptr;
+        reply["par"] = nullptr;
+        return {200, reply.dump()};
+    }
     constexpr std::string_view kParLabel = "Par: ";
-    const std::string par = tenace::par(table, deal.boardNumber).line.substr(kParLabel.size());
-    return {200, json{{"deal", dealString(deal)},
-                      {"board", deal.boardNumber},
-                      {"dealer", seatName(boardDealer(deal.boardNumber))},
-                      {"vulnerable", vulnerabilityWord(deal.boardNumber)},
-                      {"tricks", tricks},
-                      {"rows", rows},
-                      {"par", par}}
-                     .dump()};
+    reply["rows"] = rows;
+    reply["par"] = tenace::par(table, deal.boardNumber).line.substr(kParLabel.size());
+    return {200, reply.dump()};
 }
 
 Reply WebService::solveReview(const std::string& body, int clientSocket) {
@@ -206,19 +238,20 @@ Reply WebService::solveReview(const std::string& body, int clientSocket) {
     const auto slot = slots_.tryTake();
     if (!slot) return busyReply();
     const PositionRequest& position = request.position;
-    const std::vector<Card> played(position.record.played.begin(),
-                                   position.record.played.begin() + position.record.numPlayed);
-    TableCache::Lease lease = cache_.acquire(TableCache::keyOf(position.deal));
-    PlayReview review;
+    std::vector<tenace::Card> played;
+    for (int32_t i = 0; i < position.record.numPlayed; ++i)
+        played.push_back(tenace::Card::fromIndex(position.record.played[i]));
+    TableCache::Lease lease = leasedGame(cache_, position.deal);
+    tenace::PlayReview review;
     {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
-            review = reviewPlay(position.deal, position.deal.trumps, position.deal.declarer, played,
-                                request.claim, lease.table(), watch.flag());
-        } catch (const SolveStopped&) {
+            review = lease.game().review(played, request.claim, watch.token());
+        } catch (const tenace::Cancelled&) {
             return stoppedReply("the review", watch.timedOut(), limits_.solveTime);
+        } catch (const tenace::InvalidInput& refusal) {
+            return errorReply(400, refusal.what());
         }
     }
-    if (!review.error.empty()) return errorReply(400, review.error);
-    return {200, reviewJson<json>(review).dump()};
+    return {200, reviewJson(review).dump()};
 }

@@ -1,13 +1,12 @@
 // Stopping a solve nobody waits for: a thread of its own watches the client's connection and
 // the clock, and cancels the solve once the client has closed its end or the time limit has
-// passed, whichever comes first. The solver's calls watch its flag, the library's its token.
+// passed, whichever comes first. The library's calls watch its token.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "solver/stop.h"
 #include "tenace/solve.h"
 
 class SolveWatch {
@@ -19,8 +18,9 @@ class SolveWatch {
     // Ends the watch at once.
     ~SolveWatch();
 
-    const StopFlag* flag() const { return &cancel_.flag(); }
     const tenace::CancelToken* token() const { return &cancel_; }
+    // Cancels the solve now: the one waiting for it has given up.
+    void cancel() { cancel_.cancel(); }
     // Whether the flag was set because the time ran out.
     bool timedOut() const { return timedOut_.load(); }
 

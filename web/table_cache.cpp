@@ -4,33 +4,33 @@
 
 #include <algorithm>
 
-#include "model/notation.h"
-
 TableCache::Lease::~Lease() {
-    if (table_) cache_->giveBack(std::move(key_), std::move(table_));
+    if (game_) cache_->giveBack(std::move(key_), std::move(game_));
 }
 
 TableCache::TableCache(uint64_t budgetBytes, uint64_t tableBudgetBytes)
     : budgetBytes_(budgetBytes), tableBudgetBytes_(tableBudgetBytes) {}
 
-TableCache::Lease TableCache::acquire(const std::string& key) {
+TableCache::Lease TableCache::acquire(const std::string& key, const tenace::Deal& deal,
+                                     tenace::Strain trumps, tenace::Seat declarer) {
     {
         const std::lock_guard lock(mutex_);
         const auto found = std::find_if(idle_.begin(), idle_.end(),
                                         [&](const Idle& idle) { return idle.key == key; });
         if (found != idle_.end()) {
-            std::unique_ptr<TranspositionTable> table = std::move(found->table);
+            std::unique_ptr<tenace::Game> game = std::move(found->game);
             idleBytes_ -= found->bytes;
             idle_.erase(found);
-            return Lease(*this, key, std::move(table));
+            return Lease(*this, key, std::move(game));
         }
     }
     return Lease(*this, key,
-                 std::make_unique<TranspositionTable>(SearchMode::accelerated, tableBudgetBytes_));
+                 std::make_unique<tenace::Game>(deal, trumps, declarer, tableBudgetBytes_));
 }
 
-std::string TableCache::keyOf(const Deal& deal) {
-    return dealString(deal) + ' ' + strainChar(deal.trumps) + ' ' + seatChar(deal.declarer);
+std::string TableCache::keyOf(const tenace::Deal& deal, tenace::Strain trumps,
+                              tenace::Seat declarer) {
+    return deal.toString() + ' ' + tenace::toString(trumps) + ' ' + tenace::toString(declarer);
 }
 
 bool TableCache::holds(const std::string& key) const {
@@ -43,7 +43,7 @@ uint64_t TableCache::idleBytes() const {
     return idleBytes_;
 }
 
-void TableCache::giveBack(std::string key, std::unique_ptr<TranspositionTable> table) {
+void TableCache::giveBack(std::string key, std::unique_ptr<tenace::Game> game) {
     std::list<Idle> dropped;
     {
         const std::lock_guard lock(mutex_);
@@ -53,8 +53,8 @@ void TableCache::giveBack(std::string key, std::unique_ptr<TranspositionTable> t
             idleBytes_ -= same->bytes;
             dropped.splice(dropped.end(), idle_, same);
         }
-        const uint64_t bytes = table->bytesInUse();
-        idle_.push_front({std::move(key), std::move(table), bytes});
+        const uint64_t bytes = game->tableBytesInUse();
+        idle_.push_front({std::move(key), std::move(game), bytes});
         idleBytes_ += bytes;
         while (!idle_.empty() && idleBytes_ > budgetBytes_) {
             idleBytes_ -= idle_.back().bytes;

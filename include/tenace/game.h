@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "tenace/export.h"
+#include "tenace/review.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 
@@ -39,6 +42,14 @@ class TENACE_API Game {
     PositionValues values(const CancelToken* cancel = nullptr, const BoundsStep& steps = {});
     // Empties the table: the next values() learns from nothing, as the game's first did.
     void clearTable();
+    // The bytes the table holds now: what keeping the game between solves costs.
+    uint64_t tableBytesInUse() const;
+
+    // Reviews `played` under the game's trumps and declarer as tenace::review does, with the
+    // game's table, so that the review and the game's solves build on each other; the cards the
+    // game has played stay as they are.
+    PlayReview review(std::span<const Card> played, std::optional<int> claim = {},
+                      const CancelToken* cancel = nullptr);
 
     const Deal& deal() const;
     Strain trumps() const;

@@ -183,18 +183,37 @@ try:
                           "  .map((id) => { const r = document.getElementById(id).getBoundingClientRect();"
                           "                 return [id, [r.left + scrollX, r.top + scrollY, r.width, r.height]]; }))")
 
-        def outside_view(elements):
-            """What of `elements` lies outside the window, by seat, id or text."""
-            width, height = viewport()
-            return [e.get_attribute("data-seat") or e.get_attribute("id") or e.text for e in elements
-                    if box_of(e)[2] > width + 0.5 or box_of(e)[3] > height + 0.5 or box_of(e)[0] < -0.5]
-
         def box_of(element):
             return browser.execute_script("const r = arguments[0].getBoundingClientRect();"
                                           "return [r.left, r.top, r.right, r.bottom];", element)
 
         def viewport():
             return browser.execute_script("return [innerWidth, innerHeight]")
+
+        def play_to_the_end(watched):
+            """Plays the rest of the deal a card at a time, the first card the seat to play may play,
+            without waiting for its values (in one script, for speed). After each card: what of the
+            elements `watched` picks is drawn but out of sight, outside the window or scrolled away
+            in a box that holds it; whether the page scrolls; and where the trick lies on the page."""
+            return script(
+                "(() => { const seen = []; let card;"
+                "  const inside = (r, box) => r.left >= box.left - 0.5 && r.top >= box.top - 0.5 &&"
+                "                             r.right <= box.right + 0.5 && r.bottom <= box.bottom + 0.5;"
+                "  const inSight = (e) => { const r = e.getBoundingClientRect();"
+                "    if (!inside(r, {left: 0, top: 0, right: innerWidth, bottom: innerHeight})) return false;"
+                "    for (let box = e.parentElement; box; box = box.parentElement)"
+                "      if (getComputedStyle(box).overflowY !== 'visible' && box !== document.body &&"
+                "          !inside(r, box.getBoundingClientRect())) return false;"
+                "    return true; };"
+                "  while ((card = document.querySelector('button.card.playable'))) {"
+                "    card.click();"
+                "    seen.push([[...document.querySelectorAll(arguments[0])].filter((e) => e.checkVisibility() && !inSight(e))"
+                "      .map((e) => e.dataset.seat || e.id || e.textContent),"
+                "      document.documentElement.scrollHeight > innerHeight,"
+                "      (({left, top, right, bottom}) => [left + scrollX, top + scrollY, right + scrollX, bottom + scrollY])("
+                "        document.getElementById('trick').getBoundingClientRect())]);"
+                "  }"
+                "  return seen; })()", watched)
 
         def color_scheme(scheme):
             browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
@@ -611,6 +630,12 @@ try:
         check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
         browser.save_screenshot(os.path.join(OUTDIR, "phone-390-dark.png"))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        # Played to the end on the phone, the trick stays put while the status and the hand to
+        # play change, the deal's end included.
+        moves = [trick for _, _, trick in play_to_the_end("#trick")]
+        settled()
+        check(moves and all(trick == phone_trick for trick in moves),
+              "on the phone the trick stays at %s through the deal: %s" % (phone_trick, sorted(set(map(tuple, moves)))))
         resize(1400, 1000)
 
         # A PBN file of two boards: the list, a board chosen with its dealer, vulnerability and
@@ -679,13 +704,26 @@ try:
         browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
 
-        # With a file loaded, at 1366x768 the hands, the trick, the status and the play's
-        # controls are in view.
+        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status and
+        # the play's controls stay in view, and the page does not scroll, through a whole deal.
         resize(1366, 768)
-        browser.execute_script("window.scrollTo(0, 0)")
-        hidden = outside_view(browser.find_elements(By.CSS_SELECTOR, ".hand, #trick, #status, .controls button"))
-        check(not hidden, "a file loaded at 1366x768: outside the view %s" % hidden)
+        find("#table-button").click()
+        wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
+        find("#deal-start").click()
+        browser.execute_script("document.querySelector('.side').scrollTop = 0")  # as a player leaves it
+        walk = play_to_the_end(".hand, #trick, #status, .controls button")
+        faults = [(card + 1, outside, scrolls) for card, (outside, scrolls, _) in enumerate(walk) if outside or scrolls]
+        check(len(walk) == 52 and not faults, "a deal played at 1366x768 with a file loaded, %d cards: "
+              "(card, outside the view, the page scrolls) %s" % (len(walk), faults[:3]))
+        settled()
+        color_scheme("dark")
+        browser.save_screenshot(os.path.join(OUTDIR, "desktop-1366x768-dark.png"))
+        color_scheme("light")
         resize(1400, 1000)
+        # The board again, with its own play and its review.
+        find("#boards button[data-board-index='1']").click()
+        wait.until(lambda b: b.find_element(By.ID, "review").is_displayed())
+        settled()
 
         # The print layout: the diagram, the contract, the table and par and the review, on one
         # page without the controls.

@@ -1,10 +1,8 @@
 // The web API in process: known values, the narrowing steps, refusals, the busy answer and the
-// cache of transposition tables.
+// cache of games.
 #include <chrono>
 #include <functional>
 
-#include "analysis/interactive.h"
-#include "analysis/replay.h"
 #include "play_support.h"
 #include "web/service.h"
 #include "web_support.h"
@@ -146,6 +144,42 @@ TEST(WebTable, KnownTableAndParLine) {
     expectKnownTable(json::parse(reply.body));
 }
 
+// Two cards a hand, worked out by hand: North the top spades, East the next two, South two
+// hearts, West two diamonds.
+const std::string kEnding = "N:AK... QJ... .32.. ..32.";
+
+TEST(WebEndings, TheTableGivesEachLeadersTricksAndPlayEndsWithTheEnding) {
+    WebService service;
+    const Reply table = service.solveTable(json{{"deal", kEnding}}.dump());
+    ASSERT_EQ(table.status, 200) << table.body;
+    const json reply = json::parse(table.body);
+    EXPECT_EQ(reply.at("dealTricks"), 2);
+    EXPECT_EQ(reply.at("tricks").at("N"), json({2, 0, 2, 2, 2}));
+    // West on lead takes both tricks with the diamonds, unless spades or hearts are trumps.
+    EXPECT_EQ(reply.at("leaders").at("W"), json({2, 2, 0, 0, 2}));
+    EXPECT_EQ(reply.at("leaders").at("S"), json({2, 0, 2, 2, 2}));
+    EXPECT_TRUE(reply.at("par").is_null());
+    EXPECT_TRUE(reply.at("rows").is_null());
+
+    // East declares, so South leads: South's hearts take both tricks at no trumps.
+    const json start = solved(service, {{"deal", kEnding}, {"trumps", "N"}, {"declarer", "E"}});
+    EXPECT_EQ(start.at("seatToPlay"), "S");
+    EXPECT_EQ(start.at("tricksLeft"), 2);
+    EXPECT_EQ(start.at("overall"), 2);
+    const json played = {"H2", "D2", "SK", "SJ", "H3", "D3", "SA", "SQ"};
+    const json over =
+        solved(service, {{"deal", kEnding}, {"trumps", "N"}, {"declarer", "E"}, {"played", played}});
+    EXPECT_TRUE(over.at("seatToPlay").is_null());
+    EXPECT_EQ(over.at("tricksLeft"), 0);
+    EXPECT_EQ(over.at("tricksWon"), json({{"NS", 2}, {"EW", 0}}));
+
+    const Reply claim = service.solveReview(
+        json{{"deal", kEnding}, {"trumps", "N"}, {"declarer", "E"}, {"claim", 3}}.dump());
+    EXPECT_EQ(claim.status, 400);
+    EXPECT_EQ(json::parse(claim.body).at("error"),
+              "\"claim\" must be the declarer's tricks in the whole deal, from 0 to 2 after these cards");
+}
+
 TEST(WebRefusals, EveryBadRequestGetsItsMessage) {
     WebService service;
     for (const BadRequest& bad : badPositionRequests()) {
@@ -213,64 +247,90 @@ TEST(WebLimits, SolvesPastTheTimeLimitAreStopped) {
     }
 }
 
-// A table that has solved the same position as every other table of these tests.
-void fill(TranspositionTable& table) {
+// The game of a line of positions.txt, and the cards that lead to its position.
+struct KnownGame {
+    tenace::Deal deal;
+    tenace::Strain trumps;
+    tenace::Seat declarer;
+    std::vector<tenace::Card> played;
+};
+
+KnownGame knownGame() {
     const auto w = words(dataLines("positions.txt").at(42));
     const Deal deal = play_support::dealFromWords(w);
-    PlayRecord record;
-    for (size_t i = 7; w[i] != "|"; ++i) record.played[record.numPlayed++] = parseCardToken(w[i]);
-    solvePlayPosition(deal, record, table);
+    KnownGame known{tenace::Deal::parse(dealString(deal)), static_cast<tenace::Strain>(deal.trumps),
+                    static_cast<tenace::Seat>(deal.declarer), {}};
+    for (size_t i = 7; w[i] != "|"; ++i) known.played.push_back(tenace::Card::parse(w[i]));
+    return known;
 }
 
-TEST(TableCache, KeepsTablesForReuseAndDropsTheLeastRecentlyUsed) {
-    TranspositionTable sample;
-    fill(sample);
-    const uint64_t bytes = sample.bytesInUse();
-    ASSERT_GT(sample.entryCount(), 0u);
+// Solves the same position as every other game of these tests.
+void fill(tenace::Game& game, const KnownGame& known) {
+    for (const tenace::Card card : known.played) game.play(card);
+    game.values();
+}
+
+// The cache's key of a request's deal.
+std::string keyOf(const Deal& deal) {
+    return TableCache::keyOf(tenace::Deal::parse(dealString(deal)), static_cast<tenace::Strain>(deal.trumps),
+                             static_cast<tenace::Seat>(deal.declarer));
+}
+
+TEST(TableCache, KeepsGamesForReuseAndDropsTheLeastRecentlyUsed) {
+    const KnownGame known = knownGame();
+    tenace::Game sample(known.deal, known.trumps, known.declarer);
+    const uint64_t empty = sample.tableBytesInUse();
+    fill(sample, known);
+    const uint64_t bytes = sample.tableBytesInUse();
+    ASSERT_GT(bytes, empty);
 
     TableCache cache(bytes * 5 / 2);
-    const auto use = [&](const std::string& key) {
-        TableCache::Lease lease = cache.acquire(key);
-        const uint64_t entries = lease.table().entryCount();
-        if (entries == 0) fill(lease.table());
-        return entries;
+    const auto acquire = [&](TableCache& from, const std::string& key) {
+        return from.acquire(key, known.deal, known.trumps, known.declarer);
     };
-    EXPECT_EQ(use("A"), 0u);
-    EXPECT_EQ(use("B"), 0u);
-    EXPECT_EQ(use("A"), sample.entryCount());  // the same table again, as it was left
+    // The bytes the game's table held when lent; a new game is filled.
+    const auto use = [&](const std::string& key) {
+        TableCache::Lease lease = acquire(cache, key);
+        const uint64_t held = lease.game().tableBytesInUse();
+        if (held == empty) fill(lease.game(), known);
+        return held;
+    };
+    EXPECT_EQ(use("A"), empty);
+    EXPECT_EQ(use("B"), empty);
+    EXPECT_EQ(use("A"), bytes);  // the same game again, as it was left
     EXPECT_EQ(cache.idleBytes(), 2 * bytes);
-    EXPECT_EQ(use("C"), 0u);  // three do not fit: B, used least recently, goes
+    EXPECT_EQ(use("C"), empty);  // three do not fit: B, used least recently, goes
     EXPECT_TRUE(cache.holds("A"));
     EXPECT_FALSE(cache.holds("B"));
     EXPECT_TRUE(cache.holds("C"));
     EXPECT_EQ(cache.idleBytes(), 2 * bytes);
 
-    // While A is lent out, a second request for A gets a table of its own.
+    // While A is lent out, a second request for A gets a game of its own.
     {
-        TableCache::Lease lent = cache.acquire("A");
+        TableCache::Lease lent = acquire(cache, "A");
         EXPECT_FALSE(cache.holds("A"));
-        EXPECT_GT(lent.table().entryCount(), 0u);
-        EXPECT_EQ(cache.acquire("A").table().entryCount(), 0u);
+        EXPECT_EQ(lent.game().tableBytesInUse(), bytes);
+        EXPECT_EQ(acquire(cache, "A").game().tableBytesInUse(), empty);
     }
     EXPECT_TRUE(cache.holds("A"));
 
-    // A table larger than the whole budget is not kept.
+    // A game whose table is larger than the whole budget is not kept.
     TableCache small(bytes / 2);
     EXPECT_EQ([&] {
-        TableCache::Lease lease = small.acquire("A");
-        fill(lease.table());
-        return lease.table().entryCount();
-    }(), sample.entryCount());
+        TableCache::Lease lease = acquire(small, "A");
+        fill(lease.game(), known);
+        return lease.game().tableBytesInUse();
+    }(), bytes);
     EXPECT_FALSE(small.holds("A"));
     EXPECT_EQ(small.idleBytes(), 0u);
 }
 
-TEST(TableCache, SuccessivePositionsOfADealShareOneTable) {
+TEST(TableCache, SuccessivePositionsOfADealShareOneGame) {
     WebService service;
     const auto w = words(dataLines("positions.txt").at(42));
     json request = positionRequest(w);
     const Deal deal = play_support::dealFromWords(w);
-    const std::string key = TableCache::keyOf(deal);
+    const std::string key = keyOf(deal);
     EXPECT_FALSE(service.cache().holds(key));
     const json reply = solved(service, request);
     EXPECT_TRUE(service.cache().holds(key));
@@ -286,7 +346,7 @@ TEST(TableCache, SuccessivePositionsOfADealShareOneTable) {
     request["played"] = json::array();
     solved(service, request);
     EXPECT_TRUE(service.cache().holds(key));
-    EXPECT_TRUE(service.cache().holds(TableCache::keyOf(other)));
+    EXPECT_TRUE(service.cache().holds(keyOf(other)));
 }
 
 }  // namespace
