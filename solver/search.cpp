@@ -15,6 +15,11 @@
 
 namespace {
 
+constexpr int kRanks = 13;
+
+// The highest card of a non-empty set.
+Card highestCard(CardSet set) { return 63 - __builtin_clzll(set); }
+
 // Tries the moves in order until `tryMove(card, childRelevant)` answers true; answers whether
 // one did. `decided` receives the relevant set of the move that succeeded, or else the union
 // over all moves tried: each move's set, widened to every card above the one played when it
@@ -90,44 +95,79 @@ Card putFirst(MoveList& moves, int count, Card card) {
 void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int first,
                                 int count) const {
     if (count - first < 2) return;
-    // A card's rank, a trump counting above every other suit; but a discard of the lowest
-    // card of a side suit comes before every other card, the longest suit's first: it keeps
-    // the most winners and guards.
     const CardSet hand = position.hands[seat];
-    const bool discarding = !(hand & suitMask(trick.leadSuit));
-    const auto lowness = [&](Card card) {
-        const Suit suit = suitOf(card);
-        if (suit == trumps) return rankOf(card) + 13;
-        if (discarding && !(hand & suitMask(suit) & ~cardsAtOrAbove(card)))
-            return -position.length(seat, suit);
-        return rankOf(card);
-    };
-    // Above every lowness.
-    constexpr int kAfterEveryCard = 3 * 13;
-    // Third hand counts partner's card as holding the trick only if fourth hand cannot beat it.
-    const bool thirdHand = position.playedCount % 4 == 2;
     const bool lastHand = position.playedCount % 4 == 3;
-    // Second hand counts the trick as partner's when partner, last to play, beats every card.
-    const bool partnerHolds = (sideOf(trick.winner) == sideOf(seat) &&
-                               !(thirdHand && canOvertake(nextSeat(seat), trick))) ||
-                              (position.playedCount % 4 == 1 && fourthHandHolds(seat, trick));
+    const bool secondHand = position.playedCount % 4 == 1;
+    const Seat lho = nextSeat(seat), partner = partnerOf(seat);
+    const CardSet ledSuit = suitMask(trick.leadSuit);
+    const CardSet lhoLed = lastHand ? 0 : position.hands[lho] & ledSuit;
+    const bool lhoHoldsTrumps =
+        !lastHand && trumps != kNoTrumps && (position.hands[lho] & suitMask(trumps));
+    const bool partnerWinning = trick.winner == partner;
+    const auto above = [](Card card) { return cardsAtOrAbove(card) & ~cardBit(card); };
     std::array<int, kMaxMoves> keys;
-    for (int i = 0; i < count; ++i) {
-        const Card card = moves.moveCards[i];
-        keys[i] = lowness(card);
-        if (partnerHolds) continue;
-        TrickState after = trick;
-        after.addToTrick(seat, card, trumps);
-        // The cards that take the trick for good come first, the lowest first, as a higher
-        // one wins no more; then the cards that lose it, the lowest first.
-        if (after.winner != seat) {
-            keys[i] += kAfterEveryCard;
-            continue;
+    if (hand & ledSuit) {
+        const CardSet mine = hand & ledSuit;
+        const Card myTop = highestCard(mine);
+        // Low when no card of ours can matter to who takes the trick: none beats the winning
+        // card; partner's card holds it, or the next hand beats our top card with the same
+        // cards it beats partner's with; or, second hand, partner last to play beats the card
+        // led and the next hand, or beats it with the same cards as ours.
+        bool low = trick.winningSuit != trick.leadSuit || myTop < trick.winningCard;
+        if (!low && partnerWinning)
+            low = lastHand || (lhoLed & above(trick.winningCard)) == (lhoLed & above(myTop));
+        const CardSet partnerLed = position.hands[partner] & ledSuit;
+        if (!low && secondHand && partnerLed && highestCard(partnerLed) > trick.winningCard) {
+            const Card partnerTop = highestCard(partnerLed);
+            low = !lhoLed || partnerTop > highestCard(lhoLed) ||
+                  (highestCard(lhoLed) > myTop &&
+                   (lhoLed & above(partnerTop)) == (lhoLed & above(myTop)));
         }
-        if (lastHand || !canOvertake(nextSeat(seat), after)) continue;
-        // A card that takes the trick only until a later hand plays keeps the usual order,
-        // the highest first.
+        // Otherwise the cards that beat the winning card first: the cheapest first when the
+        // next hand cannot beat it (or plays none of the suit), else the highest first; a
+        // next hand that may ruff keeps the generator's order, top, bottom, then the middle.
+        const CardSet higher = low ? 0 : mine & above(trick.winningCard);
+        if (higher && !lhoLed && lhoHoldsTrumps) return;
+        const bool cheapest = !lhoLed || lowestCard(higher) > highestCard(lhoLed);
+        for (int i = first; i < count; ++i) {
+            const Card card = moves.moveCards[i];
+            if (!(moves.moveGroups[i] & higher))
+                keys[i] = kRanks + rankOf(card);
+            else
+                keys[i] = cheapest ? rankOf(card) : kRanks - 1 - rankOf(card);
+        }
+        sortByKeys(moves, first, count, keys);
         return;
+    }
+    // Void: trumps that take the trick first, unless partner holds it: an overruff with the
+    // trumps that beat the winning one, the cheapest first; a ruff with the lowest trump when
+    // no later hand may overruff it, else with every trump, the lowest first. Then the lowest
+    // card of each side suit, the longest suit first (it keeps the most winners and guards),
+    // then the other cards, the lowest first, trumps last. Second hand counts partner, last
+    // to play, as holding the trick only on deals rich in voids, where ruffing it wastes most.
+    const CardSet myTrumps = trumps != kNoTrumps ? hand & suitMask(trumps) : 0;
+    const bool partnerHolds =
+        (partnerWinning && !(!lastHand && canOvertake(lho, trick))) ||
+        (voidRich && secondHand && fourthHandHolds(seat, trick));
+    CardSet ruffs = 0;
+    if (myTrumps && !partnerHolds) {
+        if (trick.winningSuit != trumps)
+            ruffs = lhoLed || !lhoHoldsTrumps ? myTrumps & (~myTrumps + 1) : myTrumps;
+        else if (!partnerWinning)
+            ruffs = myTrumps & above(trick.winningCard);
+    }
+    constexpr int kSideLows = kRanks, kOthers = 2 * kRanks, kOtherTrumps = 3 * kRanks;
+    for (int i = first; i < count; ++i) {
+        const Card card = moves.moveCards[i];
+        const Suit suit = suitOf(card);
+        if (moves.moveGroups[i] & ruffs)
+            keys[i] = rankOf(card);
+        else if (suit == trumps)
+            keys[i] = kOtherTrumps + rankOf(card);
+        else if (!(hand & suitMask(suit) & ~cardsAtOrAbove(card)))
+            keys[i] = kSideLows + kRanks - position.length(seat, suit);
+        else
+            keys[i] = kOthers + rankOf(card);
     }
     sortByKeys(moves, first, count, keys);
 }
@@ -533,7 +573,8 @@ void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTabl
     int voids = 0;
     for (Seat hand = 0; hand < 4; ++hand)
         for (Suit suit = 0; suit < 4; ++suit) voids += position.length(hand, suit) == 0;
-    if (voids >= kVoidRichDeal) cutoffs->clear();
+    voidRich = voids >= kVoidRichDeal;
+    if (voidRich) cutoffs->clear();
     counters = {};
     Seat seat = nextSeat(deal.declarer);
     for (int32_t i = 0; i < record.numPlayed; ++i) {
@@ -545,7 +586,7 @@ void Solver::setUp(const Deal& deal, const PlayRecord& record, TranspositionTabl
         seat = i % 4 == 3 ? rootTrick.winner : nextSeat(seat);
     }
     rootSeat = seat;
-    leadsByClass = trumps == kNoTrumps && voids >= kVoidRichDeal;
+    leadsByClass = trumps == kNoTrumps && voidRich;
 }
 
 int Solver::rootMoves(MoveList& moves, Seat& seat) const {

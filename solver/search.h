@@ -95,6 +95,8 @@ struct Solver {
     // alone order ordinary deals better, the classes no-trump deals rich in voids, whose
     // opponents' discards the scores count as the widest leads.
     bool leadsByClass = false;
+    // A deal with kVoidRichDeal voids or more (cutoffs.h), set at each solve's start.
+    bool voidRich = false;
 
     // Throws SolveStopped when the stop flag is set.
     void checkStop() const {
@@ -146,13 +148,14 @@ struct Solver {
     // `seat`, on lead, reach `target`, -1 when the other side's refute it, else 0; ORs the
     // trumps the count rests on into `relevant` when they decide.
     int topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const;
-    // Accelerated mode: puts first the follower's likeliest best move. With the trick held by
-    // partner for good (for second hand: partner, last to play, beats every card), the lowest
-    // cards come first and trumps last. Otherwise the cards that take the trick for good (no
-    // hand still to play can beat them) come first, the lowest first, then the cards that
-    // lose it, the lowest first; but when a card takes the trick only for now, the usual order
-    // stands, the highest first. A void hand's discards start with the lowest card of each side
-    // suit, the longest suit first. The moves stay the same; only those from `first` on move.
+    // Accelerated mode: puts first the follower's likeliest best move. Following suit, the
+    // lowest cards come first when no card of its own can change who takes the trick (none
+    // beats the winning card, partner holds it, or the next hand beats our top card with the
+    // same cards as partner's); otherwise the cards that beat the winning card, the cheapest
+    // first when the next hand cannot beat them, else the highest first, then the others,
+    // the lowest first. A void hand ruffs or overruffs first, the cheapest trump first,
+    // unless partner holds the trick; then it discards the lowest card of each side suit,
+    // the longest suit first. The moves stay the same; only those from `first` on move.
     void orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& moves, int first,
                             int count) const;
     // Second or third hand: whether the side of `seat` surely takes the trick in progress,

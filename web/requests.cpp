@@ -87,7 +87,9 @@ std::string readDeal(const json& object, Deal& deal) {
                 return "\"hands\": " + quoted(field) + " is too long for a hand";
         for (Seat seat = 0; seat < 4; ++seat) hands[seat] = given[kHandFields[seat]].get<std::string>();
     }
-    if (const std::string why = enterHands(hands, deal); !why.empty()) return "bad deal: " + why;
+    // Endings too: every hand of the same size, 1 to 13.
+    if (const std::string why = enterHands(hands, deal, HandSizes::equal); !why.empty())
+        return "bad deal: " + why;
     return {};
 }
 
@@ -147,7 +149,7 @@ std::string readClaim(const json& object, const PositionRequest& position, std::
     PlayView view;
     replayPlay(position.deal, position.record, view);
     const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
-    const int64_t most = won + 13 - position.record.numPlayed / 4;
+    const int64_t most = won + dealtTricks(position.deal) - position.record.numPlayed / 4;
     if (!given.is_number_integer() || given.get<int64_t>() < won || given.get<int64_t>() > most)
         return "\"claim\" must be the declarer's tricks in the whole deal, from " +
                std::to_string(won) + " to " + std::to_string(most) + " after these cards";
@@ -275,6 +277,8 @@ std::string readExportRequest(const std::string& body, ExportRequest& request) {
     BatchRecord& board = request.board;
     RecordedPlay& play = board.play;
     why = readPositionFields(object, position);
+    if (why.empty() && request.format == ExportFormat::lin && dealtTricks(position.deal) != 13)
+        why = "a LIN file holds deals of 13 cards a hand, not an ending";
     if (why.empty()) why = readClaim(object, position, claim);
     if (why.empty()) why = readConditions(object, board);
     if (why.empty() && !object.value("level", json()).is_null()) {

@@ -20,10 +20,36 @@ from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCa
                       Table, _BoardReader, _Dealer, __version__, _note_interrupt, imps, makes,
                       matchpoints, par, review, score, solve_position, solve_positions, solve_table,
                       solve_tables)
+from .simulation import (ContractSimulation, LeadSimulation, SimulationInterrupted, simulate_contracts,
+                         simulate_leads)
 
 __all__ = ["Board", "Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "imps", "makes", "matchpoints", "par", "review", "score", "solve_position", "solve_positions", "solve_table", "solve_tables", "deal", "read_boards"]
+           "imps", "makes", "matchpoints", "par", "review", "score", "solve_position", "solve_positions", "solve_table", "solve_tables", "deal", "read_boards", "tables_frame",
+           "ContractSimulation", "LeadSimulation", "SimulationInterrupted", "simulate_contracts", "simulate_leads"]
 
+
+
+def _table_to_numpy(self):
+    """The table as a 4x5 numpy array of ints: rows the seats N E S W, columns the strains
+    C D H S NT, so that array[0, 4] is North's tricks in no trumps. Needs numpy."""
+    import numpy
+    return numpy.array([[self[seat, strain] for strain in range(5)] for seat in range(4)], dtype=numpy.int64)
+
+
+Table.to_numpy = _table_to_numpy
+
+
+def tables_frame(deals, tables):
+    """A pandas DataFrame of one row a deal: the column "deal" (the deal string from North),
+    then one a cell, "N_C" to "W_NT" (seats N E S W, each with the strains C D H S NT). Needs
+    pandas, imported here and only here."""
+    import pandas
+    deals, tables = list(deals), list(tables)
+    if len(deals) != len(tables):
+        raise ValueError(f"{len(deals)} deals but {len(tables)} tables")
+    columns = [f"{seat}_{strain}" for seat in "NESW" for strain in ("C", "D", "H", "S", "NT")]
+    rows = [[str(deal)] + [tricks for _, _, tricks in table] for deal, table in zip(deals, tables)]
+    return pandas.DataFrame(rows, columns=["deal"] + columns)
 
 
 def _install_interrupt_note():

@@ -4,6 +4,7 @@ import os
 import pathlib
 import pickle
 import subprocess
+import sys
 
 import pytest
 
@@ -100,3 +101,16 @@ def test_board_reviews_equal_those_of_tenace_batch(path):
             assert record["review"]["declarer"] is None
         else:
             assert board.review().to_dict() == record["review"]
+
+
+@pytest.mark.skipif("TENACE_BATCH_EXECUTABLE" not in os.environ,
+                    reason="tenace-batch is not built: it needs libcli11-dev and nlohmann-json3-dev")
+@pytest.mark.parametrize("path", [PBN, LIN])
+def test_the_costly_cards_example_writes_the_costly_rows_of_tenace_batch(path):
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "costly_cards.py")
+    written = subprocess.run([sys.executable, example, path], capture_output=True, text=True, timeout=120,
+                             check=True).stdout.splitlines()
+    batch = subprocess.run([os.environ["TENACE_BATCH_EXECUTABLE"], "--review", "--quiet", "-f", "csv", path],
+                           capture_output=True, text=True, timeout=120).stdout.splitlines()
+    costly = [row for row in batch[1:] if int(row.split(",")[8]) > 0]
+    assert written == batch[:1] + costly and costly

@@ -1,8 +1,11 @@
 """Scores, IMPs, matchpoints and tables built from stored numbers."""
+import subprocess
+import sys
+
 import pytest
 
 import tenace
-from test_tenace import STRAINS, SEATS, known_tables
+from test_tenace import SAMPLE, STRAINS, SEATS, known_tables
 
 
 @pytest.mark.parametrize("contract, declarer, tricks, vulnerable, expected", [
@@ -70,3 +73,48 @@ def test_every_par_contract_scores_the_par_score():
                 tricks = table[declarer, bid[1:].rstrip("X")]
                 side_score = tenace.score(bid, declarer, tricks, vulnerable)
                 assert (side_score if declarer in "NS" else -side_score) == par.score, (board, contract)
+
+
+def test_a_table_as_numpy_cells_and_a_pandas_frame():
+    numpy = pytest.importorskip("numpy")
+    known = known_tables("tables.txt", 3)
+    tables = [tenace.Table([cells[seat][strain] for seat in SEATS for strain in STRAINS]) for _, cells in known]
+    table, cells = tables[0], known[0][1]
+    array = table.to_numpy()
+    assert array.shape == (4, 5) and array.dtype.kind == "i"
+    assert array.tolist() == [[cells[seat][strain] for strain in STRAINS] for seat in SEATS]
+    assert len(table) == 20
+    assert list(table) == [(seat, strain, cells[seat][strain]) for seat in SEATS for strain in STRAINS]
+    assert table[0, 4] == table["N", "NT"] and table[-1, "spades"] == table["W", "S"] == table[3, 3]
+    for cell, error in [((4, 0), IndexError), ((0, 5), IndexError), ((0.5, 0), TypeError), (("N",), TypeError)]:
+        with pytest.raises(error):
+            table[cell]
+    pandas = pytest.importorskip("pandas")
+    frame = tenace.tables_frame([deal for deal, _ in known], tables)
+    assert list(frame.columns[:3]) == ["deal", "N_C", "N_D"] and frame.shape == (3, 21)
+    assert frame["deal"].tolist() == [str(deal) for deal, _ in known]
+    assert frame["E_NT"].tolist() == [cells["E"]["NT"] for _, cells in known]
+    assert isinstance(frame, pandas.DataFrame)
+    with pytest.raises(ValueError, match="2 deals but 3 tables"):
+        tenace.tables_frame([deal for deal, _ in known][:2], tables)
+
+
+def test_the_module_imports_and_solves_without_numpy_or_pandas():
+    # numpy and pandas made unimportable: the module still loads, and only the calls that need
+    # them say so.
+    script = ("import sys\n"
+              "sys.modules['numpy'] = None\n"
+              "sys.modules['pandas'] = None\n"
+              "import tenace\n"
+              f"table = tenace.solve_table({SAMPLE!r})\n"
+              "try:\n"
+              "    table.to_numpy()\n"
+              "except ImportError:\n"
+              "    print('no numpy')\n"
+              "try:\n"
+              "    tenace.tables_frame([], [])\n"
+              "except ImportError:\n"
+              "    print('no pandas')\n"
+              "print(table['N', 'H'])\n")
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert (run.returncode, run.stdout, run.stderr) == (0, "no numpy\nno pandas\n10\n", "")
