@@ -144,6 +144,29 @@ TEST(WebTable, KnownTableAndParLine) {
     expectKnownTable(json::parse(reply.body));
 }
 
+// The page's deals are read as the library, the batch tool and the Python module read them: a
+// hand left out (as "-" or by a deal string of three), tens as "10", PBN's [Deal "..."] tag.
+TEST(WebDeals, ReadAsEveryFrontEndReadsThem) {
+    WebService service;
+    const std::string full = "N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ532";
+    const auto tableOf = [&](const json& deal) {
+        json request = deal;
+        request["board"] = 1;
+        const Reply reply = service.solveTable(request.dump());
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return json::parse(reply.body);
+    };
+    const json expected = tableOf({{"deal", full}});
+    const json forms[] = {
+        {{"deal", "N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97"}},
+        {{"deal", "N:95.K932.KJ52.K104 AJ1062.A8.AQ3.A86 K8743.Q1065.104.97 -"}},
+        {{"deal", "[Deal \"" + full + "\"]"}},
+        {{"hands", {{"north", "95.K932.KJ52.K104"}, {"east", "-"}, {"south", "K8743.QT65.T4.97"},
+                    {"west", "Q.J74.9876.QJ532"}}}},
+    };
+    for (const json& form : forms) EXPECT_EQ(tableOf(form), expected) << form.dump();
+}
+
 // Two cards a hand, worked out by hand: North the top spades, East the next two, South two
 // hearts, West two diamonds.
 const std::string kEnding = "N:AK... QJ... .32.. ..32.";
