@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "batch/dealcache.h"
+#include "batch/progress_line.h"
 #include "batch/lines.h"
 #include "batch/reader.h"
 #include "model/excerpt.h"
@@ -30,8 +31,6 @@
 #include "tenace/jobs.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStandardInputName = "(standard input)";
 constexpr size_t kShownFileName = 1024;  // the longest file name a message shows
@@ -117,54 +116,6 @@ int writeWhole(int fd, const std::string& text) {
     }
     return 0;
 }
-
-// The progress line on standard error, redrawn in place.
-class ProgressLine {
-  public:
-    ProgressLine(bool shown, std::optional<uint64_t> total) : shown_(shown), total_(total) {}
-
-    void setTotal(uint64_t total) { total_ = total; }
-
-    void draw(uint64_t done) {
-        if (!shown_) return;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-        const double rate = seconds > 0 ? done / seconds : 0;
-        char line[160];
-        int length;
-        if (total_) {
-            length = std::snprintf(line, sizeof line, "\r%llu of %llu deals, %.1f deals/s",
-                                   static_cast<unsigned long long>(done),
-                                   static_cast<unsigned long long>(*total_), rate);
-            if (rate > 0 && done < *total_) {
-                const auto left = static_cast<long long>((*total_ - done) / rate);
-                length += std::snprintf(line + length, sizeof line - length,
-                                        ", %lld:%02lld:%02lld left", left / 3600,
-                                        left / 60 % 60, left % 60);
-            }
-        } else {
-            length = std::snprintf(line, sizeof line, "\r%llu deals, %.1f deals/s",
-                                   static_cast<unsigned long long>(done), rate);
-        }
-        std::fputs(line, stderr);
-        std::fputs("\033[K", stderr);
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-
-    // Clears the line, so that a message or the shell's prompt starts at the left.
-    void clear() {
-        if (!drawn_) return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        drawn_ = false;
-    }
-
-  private:
-    bool shown_;
-    std::optional<uint64_t> total_;
-    Clock::time_point start_ = Clock::now();
-    bool drawn_ = false;
-};
 
 struct Slot {
     BatchRecord record;

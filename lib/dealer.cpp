@@ -15,8 +15,6 @@ struct Dealer::State {
     uint64_t maxTries;
 };
 
-namespace {
-
 Hands fixedCards(const std::array<std::string, 4>& texts) {
     Hands fixed{};
     for (int seat = 0; seat < 4; ++seat)
@@ -35,27 +33,38 @@ Hands fixedCards(const std::array<std::string, 4>& texts) {
     return fixed;
 }
 
-}  // namespace
+std::optional<DealCondition> compileCondition(std::string_view text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
+    std::string error;
+    std::optional<DealCondition> condition = DealCondition::compile(std::string(text), error);
+    if (!condition) throw InvalidInput("bad condition: " + error);
+    return condition;
+}
 
 Dealer::Dealer(uint64_t seed, std::string_view condition, const std::array<std::string, 4>& fixed,
                uint64_t maxTries)
-    : state_(new State{::Dealer(seed, fixedCards(fixed)), std::nullopt, maxTries}) {
-    if (condition.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
-    std::string error;
-    state_->condition = DealCondition::compile(std::string(condition), error);
-    if (!state_->condition) throw InvalidInput("bad condition: " + error);
-}
+    : state_(new State{::Dealer(seed, fixedCards(fixed)), compileCondition(condition), maxTries}) {}
 
 Dealer::~Dealer() = default;
 Dealer::Dealer(Dealer&&) noexcept = default;
 Dealer& Dealer::operator=(Dealer&&) noexcept = default;
 
 Deal Dealer::next() {
-    if (!state_->condition) return DealAccess::publicDeal(dealOfHands(state_->dealer.deal()));
     std::string error;
-    const std::optional<Hands> hands =
-        dealSatisfying(state_->dealer, *state_->condition, state_->maxTries, error);
-    if (!hands) throw NoDealFound(error);
+    const std::optional<Deal> deal = dealWithin(state_->maxTries, error);
+    if (!deal) throw NoDealFound(error);
+    return *deal;
+}
+
+std::optional<Deal> Dealer::tryNext(uint64_t tries) {
+    std::string error;
+    return dealWithin(tries, error);
+}
+
+std::optional<Deal> Dealer::dealWithin(uint64_t tries, std::string& error) {
+    if (!state_->condition) return DealAccess::publicDeal(dealOfHands(state_->dealer.deal()));
+    const std::optional<Hands> hands = dealSatisfying(state_->dealer, *state_->condition, tries, error);
+    if (!hands) return std::nullopt;
     return DealAccess::publicDeal(dealOfHands(*hands));
 }
 

@@ -1,10 +1,14 @@
 // Between the public types and the solver's own: the library's sources only.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "model/cards.h"
+#include "model/deal_condition.h"
 #include "solver/stop.h"
 #include "solver/transtable.h"
 #include "tenace/review.h"
@@ -39,6 +43,12 @@ struct DealAccess {
     }
 };
 
+// The cards fixed for each seat, by seat from North, as tenace::Dealer takes them; InvalidInput
+// ("bad fixed cards: ...") when they make no deal.
+Hands fixedCards(const std::array<std::string, 4>& texts);
+// The condition's program, none for an empty condition; InvalidInput ("bad condition: column
+// 5: ...") when it does not compile.
+std::optional<DealCondition> compileCondition(std::string_view text);
 // The review of `played`, from the deal's leader, with `table`.
 PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
                            std::span<const Card> played, std::optional<int> claim,

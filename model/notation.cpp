@@ -1,5 +1,6 @@
 #include "model/notation.h"
 
+#include <iomanip>
 #include <sstream>
 #include <string_view>
 
@@ -156,7 +157,27 @@ std::string readHands(const HandTexts& hands, Deal& deal, HandSizes sizes) {
     return {};
 }
 
-std::string readDealString(const std::string& text, Deal& deal, HandSizes sizes) {
+namespace {
+
+// The value of a PBN deal tag, [Deal "N:..."] with blanks anywhere between its parts, or the
+// text itself when it is no such tag.
+std::string untaggedDeal(const std::string& text) {
+    static constexpr std::string_view kBlanks = " \t\r\n";
+    const size_t open = text.find_first_not_of(kBlanks);
+    const size_t close = text.find_last_not_of(kBlanks);
+    if (open == std::string::npos || text[open] != '[' || text[close] != ']') return text;
+    std::istringstream tag(text.substr(open + 1, close - open - 1));
+    std::string name;
+    tag >> name;
+    std::string value;
+    if (name != "Deal" || !(tag >> std::quoted(value)) || !(tag >> std::ws).eof()) return text;
+    return value;
+}
+
+}  // namespace
+
+std::string readDealString(const std::string& given, Deal& deal, HandSizes sizes) {
+    const std::string text = untaggedDeal(given);
     std::istringstream words(text.size() > 2 ? text.substr(2) : "");
     int count = 0;
     for (std::string word; words >> word;) ++count;

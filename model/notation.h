@@ -46,7 +46,8 @@ std::string readHands(const HandTexts& hands, Deal& deal, HandSizes sizes = Hand
 std::string splitDealString(const std::string& text, HandTexts& hands);
 
 // Reads a deal string into `deal` as readHands reads hands; a deal string of three hands leaves
-// out the fourth, the one before its first seat. Returns why it is no deal, empty when it is one.
+// out the fourth, the one before its first seat. The string may come as PBN's tag,
+// [Deal "N:..."]. Returns why it is no deal, empty when it is one.
 // This is how every front end reads deal strings.
 std::string readDealString(const std::string& text, Deal& deal,
                            HandSizes sizes = HandSizes::thirteen);

@@ -21,77 +21,17 @@
 #include <thread>
 #include <type_traits>
 
+#include "python/interruptible.h"
+#include "python/simulations.h"
 #include "tenace/tenace.h"
 
 namespace py = pybind11;
+using python_support::interruptsNoted;
+using python_support::runInterruptibly;
+using python_support::Timeout;
 using namespace py::literals;
 
 namespace {
-
-// How often the waiting thread looks for signals and progress.
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
-
-// Ctrl-C as the package's SIGINT handler notes it (tenace/__init__.py): every call under way,
-// on whichever thread, sees the count change and stops.
-std::atomic<uint64_t> interruptsNoted{0};
-
-// The seconds a call may take: none, or a positive number.
-using Timeout = std::optional<double>;
-
-// Runs `work(token)` on its own thread and returns its result. Meanwhile the calling thread,
-// without the GIL, calls `poll` (with the GIL) every interval and checks for signals; a
-// signal's exception (KeyboardInterrupt for Ctrl-C), one `poll` raises, a Ctrl-C noted while
-// the call runs on another thread than the main one (KeyboardInterrupt), or the end of the
-// `timeout` (TimeoutError) cancels the work and is raised once the work has ended.
-//
-// The GIL is taken back in plain code, never in a destructor: when the interpreter is shutting
-// down, taking it ends this thread by unwinding its stack (glibc's forced unwind), which must
-// meet no noexcept frame and no handler that keeps it. On that way out the guard cancels the
-// work and the future waits for it, so the thread leaves without touching Python again.
-template <typename Work>
-auto runInterruptibly(Work work, const std::function<void()>& poll = {}, Timeout timeout = {}) {
-    if (timeout && !(*timeout > 0)) throw py::value_error("timeout must be a positive number of seconds");
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const auto deadline = timeout ? start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                                std::min(*timeout, 1e9)))
-                                  : Clock::time_point::max();
-    const uint64_t interruptsBefore = interruptsNoted.load();
-    tenace::CancelToken token;
-    auto task = std::async(std::launch::async, [&work, &token] { return work(token); });
-    struct CancelOnLeaving {
-        tenace::CancelToken& token;
-        ~CancelOnLeaving() { token.cancel(); }
-    } const cancelOnLeaving{token};
-    std::exception_ptr failure;
-    for (bool ready = false; !ready;) {
-        PyThreadState* const state = PyEval_SaveThread();
-        const auto wait = std::min<Clock::duration>(kPollInterval, std::max(deadline - Clock::now(), Clock::duration{0}));
-        ready = task.wait_for(wait) == std::future_status::ready;
-        PyEval_RestoreThread(state);
-        if (ready || failure) continue;
-        try {
-            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-            if (interruptsNoted.load() != interruptsBefore) {
-                PyErr_SetNone(PyExc_KeyboardInterrupt);
-                throw py::error_already_set();
-            }
-            if (Clock::now() >= deadline) {
-                const std::string seconds = py::repr(py::float_(*timeout)).cast<std::string>();
-                PyErr_SetString(PyExc_TimeoutError, ("the call took longer than its timeout of " + seconds + " s").c_str());
-                throw py::error_already_set();
-            }
-            if (poll) poll();
-        } catch (abi::__forced_unwind&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-            token.cancel();
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
-    return task.get();
-}
 
 std::string cardText(const tenace::Card& card) { return card.toString(); }
 
@@ -490,6 +430,31 @@ class PythonGame {
     std::atomic<bool> busy_{false};
 };
 
+// The dealer of tenace.deal: it deals in rounds with the GIL released, and looks for Ctrl-C
+// between them, so that a rare condition neither holds up other threads nor the interrupt.
+struct PythonDealer {
+    static constexpr uint64_t kRoundTries = 4096;
+
+    tenace::Dealer dealer;
+    uint64_t maxTries;
+
+    tenace::Deal next() {
+        uint64_t left = maxTries;
+        do {
+            const uint64_t tries = std::min(left, kRoundTries);
+            std::optional<tenace::Deal> deal;
+            {
+                py::gil_scoped_release release;
+                deal = dealer.tryNext(tries);
+            }
+            if (deal) return *deal;
+            left -= tries;
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        } while (left > 0);
+        throw tenace::NoDealFound("no deal satisfied the condition in " + std::to_string(maxTries) + " tries");
+    }
+};
+
 }  // namespace
 
 PYBIND11_MODULE(_tenace, m) {
@@ -853,21 +818,13 @@ PYBIND11_MODULE(_tenace, m) {
         .def("__next__", &PythonBoardReader::next);
 
     py::register_exception<tenace::NoDealFound>(m, "NoDealFound", PyExc_RuntimeError);
-    py::class_<tenace::Dealer>(m, "_Dealer", "The dealer behind tenace.deal.")
+    py::class_<PythonDealer>(m, "_Dealer", "The dealer behind tenace.deal.")
         .def(py::init([](uint64_t seed, const std::string& condition,
                          const std::map<std::string, std::string>& fixed, uint64_t maxTries) {
-                 std::array<std::string, 4> hands;
-                 std::array<bool, 4> named{};
-                 for (const auto& [seatName, hand] : fixed) {
-                     const int seat = static_cast<int>(tenace::parseSeat(seatName));
-                     if (named[seat])
-                         throw tenace::InvalidInput("bad fixed cards: " + seatName + " named twice");
-                     named[seat] = true;
-                     hands[seat] = hand;
-                 }
-                 return tenace::Dealer(seed, condition, hands, maxTries);
+                 return PythonDealer{tenace::Dealer(seed, condition, fixedHands(fixed), maxTries), maxTries};
              }),
              "seed"_a, "condition"_a, "fixed"_a, "max_tries"_a)
-        .def("next", &tenace::Dealer::next,
+        .def("next", &PythonDealer::next,
              "The next deal that satisfies the condition; NoDealFound after max_tries deals without one.");
+    bindSimulations(m);
 }

@@ -160,6 +160,33 @@ TEST(HandText, WritesEachSuitHighestFirstAndTheMissingHandIsTheRest) {
     EXPECT_EQ(missingHand(0), "AKQJT98765432.AKQJT98765432.AKQJT98765432.AKQJT98765432");
 }
 
+TEST(DealString, ReadsPbnsDealTagAsTheDealString) {
+    const std::string sample = "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982";
+    struct Case {
+        std::string text;
+        const char* refusal;  // empty: the sample deal
+    };
+    const Case cases[] = {
+        {"[Deal \"" + sample + "\"]", ""},
+        {"  [ Deal  \"" + sample + "\" ]\n", ""},
+        {"[Deal \"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3\"]", ""},  // a hand left out
+        // Not a deal tag: read as a deal string, and refused as one.
+        {"[Board \"" + sample + "\"]", "a deal string starts with N:, E:, S: or W:"},
+        {"[Deal \"" + sample + "\" extra]", "a deal string starts with N:, E:, S: or W:"},
+        {"[Deal \"" + sample + "]", "a deal string starts with N:, E:, S: or W:"},
+        {"[Deal \"N:KQ76.642.T86.76 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982\"]",
+         "North holds 12 cards, not 13"},
+    };
+    for (const Case& c : cases) {
+        Deal deal;
+        const std::string refusal = readDealString(c.text, deal);
+        EXPECT_EQ(refusal, c.refusal) << c.text;
+        if (refusal.empty()) {
+            EXPECT_EQ(dealString(deal), sample) << c.text;
+        }
+    }
+}
+
 TEST(DealString, RefusalsSayWhatIsWrong) {
     struct Case {
         const char* text;

@@ -63,14 +63,15 @@ std::string readDeal(const json& object, Deal& deal) {
         return hasString ? "give either \"deal\" or \"hands\", not both"
                          : "the deal is missing: give \"deal\" (a deal string such as "
                            "\"N:AKQ.JT9.876.5432 ...\") or \"hands\"";
-    HandTexts hands;
+    // Deals are read as every front end reads them (readDealString, readHands), endings too:
+    // every hand of the same size, 1 to 13.
+    std::string why;
     if (hasString) {
         const json& text = object["deal"];
         if (!text.is_string()) return "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\"";
         if (text.get_ref<const std::string&>().size() > kMaxDealText)
             return "\"deal\" is too long for a deal string";
-        if (const std::string why = splitDealString(text.get<std::string>(), hands); !why.empty())
-            return "bad deal: " + why;
+        why = readDealString(text.get<std::string>(), deal, HandSizes::equal);
     } else {
         const json& given = object["hands"];
         const auto isHands = [&] {
@@ -85,10 +86,11 @@ std::string readDeal(const json& object, Deal& deal) {
         for (const char* field : kHandFields)
             if (given[field].get_ref<const std::string&>().size() > kMaxHandText)
                 return "\"hands\": " + quoted(field) + " is too long for a hand";
+        HandTexts hands;
         for (Seat seat = 0; seat < 4; ++seat) hands[seat] = given[kHandFields[seat]].get<std::string>();
+        why = readHands(hands, deal, HandSizes::equal);
     }
-    if (const std::string why = enterHands(hands, deal); !why.empty()) return "bad deal: " + why;
-    return {};
+    return why.empty() ? why : "bad deal: " + why;
 }
 
 // The position in `letters` of the first letter of the field's text, as the console reads
@@ -147,7 +149,7 @@ std::string readClaim(const json& object, const PositionRequest& position, std::
     PlayView view;
     replayPlay(position.deal, position.record, view);
     const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
-    const int64_t most = won + 13 - position.record.numPlayed / 4;
+    const int64_t most = won + dealtTricks(position.deal) - position.record.numPlayed / 4;
     if (!given.is_number_integer() || given.get<int64_t>() < won || given.get<int64_t>() > most)
         return "\"claim\" must be the declarer's tricks in the whole deal, from " +
                std::to_string(won) + " to " + std::to_string(most) + " after these cards";
@@ -275,6 +277,8 @@ std::string readExportRequest(const std::string& body, ExportRequest& request) {
     BatchRecord& board = request.board;
     RecordedPlay& play = board.play;
     why = readPositionFields(object, position);
+    if (why.empty() && request.format == ExportFormat::lin && dealtTricks(position.deal) != 13)
+        why = "a LIN file holds deals of 13 cards a hand, not an ending";
     if (why.empty()) why = readClaim(object, position, claim);
     if (why.empty()) why = readConditions(object, board);
     if (why.empty() && !object.value("level", json()).is_null()) {

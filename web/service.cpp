@@ -33,7 +33,7 @@ json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& vi
         if (i >= record.numPlayed / 4 * 4)
             trick.push_back({{"seat", seatName(deal.holder[card])}, {"card", cardName(card)}});
     }
-    const bool over = record.numPlayed == kNumCards;
+    const bool over = record.numPlayed == dealtCards(deal);
     return {
         {"deal", dealString(deal)},
         {"trumps", std::string(1, strainChar(deal.trumps))},
@@ -41,7 +41,7 @@ json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& vi
         {"played", played},
         {"trick", trick},
         {"tricksWon", {{"NS", view.tricksWon[0]}, {"EW", view.tricksWon[1]}}},
-        {"tricksLeft", 13 - record.numPlayed / 4},
+        {"tricksLeft", dealtTricks(deal) - record.numPlayed / 4},
         {"seatToPlay", over ? json(nullptr) : json(seatName(view.seatToPlay))},
     };
 }
@@ -198,26 +198,37 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
             return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }
     }
-    json tricks = json::object(), rows = json::object();
+    json tricks = json::object(), rows = json::object(), leaders = json::object();
     for (Seat seat = 0; seat < 4; ++seat) {
-        std::array<int32_t, 5> row;
-        for (Strain strain = 0; strain < 5; ++strain)
+        std::array<int32_t, 5> row, led;
+        for (Strain strain = 0; strain < 5; ++strain) {
             row[strain] = table.cells[seat * 5 + strain];
+            led[strain] = table.leaderTricks(static_cast<tenace::Seat>(seat),
+                                             static_cast<tenace::Strain>(strain));
+        }
         tricks[seatName(seat)] = row;
+        leaders[seatName(seat)] = led;
         std::ostringstream levels;
         printDdRow(levels, row);
         rows[seatName(seat)] = levels.str();
     }
+    json reply{{"deal", dealString(deal)},
+               {"board", deal.boardNumber},
+               {"dealer", seatName(boardDealer(deal.boardNumber))},
+               {"vulnerable", vulnerabilityWord(deal.boardNumber)},
+               {"tricks", tricks}};
+    if (table.dealTricks != 13) {
+        // An ending has no contracts: each leader's tricks instead of levels and par.
+        reply["dealTricks"] = table.dealTricks;
+        reply["leaders"] = leaders;
+        reply["rows"] = nullptr;
+        reply["par"] = nullptr;
+        return {200, reply.dump()};
+    }
     constexpr std::string_view kParLabel = "Par: ";
-    const std::string par = tenace::par(table, deal.boardNumber).line.substr(kParLabel.size());
-    return {200, json{{"deal", dealString(deal)},
-                      {"board", deal.boardNumber},
-                      {"dealer", seatName(boardDealer(deal.boardNumber))},
-                      {"vulnerable", vulnerabilityWord(deal.boardNumber)},
-                      {"tricks", tricks},
-                      {"rows", rows},
-                      {"par", par}}
-                     .dump()};
+    reply["rows"] = rows;
+    reply["par"] = tenace::par(table, deal.boardNumber).line.substr(kParLabel.size());
+    return {200, reply.dump()};
 }
 
 Reply WebService::solveReview(const std::string& body, int clientSocket) {

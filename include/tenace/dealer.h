@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,8 +40,14 @@ class TENACE_API Dealer {
     // The next deal that satisfies the condition; NoDealFound ("no deal satisfied the
     // condition in 1000000 tries") when none of maxTries deals did.
     Deal next();
+    // The next deal that satisfies the condition among at most `tries` deals; none when none
+    // did. Dealing on after none continues the same sequence of deals, so that a caller may
+    // deal in rounds (to look for an interruption between them) and get the deals next() gives.
+    std::optional<Deal> tryNext(uint64_t tries);
 
   private:
+    std::optional<Deal> dealWithin(uint64_t tries, std::string& error);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -7,6 +7,7 @@
 #include "tenace/jobs.h"
 #include "tenace/review.h"
 #include "tenace/score.h"
+#include "tenace/simulate.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 

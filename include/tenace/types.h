@@ -77,7 +77,7 @@ class TENACE_API Deal {
     // hands clockwise, separated by blanks, each spades.hearts.diamonds.clubs in rank letters.
     // One hand of a deal of 13 cards a hand may be left out, as "-" or by giving only three
     // (the fourth is the one before the first seat); it holds the 13 cards the others lack.
-    // tenace-batch reads deals alike. A string that is no deal (hands of unequal sizes, of more
+    // The string may come as PBN's tag, [Deal "N:..."]. tenace-batch reads deals alike. A string that is no deal (hands of unequal sizes, of more
     // than 13 cards or none, a card twice) throws InvalidInput ("bad deal: ...").
     static Deal parse(std::string_view text);
     // The four hands, one of which may be "-", as parse reads them.

@@ -20,9 +20,12 @@ from ._tenace import (Deal, Game, NoDealFound, Par, Position, Review, ReviewedCa
                       Table, _BoardReader, _Dealer, __version__, _note_interrupt, imps, makes,
                       matchpoints, par, review, score, solve_position, solve_positions, solve_table,
                       solve_tables)
+from .simulation import (ContractSimulation, LeadSimulation, SimulationInterrupted, simulate_contracts,
+                         simulate_leads)
 
 __all__ = ["Board", "Deal", "Game", "NoDealFound", "Par", "Position", "Review", "ReviewedCard", "ReviewedClaim", "Table",
-           "imps", "makes", "matchpoints", "par", "review", "score", "solve_position", "solve_positions", "solve_table", "solve_tables", "deal", "read_boards", "tables_frame"]
+           "imps", "makes", "matchpoints", "par", "review", "score", "solve_position", "solve_positions", "solve_table", "solve_tables", "deal", "read_boards", "tables_frame",
+           "ContractSimulation", "LeadSimulation", "SimulationInterrupted", "simulate_contracts", "simulate_leads"]
 
 
 

@@ -283,3 +283,64 @@ def read_boards(source: Union[str, bytes, os.PathLike[str]], *, name: Optional[s
 
 def tables_frame(deals: Iterable[Union[Deal, str]], tables: Iterable[Table]) -> Any:
     """A pandas DataFrame of one row a deal: "deal", then "N_C" to "W_NT"."""
+
+Estimate = dict[str, float]  # {'mean': ..., 'error': ...}
+
+class _Simulation:
+    deals: Optional[list[dict[str, Any]]]
+    """Each deal kept: {'number': n, 'deal': Deal, 'tricks' or 'defence': {name: tricks}}."""
+    @property
+    def seed(self) -> int: ...
+    @property
+    def start(self) -> int: ...
+    @property
+    def solved(self) -> int:
+        """The deals solved: numbers start to start + solved - 1."""
+    @property
+    def stopped(self) -> bool:
+        """Whether the run stopped before every deal asked was solved."""
+    def to_dict(self) -> dict[str, Any]:
+        """The results as tenace-sim's JSON report."""
+    def to_frame(self) -> Any:
+        """The figures as a pandas DataFrame (pandas is imported on demand)."""
+
+class ContractSimulation(_Simulation):
+    """The results of simulate_contracts."""
+    def merge(self, other: ContractSimulation) -> ContractSimulation:
+        """The run over both ranges of deals; ValueError when they do not join."""
+    @property
+    def figures(self) -> list[dict[str, Any]]:
+        """For each pair: deals by tricks, mean tricks, and each level's chance and score."""
+    @property
+    def comparison(self) -> Optional[dict[str, Any]]:
+        """The two contracts compared: scores, IMPs and matchpoints, or None."""
+
+class LeadSimulation(_Simulation):
+    """The results of simulate_leads."""
+    def merge(self, other: LeadSimulation) -> LeadSimulation:
+        """The run over both ranges of deals; ValueError when they do not join."""
+    @property
+    def leads(self) -> list[dict[str, Any]]:
+        """Every lead, best first: cards, deals by tricks, tricks, defeats and score."""
+
+class SimulationInterrupted(KeyboardInterrupt):
+    """Ctrl-C stopped a simulation; `results` holds the deals solved before it."""
+    results: Union[ContractSimulation, LeadSimulation]
+
+def simulate_contracts(pairs: Iterable[str] = (), *, compare: Optional[tuple[str, str]] = None,
+                       count: int = 1000, seed: Optional[int] = None, start: int = 0,
+                       condition: str = "", fixed: Optional[Mapping[str, str]] = None,
+                       vulnerable: VulnerabilityName = "None", max_tries: int = 1_000_000,
+                       threads: int = 0, keep_deals: bool = False,
+                       progress: Optional[Callable[[int, int], object]] = None,
+                       client: Any = None, chunk_size: Optional[int] = None) -> ContractSimulation:
+    """Declarers' tricks in strains ('S:S', 'NT:N') over random deals, and two contracts
+    ('4S:S', '3NT:N') compared; with a Dask client, one task per range of deals."""
+
+def simulate_leads(contract: str, *, fixed: Mapping[str, str], count: int = 1000,
+                   seed: Optional[int] = None, start: int = 0, condition: str = "",
+                   vulnerable: VulnerabilityName = "None", max_tries: int = 1_000_000,
+                   threads: int = 0, keep_deals: bool = False,
+                   progress: Optional[Callable[[int, int], object]] = None,
+                   client: Any = None, chunk_size: Optional[int] = None) -> LeadSimulation:
+    """Every opening lead of the leader's fixed hand against the contract ('3NT:S'), ranked."""

@@ -138,6 +138,7 @@ def test_deals_with_a_hand_left_out_or_tens_as_10_and_seat_and_strain_words_are_
     assert tenace.Deal(SAMPLE.rsplit(" ", 1)[0]) == deal
     assert tenace.Deal(SAMPLE.rsplit(" ", 1)[0] + " -") == deal
     assert tenace.Deal(SAMPLE.replace("T", "10")) == deal
+    assert tenace.Deal(f'[Deal "{SAMPLE}"]') == deal
     table = tenace.solve_table(deal)
     assert table["north", "spades"] == table["N", "S"] == table["N", "\u2660"]
     assert table["West", "notrump"] == table["W", "NT"]

@@ -16,7 +16,7 @@ export const listed = (items) => (items.length < 2 ? items.join('') :
 
 // The deal of four hand texts by seat (spades.hearts.diamonds.clubs, "-" or nothing for a hand
 // not given): {hands, deal} with the deal string North first, or {error}. One hand not given
-// is the 13 cards the other three leave.
+// is the 13 cards the other three leave. Four hands of the same size under 13 are an ending.
 export function dealOfHands(texts) {
   const hands = {};
   const missing = [];
@@ -35,8 +35,14 @@ export function dealOfHands(texts) {
     hands[seat] = cards;
     for (const card of cards) holders.set(card, [...(holders.get(card) || []), seat]);
   }
+  // Without a hand of 13 cards or a hand to fill in, the size most hands hold: an ending's.
+  const sizes = SEATS.filter((seat) => hands[seat]).map((seat) => hands[seat].length);
+  const count = (size) => sizes.filter((other) => other === size).length;
+  const ending = !missing.length && !sizes.includes(13) && sizes.some((size) => size > 0);
+  const size = ending ? sizes.reduce((best, other) => (count(other) > count(best) ? other : best)) : 13;
+  const sizeSeat = SEATS.find((seat) => hands[seat] && hands[seat].length === size);
   const absent = ALL_CARDS.filter((card) => !holders.has(card));
-  const noHandHolds = absent.length ? `; no hand holds ${listed(absent.slice(0, 4))}` +
+  const noHandHolds = absent.length && !ending ? `; no hand holds ${listed(absent.slice(0, 4))}` +
     (absent.length > 4 ? ` and ${absent.length - 4} more` : '') : '';
   for (const [card, seats] of holders) {
     if (seats.length < 2) continue;
@@ -48,9 +54,13 @@ export function dealOfHands(texts) {
     return { error: `bad deal: ${listed(missing.map((seat) => SEAT_NAMES[seat]))} are not given; ` +
                     'give at least three hands' };
   for (const seat of SEATS) {
-    if (hands[seat] && hands[seat].length !== 13)
-      return { error: `bad deal: ${SEAT_NAMES[seat]} holds ${hands[seat].length} cards, not 13` +
-                      (missing.length ? '' : noHandHolds) };
+    const held = hands[seat] && hands[seat].length;
+    if (held === undefined || held === size) continue;
+    const holds = `bad deal: ${SEAT_NAMES[seat]} holds ${held} card${held === 1 ? '' : 's'}`;
+    if (!ending) return { error: `${holds}, not 13` + (missing.length ? '' : noHandHolds) };
+    if (held > 13) return { error: `${holds}, more than 13` };
+    if (held === 0) return { error: `bad deal: ${SEAT_NAMES[seat]} holds no cards` };
+    return { error: `${holds}, ${SEAT_NAMES[sizeSeat]} ${size}: every hand holds as many cards` };
   }
   if (missing.length) hands[missing[0]] = absent;
   for (const seat of SEATS) hands[seat].sort((a, b) => cardOrder(a) - cardOrder(b));

@@ -31,6 +31,8 @@ export function refusalOf(pos, card) {
 export function replay(hands, trumps, declarer, cards) {
   const holder = {};
   for (const seat of SEATS) for (const card of hands[seat]) holder[card] = seat;
+  // 52 cards, or an ending's fewer.
+  const dealt = SEATS.reduce((total, seat) => total + hands[seat].length, 0);
   const pos = { hands, holder, gone: new Set(), tricks: [], trick: [], won: { NS: 0, EW: 0 },
                 seatToPlay: next(declarer), stands: 0, why: '' };
   for (const card of cards) {
@@ -47,11 +49,11 @@ export function replay(hands, trumps, declarer, cards) {
       pos.tricks.push({ cards: pos.trick, winner });
       pos.won[sideOf(winner)] += 1;
       pos.trick = [];
-      pos.seatToPlay = pos.stands === 52 ? null : winner;
+      pos.seatToPlay = pos.stands === dealt ? null : winner;
     } else {
       pos.seatToPlay = next(pos.seatToPlay);
     }
   }
-  pos.tricksLeft = 13 - pos.tricks.length;
+  pos.tricksLeft = dealt / 4 - pos.tricks.length;
   return pos;
 }

@@ -236,7 +236,7 @@ export function statusText(pos) {
   if (claimHolds()) {
     const tricks = state.claim.tricks;
     return `The play ended in a claim: the declarer's side ${tricksWord(tricks)}, the defenders ` +
-      `${tricksWord(13 - tricks)}` + (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultAndScore(tricks)}.` : '.');
+      `${tricksWord(pos.tricks.length + pos.tricksLeft - tricks)}` + (state.level ? `; ${contractText()} by ${SEAT_NAMES[state.declarer]} ${resultAndScore(tricks)}.` : '.');
   }
   const seat = SEAT_NAMES[pos.seatToPlay];
   if (hiding()) return `${seat} to play.`;

@@ -2,7 +2,7 @@
 
 import { SEAT_NAMES, SYMBOLS, otherSide, rankText, sideName, sideOf } from './cards.js';
 import { $, redrawOnChange, showError, showNotice } from './dom.js';
-import { state } from './state.js';
+import { dealtCards, state } from './state.js';
 import { contractText, resultAndScore, tricksWord } from './values.js';
 import { render } from './render.js';
 import { goTo } from './moves.js';
@@ -38,7 +38,8 @@ function drawReview(reviewed, claim) {
   $('review-start').textContent = `At the start the declarer's side takes ${tricksWord(state.review.start)}` +
     ` double dummy; after card ${reviewed.length}, ${tricksWord(reviewed[reviewed.length - 1].declarer_tricks)}.` +
     (claim ? ` The claim of ${tricksWord(claim.tricks)} against ${claim.declarer_tricks} double dummy.` : '');
-  const played = claim ? claim.tricks : reviewed.length === 52 ? reviewed[51].declarer_tricks : null;
+  const whole = reviewed.length === dealtCards();
+  const played = claim ? claim.tricks : whole ? reviewed[reviewed.length - 1].declarer_tricks : null;
   if (state.level && played !== null)
     $('review-start').textContent += ` ${contractText()} by ${SEAT_NAMES[state.declarer]}: played, ` +
       `${resultAndScore(played)}; double dummy from the start, ${resultAndScore(state.review.start)}.`;

@@ -15,6 +15,8 @@ export const state = {
 };
 
 export const played = () => state.line.slice(0, state.at);
+// The cards dealt: 52, or an ending's fewer.
+export const dealtCards = () => Object.values(state.hands).reduce((total, hand) => total + hand.length, 0);
 export const shownPosition = () => replay(state.hands, state.trumps, state.declarer, played());
 
 // Whether the play on the table ended in a claim: the claim's line is the one played, whole.

@@ -99,7 +99,21 @@ export async function showTable() {
   }
 }
 
-function drawTable(reply) {
+const PREVIOUS_SEAT = { N: 'W', E: 'N', S: 'E', W: 'S' };
+
+// Sets the page's controls, each by its id, as the player would.
+function choose(settings) {
+  for (const [id, value] of settings) {
+    $(id).value = value;
+    $(id).dispatchEvent(new Event('change'));
+  }
+}
+
+// The rows N, S, E, W of `rows` (each seat's tricks in C, D, H, S, NT) under the row heading
+// `heading`; `cellOf(seat, trumps, tricks)` gives each cell's {title, settings, makes}, a click
+// choosing the settings.
+function drawRows(rows, heading, cellOf) {
+  $('dd-table').tHead.rows[0].cells[0].firstChild.textContent = heading;
   const body = $('dd-table').tBodies[0];
   body.replaceChildren();
   for (const seat of ['N', 'S', 'E', 'W']) {
@@ -108,27 +122,45 @@ function drawTable(reply) {
     head.scope = 'row';
     head.textContent = seat;
     row.append(head);
-    reply.tricks[seat].forEach((tricks, strain) => {
-      const cell = row.insertCell();
+    rows[seat].forEach((tricks, strain) => {
       const trumps = 'CDHSN'[strain];
-      const level = Math.max(1, tricks - 6);
+      const { title, settings, makes } = cellOf(seat, trumps, tricks);
+      const cell = row.insertCell();
       cell.dataset.cell = seat + trumps;
-      if (tricks >= 7) cell.className = 'makes';
-      // A click on a cell plays its contract: the level its tricks make (1 when none).
+      if (makes) cell.className = 'makes';
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = tricks;
-      button.title = `Play ${level}${SYMBOLS[trumps]} by ${SEAT_NAMES[seat]}: ${tricks} tricks double dummy`;
-      button.addEventListener('click', () => {
-        for (const [id, value] of [['level', String(level)], ['trumps', trumps], ['declarer', seat]]) {
-          $(id).value = value;
-          $(id).dispatchEvent(new Event('change'));
-        }
-      });
+      button.title = title;
+      button.addEventListener('click', () => choose(settings));
       cell.append(button);
     });
   }
   $('dd-table').hidden = false;
+}
+
+function drawTable(reply) {
+  if (reply.dealTricks) {
+    // An ending: each seat on lead and the tricks its side takes; a click puts it on lead.
+    drawRows(reply.leaders, 'On lead', (seat, trumps, tricks) => ({
+      title: `${SEAT_NAMES[seat]} on lead in ${SYMBOLS[trumps]}: ${tricks} of ${reply.dealTricks} ` +
+        `tricks for ${SEAT_NAMES[seat]}'s side double dummy`,
+      settings: [['trumps', trumps], ['declarer', PREVIOUS_SEAT[seat]]],
+      makes: false,
+    }));
+    $('par').textContent = `An ending of ${reply.dealTricks} trick${reply.dealTricks === 1 ? '' : 's'}: ` +
+      'each row gives the tricks the side of the seat on lead takes. An ending has no par.';
+    return;
+  }
+  // A click on a cell plays its contract: the level its tricks make (1 when none).
+  drawRows(reply.tricks, 'Declarer', (seat, trumps, tricks) => {
+    const level = Math.max(1, tricks - 6);
+    return {
+      title: `Play ${level}${SYMBOLS[trumps]} by ${SEAT_NAMES[seat]}: ${tricks} tricks double dummy`,
+      settings: [['level', String(level)], ['trumps', trumps], ['declarer', seat]],
+      makes: tricks >= 7,
+    };
+  });
   $('par').textContent = `Board ${reply.board}, dealer ${SEAT_NAMES[reply.dealer]}, ` +
     `vulnerable: ${reply.vulnerable}. Par: ${reply.par}`;
 }

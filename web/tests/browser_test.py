@@ -430,6 +430,29 @@ try:
             check(not error_text() and raw_values() == lead_values, "the deal %r is taken: %r" % (form, error_text()))
         check(hand_cards("W") == {s + r for s, ranks in zip("SHDC", west.split(".")) for r in ranks},
               "the hand not given is the cards left")
+        # An ending, entered and linked: two cards a hand, North the top spades, East the next
+        # two, South two hearts, West two diamonds, worked out by hand. Declarer South puts West
+        # on lead, whose diamonds take both tricks at no trumps; the table gives the tricks of
+        # each seat's side on lead, and a cell puts that seat on lead.
+        ending = "N:AK... QJ... .32.. ..32."
+        enter_deal(ending, "N", "S")
+        settled()
+        check(not error_text() and seat_to_play() == "W" and overall() == 2 and raw_values() == {"D2": 2, "D3": 2},
+              "the ending entered, West on lead: %r %s" % (error_text(), raw_values()))
+        find("#table-button").click()
+        wait.until(lambda b: "An ending of 2 tricks" in b.find_element(By.ID, "par").text)
+        led = {seat: "".join(find("td[data-cell=%s%s]" % (seat, s)).text for s in "CDHSN") for seat in "NESW"}
+        check(led == {"N": "20222", "E": "02000", "S": "20222", "W": "22002"}, "each leader's tricks: %s" % led)
+        find("td[data-cell=SH] button").click()
+        settled()
+        check(find("#declarer").get_attribute("value") == "E" and find("#trumps").get_attribute("value") == "H"
+              and seat_to_play() == "S" and overall() == 2, "a cell of the ending puts South on lead in hearts")
+        open_link(link(ending, "N", "E"))
+        check(seat_to_play() == "S" and raw_values() == {"H2": 2, "H3": 2}, "the ending's link: %s" % raw_values())
+        enter_deal("N:AK... Q... J... T...")
+        check("North holds 2 cards, East 1: every hand holds as many cards" in error_text(),
+              "an ending of unequal hands is refused: %r" % error_text())
+
         favicon = browser.execute_async_script(
             "const done = arguments[0]; Promise.all(['/favicon.ico', '/favicon.svg'].map((p) => fetch(p)"
             ".then((r) => r.status + ' ' + r.headers.get('content-type')))).then(done);")

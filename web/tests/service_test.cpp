@@ -144,6 +144,65 @@ TEST(WebTable, KnownTableAndParLine) {
     expectKnownTable(json::parse(reply.body));
 }
 
+// The page's deals are read as the library, the batch tool and the Python module read them: a
+// hand left out (as "-" or by a deal string of three), tens as "10", PBN's [Deal "..."] tag.
+TEST(WebDeals, ReadAsEveryFrontEndReadsThem) {
+    WebService service;
+    const std::string full = "N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ532";
+    const auto tableOf = [&](const json& deal) {
+        json request = deal;
+        request["board"] = 1;
+        const Reply reply = service.solveTable(request.dump());
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return json::parse(reply.body);
+    };
+    const json expected = tableOf({{"deal", full}});
+    const json forms[] = {
+        {{"deal", "N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97"}},
+        {{"deal", "N:95.K932.KJ52.K104 AJ1062.A8.AQ3.A86 K8743.Q1065.104.97 -"}},
+        {{"deal", "[Deal \"" + full + "\"]"}},
+        {{"hands", {{"north", "95.K932.KJ52.K104"}, {"east", "-"}, {"south", "K8743.QT65.T4.97"},
+                    {"west", "Q.J74.9876.QJ532"}}}},
+    };
+    for (const json& form : forms) EXPECT_EQ(tableOf(form), expected) << form.dump();
+}
+
+// Two cards a hand, worked out by hand: North the top spades, East the next two, South two
+// hearts, West two diamonds.
+const std::string kEnding = "N:AK... QJ... .32.. ..32.";
+
+TEST(WebEndings, TheTableGivesEachLeadersTricksAndPlayEndsWithTheEnding) {
+    WebService service;
+    const Reply table = service.solveTable(json{{"deal", kEnding}}.dump());
+    ASSERT_EQ(table.status, 200) << table.body;
+    const json reply = json::parse(table.body);
+    EXPECT_EQ(reply.at("dealTricks"), 2);
+    EXPECT_EQ(reply.at("tricks").at("N"), json({2, 0, 2, 2, 2}));
+    // West on lead takes both tricks with the diamonds, unless spades or hearts are trumps.
+    EXPECT_EQ(reply.at("leaders").at("W"), json({2, 2, 0, 0, 2}));
+    EXPECT_EQ(reply.at("leaders").at("S"), json({2, 0, 2, 2, 2}));
+    EXPECT_TRUE(reply.at("par").is_null());
+    EXPECT_TRUE(reply.at("rows").is_null());
+
+    // East declares, so South leads: South's hearts take both tricks at no trumps.
+    const json start = solved(service, {{"deal", kEnding}, {"trumps", "N"}, {"declarer", "E"}});
+    EXPECT_EQ(start.at("seatToPlay"), "S");
+    EXPECT_EQ(start.at("tricksLeft"), 2);
+    EXPECT_EQ(start.at("overall"), 2);
+    const json played = {"H2", "D2", "SK", "SJ", "H3", "D3", "SA", "SQ"};
+    const json over =
+        solved(service, {{"deal", kEnding}, {"trumps", "N"}, {"declarer", "E"}, {"played", played}});
+    EXPECT_TRUE(over.at("seatToPlay").is_null());
+    EXPECT_EQ(over.at("tricksLeft"), 0);
+    EXPECT_EQ(over.at("tricksWon"), json({{"NS", 2}, {"EW", 0}}));
+
+    const Reply claim = service.solveReview(
+        json{{"deal", kEnding}, {"trumps", "N"}, {"declarer", "E"}, {"claim", 3}}.dump());
+    EXPECT_EQ(claim.status, 400);
+    EXPECT_EQ(json::parse(claim.body).at("error"),
+              "\"claim\" must be the declarer's tricks in the whole deal, from 0 to 2 after these cards");
+}
+
 TEST(WebRefusals, EveryBadRequestGetsItsMessage) {
     WebService service;
     for (const BadRequest& bad : badPositionRequests()) {

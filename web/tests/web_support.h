@@ -88,14 +88,17 @@ inline std::vector<BadRequest> badPositionRequests() {
          "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\""},
         {"deal without seat", "{\"deal\":\"95.K932.KJ52.KT4\",\"trumps\":\"S\",\"declarer\":\"W\"}",
          "bad deal: a deal string starts with N:, E:, S: or W:"},
-        {"three hands",
-         "{\"deal\":\"N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97\",\"trumps\":\"S\","
+        {"two hands",
+         "{\"deal\":\"N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86\",\"trumps\":\"S\","
          "\"declarer\":\"W\"}",
-         "bad deal: a deal string holds four hands, this one 3"},
+         "bad deal: a deal string holds four hands, this one 2"},
         {"twelve cards",
          "{\"deal\":\"N:95.K932.KJ52.KT AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ532\","
          "\"trumps\":\"S\",\"declarer\":\"W\"}",
          "bad deal: North holds 12 cards, not 13"},
+        {"ending of unequal hands",
+         "{\"deal\":\"N:AK... Q... J... T...\",\"trumps\":\"S\",\"declarer\":\"W\"}",
+         "bad deal: North holds 2 cards, East 1: every hand holds as many cards"},
         {"card twice",
          "{\"deal\":\"N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ53K\","
          "\"trumps\":\"S\",\"declarer\":\"W\"}",

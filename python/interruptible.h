@@ -1,0 +1,87 @@
+// Long calls of the Python module: run on a thread of their own while the calling thread, with
+// the GIL released, waits for them and looks for signals.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cxxabi.h>
+#include <exception>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+
+#include "tenace/solve.h"
+
+namespace python_support {
+
+// How often the waiting thread looks for signals and progress.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+// Ctrl-C as the package's SIGINT handler notes it (tenace/__init__.py): every call under way,
+// on whichever thread, sees the count change and stops.
+inline std::atomic<uint64_t> interruptsNoted{0};
+
+// The seconds a call may take: none, or a positive number.
+using Timeout = std::optional<double>;
+
+// Runs `work(token)` on its own thread and returns its result. Meanwhile the calling thread,
+// without the GIL, calls `poll` (with the GIL) every interval and checks for signals; a
+// signal's exception (KeyboardInterrupt for Ctrl-C), one `poll` raises, a Ctrl-C noted while
+// the call runs on another thread than the main one (KeyboardInterrupt), or the end of the
+// `timeout` (TimeoutError) cancels the work and is raised once the work has ended.
+//
+// The GIL is taken back in plain code, never in a destructor: when the interpreter is shutting
+// down, taking it ends this thread by unwinding its stack (glibc's forced unwind), which must
+// meet no noexcept frame and no handler that keeps it. On that way out the guard cancels the
+// work and the future waits for it, so the thread leaves without touching Python again.
+template <typename Work>
+auto runInterruptibly(Work work, const std::function<void()>& poll = {}, Timeout timeout = {}) {
+    if (timeout && !(*timeout > 0)) throw pybind11::value_error("timeout must be a positive number of seconds");
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto deadline = timeout ? start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                                std::min(*timeout, 1e9)))
+                                  : Clock::time_point::max();
+    const uint64_t interruptsBefore = interruptsNoted.load();
+    tenace::CancelToken token;
+    auto task = std::async(std::launch::async, [&work, &token] { return work(token); });
+    struct CancelOnLeaving {
+        tenace::CancelToken& token;
+        ~CancelOnLeaving() { token.cancel(); }
+    } const cancelOnLeaving{token};
+    std::exception_ptr failure;
+    for (bool ready = false; !ready;) {
+        PyThreadState* const state = PyEval_SaveThread();
+        const auto wait = std::min<Clock::duration>(kPollInterval, std::max(deadline - Clock::now(), Clock::duration{0}));
+        ready = task.wait_for(wait) == std::future_status::ready;
+        PyEval_RestoreThread(state);
+        if (ready || failure) continue;
+        try {
+            if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
+            if (interruptsNoted.load() != interruptsBefore) {
+                PyErr_SetNone(PyExc_KeyboardInterrupt);
+                throw pybind11::error_already_set();
+            }
+            if (Clock::now() >= deadline) {
+                const std::string seconds = pybind11::repr(pybind11::float_(*timeout)).cast<std::string>();
+                PyErr_SetString(PyExc_TimeoutError, ("the call took longer than its timeout of " + seconds + " s").c_str());
+                throw pybind11::error_already_set();
+            }
+            if (poll) poll();
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+            token.cancel();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return task.get();
+}
+
+}  // namespace python_support
