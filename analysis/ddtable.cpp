@@ -4,6 +4,30 @@
 
 #include "solver/driver.h"
 
+namespace {
+
+// A first guess of the tricks of the side of `seat`: its share of the honour points, in
+// tricks, rounded, and in a trump strain half its trumps beyond the other side's (0, which
+// asks for no guess, when no honour is dealt).
+int32_t pointsGuess(const Deal& deal, Seat seat) {
+    int32_t own = 0, all = 0, trumpLead = 0;
+    for (Card card = 0; card < kNumCards; ++card) {
+        if (deal.holder[card] == kNoSeat) continue;
+        const int32_t points = std::max(0, rankOf(card) - 8);
+        all += points;
+        const bool ours = sideOf(deal.holder[card]) == sideOf(seat);
+        if (ours) own += points;
+        if (suitOf(card) == deal.trumps) trumpLead += ours ? 1 : -1;
+    }
+    if (all == 0) return 0;
+    const int32_t tricks = dealtTricks(deal);
+    const int32_t guess = (2 * tricks * own + all) / (2 * all) +
+                          (deal.trumps == kNoTrumps ? 0 : trumpLead / 2);
+    return std::clamp(guess, 0, tricks);
+}
+
+}  // namespace
+
 StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& wanted, uint64_t budgetBytes,
                           DdSolveStats* stats, SearchMode mode, const StopFlag* stop) {
     const PlayRecord noPlay{};
@@ -16,9 +40,12 @@ StrainTricks solveDdSeats(Deal deal, Strain strain, const std::array<bool, 4>& w
         deal.declarer = seat;
         // The bounds count the defenders' tricks: the opening leader's side is to play. They
         // usually take what they take against the declarer's partner, or what they make
-        // themselves as the first declarer: the search's first target, when that one is known.
+        // themselves as the first declarer: the search's first target, when that one is known;
+        // for the first declarer, a guess from the honour points and the trumps.
         const int32_t known = seat == 0 ? -1 : seat == 1 ? tricks[0] : tricks[seat - 2];
-        const int32_t guess = known < 0 ? 0 : seat == 1 ? known : dealTricks - known;
+        const int32_t guess = known < 0   ? pointsGuess(deal, nextSeat(seat))
+                              : seat == 1 ? known
+                                          : dealTricks - known;
         const TrickBounds bounds = solveBounds(
             deal, noPlay, transpositions,
             {.work = stats ? &stats->work : nullptr,

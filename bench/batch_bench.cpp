@@ -44,6 +44,14 @@ std::vector<FileDeal> readDeals(const std::string& path) {
     return deals;
 }
 
+// The process's processor seconds so far, over all its threads.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -97,18 +105,24 @@ int main(int argc, char** argv) {
         settings.tableBytes = defaultTableBytes(threads);
         settings.outputFd = devNull;
         auto start = std::chrono::steady_clock::now();
+        double cpuStart = processorSeconds();
         runBatch({path}, settings);
         const double ours = secondsSince(start);
+        const double oursCpu = processorSeconds() - cpuStart;
 
         SetMaxThreads(threads);
         start = std::chrono::steady_clock::now();
+        cpuStart = processorSeconds();
         const int wrong = solveWithPeer(deals);
         const double peer = secondsSince(start);
-        // Above 1 when tenace-batch gets through more deals a second than the peer.
-        std::printf("threads %3d  tenace-batch %7.2f s %7.2f deals/s  peer %7.2f s %7.2f deals/s"
-                    "  tenace/peer deals/s %5.2f%s\n",
-                    threads, ours, deals.size() / ours, peer, deals.size() / peer, peer / ours,
-                    wrong ? "  peer WRONG" : "");
+        const double peerCpu = processorSeconds() - cpuStart;
+        // The ratios are above 1 when tenace-batch gets through more deals a second, or a
+        // processor second, than the peer; on a machine shared with other work the second
+        // depends less on the others' load.
+        std::printf("threads %3d  tenace-batch %7.2f s %7.2f deals/s %7.2f cpu s  peer %7.2f s "
+                    "%7.2f deals/s %7.2f cpu s  tenace/peer deals/s %5.2f per cpu s %5.2f%s\n",
+                    threads, ours, deals.size() / ours, oursCpu, peer, deals.size() / peer,
+                    peerCpu, peer / ours, peerCpu / oursCpu, wrong ? "  peer WRONG" : "");
         std::fflush(stdout);
     }
     rusage usage{};

@@ -342,11 +342,13 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     const bool accelerated = mode == SearchMode::accelerated;
     OwnCashing own;
     if (accelerated) {
+        transTable->prefetch(position, seat);
         // Step 4, topTrumpsReach or topTrumpsRefute: the top trumps of one side take a trick
         // each whatever is led (topTrumps).
         if (const int known = topTrumpsAnswer(target, seat, relevant))
             return known > 0 ? leave(NodeExit::topTrumpsReach, true)
                              : leave(NodeExit::topTrumpsRefute, false);
+        transTable->prefetchList(position, seat);
         // Step 5, ownWinners: the leader cashes its own winners, suit by suit
         // (cashesOwnWinners).
         own = ownCashing(position, trumps, seat);

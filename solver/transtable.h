@@ -156,6 +156,18 @@ class TranspositionTable {
                       Card lead = -1);
     void storeFailure(const Position& position, Seat seat, CardSet relevant, int32_t target);
     void clearTable();
+    // Starts loading the bucket that a probe of the position will read, so that the work done
+    // before the probe hides the wait for memory; it changes nothing else.
+    void prefetch(const Position& position, Seat seat) const {
+        __builtin_prefetch(&buckets_[bucketIndex(position.shapeKey, slotOf(position, seat))]);
+    }
+    // The same for the newest entries of the position's list, where a probe starts reading; it
+    // reads the bucket, so it is best called a while after prefetch().
+    void prefetchList(const Position& position, Seat seat) const {
+        const std::vector<StoredAnswer>& answers =
+            bucketFor(position.shapeKey, slotOf(position, seat)).answers;
+        if (!answers.empty()) __builtin_prefetch(&answers.back());
+    }
     // Entries stored since creation or the last clear.
     uint64_t entryCount() const { return entries_; }
     // Bytes held by the index and the lists now, the heap's overhead of each list included, and
@@ -168,7 +180,11 @@ class TranspositionTable {
     CutoffMemory& cutoffs() { return cutoffs_; }
 
   private:
-    // A slot (4 * completed tricks + seat on lead) and a shape key name one list.
+    // A slot (4 * completed tricks + seat on lead) and a shape key name one list. A probe
+    // that decides nothing reads its list whole, but the list's entries are mostly of other
+    // card orders: on a deal with a void in every hand such a probe reads about 180 entries
+    // and finds a quarter of one on average that matches the position, so merging entries of
+    // the same cards, or dropping those a newer one covers, leaves the lists as long.
     struct Bucket {
         ShapeKey shape = 0;
         int32_t slot = -1;  // -1: the bucket is free
