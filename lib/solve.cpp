@@ -41,6 +41,15 @@ DdTable solverTable(const Table& table) {
     return cells;
 }
 
+// The scheduler of a call on `threads` threads; a token already set ends the call at once.
+TableJobs startJobs(int threads, const SolveOptions& options) {
+    if (options.cancel && options.cancel->cancelled()) throw Cancelled();
+    TableJobsSettings settings;
+    settings.threads = threads;
+    settings.options = options;
+    return TableJobs(settings);
+}
+
 }  // namespace
 
 void checkTableBytes(uint64_t tableBytes) {
@@ -99,11 +108,7 @@ bool makes(const Deal& deal, Strain trumps, Seat declarer, int tricks, const Sol
 
 std::vector<PositionValues> solvePositions(std::span<const PositionRequest> positions, int threads,
                                            const SolveOptions& options, const Progress& progress) {
-    TableJobsSettings settings;
-    settings.threads = threads;
-    settings.options = options;
-    TableJobs jobs(settings);
-    if (options.cancel && options.cancel->cancelled()) throw Cancelled();
+    TableJobs jobs = startJobs(threads, options);
     std::vector<PositionValues> values(positions.size());
     std::mutex reporting;
     size_t done = 0;
@@ -126,11 +131,7 @@ std::vector<PositionValues> solvePositions(std::span<const PositionRequest> posi
 
 std::vector<Table> solveTables(std::span<const Deal> deals, int threads,
                                const SolveOptions& options, const Progress& progress) {
-    TableJobsSettings settings;
-    settings.threads = threads;
-    settings.options = options;
-    TableJobs jobs(settings);
-    if (options.cancel && options.cancel->cancelled()) throw Cancelled();
+    TableJobs jobs = startJobs(threads, options);
     std::vector<Table> tables(deals.size());
     for (size_t index = 0; index < deals.size(); ++index)
         tables[index].dealTricks = static_cast<int8_t>(deals[index].tricks());

@@ -33,6 +33,28 @@ using namespace py::literals;
 
 namespace {
 
+// A Python progress callback fed from the library's threads: they store the count done, and the
+// calling thread, with the GIL, passes each new count on.
+class ProgressReport {
+  public:
+    ProgressReport(const std::optional<py::function>& progress, size_t total) : progress_(progress), total_(total) {}
+
+    tenace::Progress counter() {
+        return [this](size_t done, size_t) { done_.store(done); };
+    }
+    void operator()() {
+        if (!progress_ || done_.load() == reported_) return;
+        reported_ = done_.load();
+        (*progress_)(reported_, total_);
+    }
+
+  private:
+    const std::optional<py::function>& progress_;
+    size_t total_;
+    std::atomic<size_t> done_{0};
+    size_t reported_ = 0;
+};
+
 std::string cardText(const tenace::Card& card) { return card.toString(); }
 
 std::vector<tenace::Card> parseCards(const std::vector<std::string>& texts) {
@@ -630,18 +652,12 @@ PYBIND11_MODULE(_tenace, m) {
               std::vector<tenace::Deal> deals;
               for (const py::handle item : items)
                   deals.push_back(dealOf(item, "deals[" + std::to_string(deals.size()) + "]"));
-              std::atomic<size_t> done{0};
-              size_t reported = 0;
-              const auto report = [&] {
-                  if (!progress || done.load() == reported) return;
-                  reported = done.load();
-                  (*progress)(reported, deals.size());
-              };
+              ProgressReport report(progress, deals.size());
               auto tables = runInterruptibly(
                   [&](const tenace::CancelToken& token) {
-                      return tenace::solveTables(deals, threads, {&token}, [&done](size_t count, size_t) { done.store(count); });
+                      return tenace::solveTables(deals, threads, {&token}, report.counter());
                   },
-                  report, timeout);
+                  [&report] { report(); }, timeout);
               report();
               return tables;
           },
@@ -708,19 +724,12 @@ PYBIND11_MODULE(_tenace, m) {
           [](const py::iterable& items, int threads, const std::optional<py::function>& progress, Timeout timeout) {
               std::vector<tenace::PositionRequest> requests;
               for (const py::handle item : items) requests.push_back(positionRequestOf(item, requests.size()));
-              std::atomic<size_t> done{0};
-              size_t reported = 0;
-              const auto report = [&] {
-                  if (!progress || done.load() == reported) return;
-                  reported = done.load();
-                  (*progress)(reported, requests.size());
-              };
+              ProgressReport report(progress, requests.size());
               const std::vector<tenace::PositionValues> values = runInterruptibly(
                   [&](const tenace::CancelToken& token) {
-                      return tenace::solvePositions(requests, threads, {&token},
-                                                    [&done](size_t count, size_t) { done.store(count); });
+                      return tenace::solvePositions(requests, threads, {&token}, report.counter());
                   },
-                  report, timeout);
+                  [&report] { report(); }, timeout);
               report();
               std::vector<Position> positions;
               for (const tenace::PositionValues& value : values) positions.push_back(positionOf(value));
