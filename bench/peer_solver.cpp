@@ -102,3 +102,23 @@ std::string solveEndingWithPeer(const PeerLibrary& peer, const Deal& deal, int& 
     nodes = static_cast<uint64_t>(result.nodes);
     return "";
 }
+
+std::string solveLeadsWithPeer(const PeerLibrary& peer, const Deal& deal,
+                               std::array<int, kNumCards>& tricks) {
+    struct deal position{};
+    position.trump = peerStrain(deal.trumps);
+    position.first = nextSeat(deal.declarer);
+    fillHoldings(deal, position.remainCards);
+    futureTricks result{};
+    // Solutions 3: every legal card, each entry a card and the lower ones equal to it.
+    const int status = peer.solveBoard(position, -1, 3, 1, &result, 0);
+    if (status != RETURN_NO_FAULT) return errorText(peer, status);
+    tricks.fill(-1);
+    for (int entry = 0; entry < result.cards; ++entry) {
+        const Suit suit = 3 - result.suit[entry];
+        const int ranks = result.equals[entry] | (1 << result.rank[entry]);
+        for (int rank = 2; rank <= 14; ++rank)
+            if (ranks & (1 << rank)) tricks[makeCard(rank - 2, suit)] = result.score[entry];
+    }
+    return "";
+}

@@ -1,6 +1,7 @@
 // The peer double-dummy library (Debian's libdds) on one thread, for side-by-side figures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -44,5 +45,11 @@ std::string solveWithPeerTable(const PeerLibrary& peer, const Deal& deal, DdTabl
 // The tricks the side on lead takes in `deal`, an ending at a trick's lead (every hand holding
 // the same number of cards, the seat after the declarer on lead), from one peer solve of the
 // optimum, and the peer's nodes; returns the peer's error message, empty on success.
+// The tricks the defenders take after each opening lead of `deal`'s declarer and trumps, by
+// card, from one peer solve of every card (-1 for the cards the leader does not hold); returns
+// the peer's error message, empty on success.
+std::string solveLeadsWithPeer(const PeerLibrary& peer, const Deal& deal,
+                               std::array<int, kNumCards>& tricks);
+
 std::string solveEndingWithPeer(const PeerLibrary& peer, const Deal& deal, int& tricks,
                                 uint64_t& nodes);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 std::ostream& operator<<(std::ostream& out, const tenace::TrickRange& range) {
     out << range.lower;
@@ -23,12 +24,12 @@ namespace {
 // The card a word names by its first two letters ("SA", "ha", "SAK"), when the seat to play
 // holds it and may play it now.
 std::optional<tenace::Card> playableCard(const std::string& word,
-                                         const tenace::PositionBounds& bounds) {
+                                         const std::vector<tenace::CardValue>& legal) {
     if (word.size() < 2) return std::nullopt;
     try {
         const tenace::Card card = tenace::Card::parse(word.substr(0, 2));
-        for (const tenace::CardRange& legal : bounds.cards)
-            if (legal.card == card) return card;
+        for (const tenace::CardValue& value : legal)
+            if (value.card == card) return card;
     } catch (const tenace::InvalidInput&) {
     }
     return std::nullopt;
@@ -42,9 +43,6 @@ void runInteractivePlay(tenace::Game& game) {
     };
     for (;;) {
         const tenace::PositionValues values = game.values(nullptr, show);
-        tenace::PositionBounds legal;
-        for (const tenace::CardValue& value : values.cards)
-            legal.cards.push_back({value.card, {value.tricks, value.tricks}});
 
         // Prompt until the word is "restart" or a playable card.
         for (;;) {
@@ -58,7 +56,7 @@ void runInteractivePlay(tenace::Game& game) {
                 game.clearTable();
                 break;
             }
-            if (const auto card = playableCard(word, legal)) {
+            if (const auto card = playableCard(word, values.cards)) {
                 game.play(*card);
                 break;
             }

@@ -1,5 +1,6 @@
 #include "sim/report.h"
 
+#include <charconv>
 #include <cstdio>
 
 using nlohmann::json;
@@ -227,9 +228,11 @@ std::string csvField(const std::string& text) {
 
 void csvRow(std::ostream& out, const std::string& figure, const std::string& subject,
             const tenace::Estimate& estimate) {
-    char numbers[64];
-    std::snprintf(numbers, sizeof numbers, "%.17g,%.17g", estimate.value, estimate.error);
-    out << figure << "," << csvField(subject) << "," << numbers << "\n";
+    // The shortest text that reads back as the same number, as in the JSON.
+    char value[32], error[32];
+    *std::to_chars(value, value + sizeof value - 1, estimate.value).ptr = '\0';
+    *std::to_chars(error, error + sizeof error - 1, estimate.error).ptr = '\0';
+    out << figure << "," << csvField(subject) << "," << value << "," << error << "\n";
 }
 
 void writeContractsCsv(std::ostream& out, const tenace::ContractResults& results) {

@@ -201,6 +201,9 @@ constexpr int kWidthWeight = 11;          // per card an opponent may play to it
 constexpr int kOpponentRuffWeight = -12;  // an opponent void in the suit ruffs it
 constexpr int kPartnerRuffWeight = 17;    // partner, void, ruffs it over the last opponent
 constexpr int kWinningWeight = 40;        // the leader's top card, or partner's above theirs
+// The same in no trumps when the leads go by their scores alone: with no ruffs to fear,
+// winning the trick at once decides less often than leading toward a tenace or a long suit.
+constexpr int kNoTrumpWinningWeight = 20;
 constexpr int kIntoTenaceWeight = -10;    // the last opponent holds the top or second card
 constexpr int kFinesseWeight = 30;        // to partner's second card, the next opponent's top
 constexpr int kNextRoundWeight = 25;      // the side holds the second and third cards
@@ -237,7 +240,7 @@ int Solver::leadScore(Seat seat, Card card, CardSet group) const {
     if (opponentRuffs) score += kOpponentRuffWeight;
     if (ruffs(partner, lengthPartner) && lengthRho > 0) score += kPartnerRuffWeight;
     if (wins) {
-        score += kWinningWeight;
+        score += trumps == kNoTrumps && !leadsByClass ? kNoTrumpWinningWeight : kWinningWeight;
     } else {
         if ((top == rho || second == rho) && lengthRho != 1)
             score += kIntoTenaceWeight;

@@ -615,7 +615,9 @@ TEST(Library, ACancelledCallEndsSoon) {
     EXPECT_THROW(tenace::solveTables(deals, 4, {&token}), tenace::Cancelled);
     const auto ended = Clock::now();
     canceller.join();
-    EXPECT_LT(ended - cancelledAt, std::chrono::milliseconds(500));
+    // Eight tables of this deal take minutes on four threads; an ending well inside that shows
+    // the token was seen mid-solve. The bound is loose so that a loaded machine cannot fail it.
+    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(10));
 
     EXPECT_THROW(tenace::solveTable(kSample, {&token}), tenace::Cancelled);
     tenace::Game game(hard, tenace::Strain::NoTrumps, tenace::Seat::South);

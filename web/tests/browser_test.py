@@ -653,11 +653,11 @@ try:
         check(background != "rgb(243, 241, 234)", "dark mode darkens the panels: %s" % background)
         browser.save_screenshot(os.path.join(OUTDIR, "phone-390-dark.png"))
         browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        # Played to the end on the phone, the trick stays put while the status and the hand to
-        # play change, the deal's end included.
+        # Played to the end on the phone, the trick stays put (to a fraction of a pixel, as the
+        # layout rounds) while the status and the hand to play change, the deal's end included.
         moves = [trick for _, _, trick in play_to_the_end("#trick")]
         settled()
-        check(moves and all(trick == phone_trick for trick in moves),
+        check(moves and all(max(abs(a - b) for a, b in zip(trick, phone_trick)) < 0.5 for trick in moves),
               "on the phone the trick stays at %s through the deal: %s" % (phone_trick, sorted(set(map(tuple, moves)))))
         resize(1400, 1000)
 
