@@ -26,6 +26,42 @@ using namespace api_support;
 const tenace::Deal kSample = tenace::Deal::parse(
     "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
 
+// The cheaper questions against the trusted tables: some cells only, a target for one cell,
+// many positions on threads.
+TEST(Library, PartsOfTablesTargetsAndPositionsAgreeWithTheKnownTables) {
+    const std::vector<KnownTable> known = knownTables("tables.txt", 2);
+    const std::array strains = {tenace::Strain::Hearts, tenace::Strain::NoTrumps};
+    const std::array declarers = {tenace::Seat::East, tenace::Seat::South};
+    std::vector<tenace::PositionRequest> requests;
+    for (const KnownTable& entry : known) {
+        const tenace::Table part = tenace::solveTable(entry.deal, strains, declarers);
+        for (const tenace::Seat seat : tenace::kSeats)
+            for (const tenace::Strain strain : tenace::kStrains) {
+                const bool asked = std::ranges::count(strains, strain) && std::ranges::count(declarers, seat);
+                EXPECT_EQ(part.tricks(seat, strain), asked ? entry.table.tricks(seat, strain) : tenace::kUnsolvedCell);
+                const int tricks = entry.table.tricks(seat, strain);
+                EXPECT_TRUE(tenace::makes(entry.deal, strain, seat, tricks));
+                if (tricks < 13) {
+                    EXPECT_FALSE(tenace::makes(entry.deal, strain, seat, tricks + 1));
+                }
+            }
+        requests.push_back({entry.deal, tenace::Strain::Spades, tenace::Seat::West, {}});
+    }
+    const std::vector<tenace::PositionValues> values = tenace::solvePositions(requests, 2);
+    ASSERT_EQ(values.size(), requests.size());
+    for (size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(values[i].tricks, 13 - known[i].table.tricks(tenace::Seat::West, tenace::Strain::Spades));
+    EXPECT_THROW(tenace::makes(kSample, tenace::Strain::Spades, tenace::Seat::North, 14), tenace::InvalidInput);
+    requests.push_back({kSample, tenace::Strain::Spades, tenace::Seat::North,
+                        {tenace::Card::parse("D2"), tenace::Card::parse("S4")}});
+    try {
+        tenace::solvePositions(requests, 2);
+        ADD_FAILURE() << "an illegal card was solved";
+    } catch (const tenace::InvalidInput& refusal) {
+        EXPECT_STREQ(refusal.what(), "position 3, played card 2, S4 cannot be played: South must follow suit");
+    }
+}
+
 TEST(Library, TablesComeInInputOrderOnAnyNumberOfThreads) {
     const std::vector<KnownTable> known = knownTables("tables.txt", 6);
     std::vector<tenace::Deal> deals;

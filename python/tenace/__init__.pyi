@@ -263,7 +263,7 @@ class Board:
     auction: tuple[str, ...]
     players: dict[str, str]
     event: str
-    tags: dict[str, str]
+    tags: dict[str, str]  # a PBN game's tags in the file's order; a repeated tag keeps its first value
     result: Optional[int]
     def __init__(self, file: str, line: int, board: int, dealer: SeatName, vulnerable: VulnerabilityName,
                  deal: Optional[Deal], error: Optional[str], contract: Optional[str],
