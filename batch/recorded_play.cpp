@@ -39,7 +39,9 @@ bool readAuctionContract(const std::vector<std::string>& calls, Seat dealer, Rec
         seat = nextSeat(seat);
     }
     if (bids.empty()) return true;
-    const auto [lastSeat, strain] = bids.back();
+    // Named copies, not a structured binding: clang 14 cannot capture a binding in the lambda.
+    const Seat lastSeat = bids.back().first;
+    const Strain strain = bids.back().second;
     play.hasContract = true;
     play.level = level;
     play.doubled = doubled;
