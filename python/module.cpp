@@ -29,6 +29,7 @@ namespace py = pybind11;
 using python_support::interruptsNoted;
 using python_support::runInterruptibly;
 using python_support::Timeout;
+using python_support::withoutGil;
 using namespace py::literals;
 
 namespace {
@@ -464,11 +465,7 @@ struct PythonDealer {
         uint64_t left = maxTries;
         do {
             const uint64_t tries = std::min(left, kRoundTries);
-            std::optional<tenace::Deal> deal;
-            {
-                py::gil_scoped_release release;
-                deal = dealer.tryNext(tries);
-            }
+            const std::optional<tenace::Deal> deal = withoutGil([&] { return dealer.tryNext(tries); });
             if (deal) return *deal;
             left -= tries;
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();

@@ -10,7 +10,7 @@ from test_tenace import EXIT_MID_SOLVE, known_tables
 RUNS = 25
 
 
-@pytest.mark.parametrize("call", ["solve_tables", "solve_table", "review", "Game.values"])
+@pytest.mark.parametrize("call", ["solve_tables", "solve_table", "review", "Game.values", "deal"])
 def test_the_interpreter_exits_cleanly_in_every_run(call):
     hard = str(known_tables("hard.txt", 25)[-1][0])
     outcomes = []

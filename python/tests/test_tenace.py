@@ -275,6 +275,7 @@ calls = {
     "solve_table": lambda: [tenace.solve_table(deal) for _ in range(100)],
     "review": lambda: [tenace.review(deal, "NT", "S") for _ in range(100)],
     "Game.values": lambda: [tenace.Game(deal, "NT", "S").values() for _ in range(100)],
+    "deal": lambda: next(tenace.deal(condition="hcp(north) > 37", max_tries=10**15)),
 }
 solving = threading.Thread(target=calls[sys.argv[2]], daemon=True)
 solving.start()
@@ -283,7 +284,7 @@ print(solving.is_alive())
 """
 
 
-@pytest.mark.parametrize("call", ["solve_tables", "solve_table", "review", "Game.values"])
+@pytest.mark.parametrize("call", ["solve_tables", "solve_table", "review", "Game.values", "deal"])
 def test_the_interpreter_exits_cleanly_while_a_thread_solves(call):
     # A daemon thread in a long call when Python shuts down: the race between the shutdown and
     # the call taking the GIL back once made 4 runs in 6 abort; several runs at once catch it.
