@@ -15,6 +15,8 @@
 #include "batch/recorded_play.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
+#include "sim/report.h"
+#include "web/simulation.h"
 
 using nlohmann::json;
 
@@ -301,5 +303,111 @@ std::string readExportRequest(const std::string& body, ExportRequest& request) {
     play.declarer = position.deal.declarer;
     play.cards.assign(position.record.played.begin(), position.record.played.begin() + position.record.numPlayed);
     play.claim = claim;
+    return {};
+}
+
+namespace {
+
+constexpr size_t kMaxConditionText = 500, kMaxPairs = 10;
+
+// `declarer` and partner: the seats whose hands a contract simulation fixes.
+bool sameSide(tenace::Seat one, tenace::Seat other) {
+    return (static_cast<int>(one) & 1) == (static_cast<int>(other) & 1);
+}
+
+// A JSON whole number, 0 or more; nothing for anything else.
+std::optional<uint64_t> wholeNumber(const json& value) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>();
+    if (value.is_number_integer() && value.get<int64_t>() >= 0) return value.get<int64_t>();
+    return std::nullopt;
+}
+
+std::string readSimulationQuestion(const json& object, const tenace::Deal& deal,
+                                   SimulationRequest& request) {
+    const json& question = object["question"];
+    auto& fixed = request.deals.fixed;
+    if (question == "leads") {
+        if (!object.contains("contract") || !object["contract"].is_string())
+            return "\"contract\" must be a contract and its declarer such as \"3NT:S\"";
+        tenace::LeadQuestion leads;
+        try {
+            leads.contract = parsePlayed(object["contract"].get<std::string>());
+        } catch (const tenace::InvalidInput& refusal) {
+            return std::string("\"contract\": ") + refusal.what();
+        }
+        const auto leader = static_cast<tenace::Seat>((static_cast<int>(leads.contract.declarer) + 1) % 4);
+        fixed[static_cast<int>(leader)] = deal.hand(leader);
+        request.question = leads;
+        return {};
+    }
+    if (question != "contracts") return "\"question\" must be \"leads\" or \"contracts\"";
+    const json& pairs = object.contains("pairs") ? object["pairs"] : json();
+    if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
+        return "\"pairs\" must be a list of 1 to " + std::to_string(kMaxPairs) +
+               " strains and declarers such as [\"S:S\", \"NT:N\"]";
+    tenace::ContractQuestion contracts;
+    for (const json& pair : pairs) {
+        if (!pair.is_string()) return "\"pairs\" must hold texts such as \"S:S\"";
+        try {
+            contracts.pairs.push_back(parsePair(pair.get<std::string>()));
+        } catch (const tenace::InvalidInput& refusal) {
+            return std::string("\"pairs\": ") + refusal.what();
+        }
+        if (!sameSide(contracts.pairs.front().declarer, contracts.pairs.back().declarer))
+            return "\"pairs\" must all be declared by one side, whose two hands are kept";
+    }
+    for (const tenace::Seat seat : tenace::kSeats)
+        if (sameSide(seat, contracts.pairs.front().declarer))
+            fixed[static_cast<int>(seat)] = deal.hand(seat);
+    request.question = contracts;
+    return {};
+}
+
+}  // namespace
+
+std::string readSimulationRequest(const std::string& body, SimulationRequest& request) {
+    json object;
+    if (std::string why = readObject(
+            body, {"question", "deal", "contract", "pairs", "count", "seed", "condition"}, object);
+        !why.empty())
+        return why;
+    if (!object.contains("question")) return "\"question\" is missing: \"leads\" or \"contracts\"";
+    if (!object.contains("deal") || !object["deal"].is_string())
+        return "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\"";
+    const std::string& dealText = object["deal"].get_ref<const std::string&>();
+    if (dealText.size() > kMaxDealText) return "\"deal\" is too long for a deal string";
+    std::optional<tenace::Deal> deal;
+    try {
+        deal = tenace::Deal::parse(dealText);
+    } catch (const tenace::InvalidInput& refusal) {
+        return std::string("\"deal\": ") + refusal.what();
+    }
+    if (deal->hand(tenace::Seat::North).size() != 16)
+        return "\"deal\" must be a full deal of 13 cards a hand to simulate";
+    const std::optional<uint64_t> count = object.contains("count") ? wholeNumber(object["count"]) : 1000;
+    if (!count || *count < 1 || *count > kMaxSimulationDeals)
+        return "\"count\" must be a number of deals from 1 to " + std::to_string(kMaxSimulationDeals);
+    request.deals.count = *count;
+    const std::optional<uint64_t> seed = object.contains("seed") ? wholeNumber(object["seed"]) : 1;
+    if (!seed) return "\"seed\" must be a whole number, 0 or more";
+    request.deals.seed = *seed;
+    if (object.contains("condition")) {
+        const json& condition = object["condition"];
+        if (!condition.is_string()) return "\"condition\" must be a text in the dealer's language";
+        if (condition.get_ref<const std::string&>().size() > kMaxConditionText)
+            return "\"condition\" is longer than " + std::to_string(kMaxConditionText) + " characters";
+        request.deals.condition = condition.get<std::string>();
+    }
+    if (std::string why = readSimulationQuestion(object, *deal, request); !why.empty()) return why;
+    try {
+        // One try is enough to read the condition and the fixed hands.
+        tenace::SimulationDeals check = request.deals;
+        check.maxTries = 1;
+        (void)tenace::simulationDeal(check, 0);
+    } catch (const tenace::InvalidInput& refusal) {
+        return std::string("\"condition\": ") + refusal.what();
+    } catch (const tenace::NoDealFound&) {
+        // A rare condition is found out by the run, which can be stopped.
+    }
     return {};
 }

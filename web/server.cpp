@@ -57,6 +57,31 @@ void streamSolve(WebService& service, const httplib::Request& request,
         });
 }
 
+// A simulation streamed as "progress" events ({"solved", "count"}) and its "result" (the results
+// as tenace-sim writes them in JSON), or an "error" event once the time limit stopped it.
+void streamSimulation(WebService& service, const httplib::Request& request,
+                      httplib::Response& response) {
+    const WebService::PreparedSimulation prepared = service.prepareSimulation(request.body);
+    if (!prepared.job) return answer(response, prepared.refusal);
+    response.set_header("Cache-Control", "no-store");
+    streamCurrentResponse();
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [job = prepared.job, socket = currentConnectionSocket()](size_t, httplib::DataSink& sink) {
+            const std::optional<Reply> reply = job->run(
+                [&sink](uint64_t solved, uint64_t count) {
+                    const std::string progress = "{\"solved\":" + std::to_string(solved) +
+                                                 ",\"count\":" + std::to_string(count) + "}";
+                    return writeEvent(sink, "progress", progress);
+                },
+                socket);
+            if (!reply || !writeEvent(sink, reply->status == 200 ? "result" : "error", reply->body))
+                return false;
+            sink.done();
+            return true;
+        });
+}
+
 using Route = std::pair<const char*, httplib::Server::Handler>;
 
 // The API: each path answers POST only.
@@ -69,6 +94,10 @@ std::vector<Route> apiRoutes(WebService& service) {
         {"/api/stream",
          [&service](const httplib::Request& request, httplib::Response& response) {
              streamSolve(service, request, response);
+         }},
+        {"/api/simulate",
+         [&service](const httplib::Request& request, httplib::Response& response) {
+             streamSimulation(service, request, response);
          }},
         {"/api/table",
          [&service](const httplib::Request& request, httplib::Response& response) {

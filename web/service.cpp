@@ -1,8 +1,10 @@
 #include "web/service.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <array>
 #include <sstream>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -254,4 +256,17 @@ Reply WebService::solveReview(const std::string& body, int clientSocket) {
         }
     }
     return {200, reviewJson(review).dump()};
+}
+
+WebService::PreparedSimulation WebService::prepareSimulation(const std::string& body) {
+    SimulationRequest request;
+    if (const std::string why = readSimulationRequest(body, request); !why.empty())
+        return {errorReply(400, why), nullptr};
+    auto slot = slots_.tryTake();
+    if (!slot) return {busyReply(), nullptr};
+    // Each slot's share of the cores, so that the solves at once keep to the machine.
+    const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / limits_.solves);
+    return {{200, {}},
+            std::make_shared<SimulationJob>(std::move(request), std::move(slot), limits_.solveTime,
+                                            threads)};
 }

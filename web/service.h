@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/cards.h"
+#include "web/simulation.h"
 #include "web/solve_slots.h"
 #include "web/table_cache.h"
 
@@ -70,6 +71,13 @@ class WebService {
     // The review of a play: the declarer's tricks after every card and what each card cost;
     // stopped as a position solve is.
     Reply solveReview(const std::string& body, int clientSocket = -1);
+
+    // A simulation ready to run on its share of the cores, or the refusal (400, 503 when busy).
+    struct PreparedSimulation {
+        Reply refusal;
+        std::shared_ptr<SimulationJob> job;
+    };
+    PreparedSimulation prepareSimulation(const std::string& body);
 
     SolveSlots& slots() { return slots_; }
     TableCache& cache() { return cache_; }
