@@ -184,7 +184,7 @@ TEST_F(WebServer, ServesEveryModuleThePageImports) {
 
 // The API's paths answer POST alone; any other method is told so.
 TEST_F(WebServer, TheApiRefusesOtherMethods) {
-    for (const char* path : {"/api/solve", "/api/stream", "/api/table", "/api/review"})
+    for (const char* path : {"/api/solve", "/api/stream", "/api/table", "/api/review", "/api/simulate"})
         for (const char* method : {"GET", "HEAD", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
             SCOPED_TRACE(std::string(method) + " " + path);
             httplib::Request request;
@@ -255,6 +255,38 @@ TEST_F(WebServer, StreamsNarrowingStepsThenTheResult) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
     EXPECT_TRUE(json::parse(refused->body).contains("error"));
+}
+
+TEST_F(WebServer, StreamsSimulationProgressThenTheResult) {
+    const json request = {{"question", "leads"},
+                          {"deal", "N:KQ95.J76.KQ3.K74 T862.A98.J74.A98 AJ74.KQ3.A85.J62 3.T542.T962.QT53"},
+                          {"contract", "3NT:S"},
+                          {"count", 6},
+                          {"seed", 3}};
+    const auto result = post("/api/simulate", request.dump());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "text/event-stream");
+    const auto stream = events(result->body);
+    ASSERT_EQ(stream.size(), 7u);
+    for (uint64_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(stream[i].first, "progress");
+        EXPECT_EQ(stream[i].second, (json{{"solved", i + 1}, {"count", 6}}));
+    }
+    EXPECT_EQ(stream.back().first, "result");
+    EXPECT_EQ(stream.back().second["analysis"], "leads");
+    EXPECT_EQ(stream.back().second["solved"], 6);
+    // Every lead of West's hand is counted over every deal.
+    ASSERT_FALSE(stream.back().second["leads"].empty());
+    for (const json& lead : stream.back().second["leads"]) {
+        uint64_t deals = 0;
+        for (const json& count : lead["deals_by_tricks"]) deals += count.get<uint64_t>();
+        EXPECT_EQ(deals, 6u) << lead.dump();
+    }
+    const auto refused = post("/api/simulate", R"({"question":"leads"})");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->get_header_value("Content-Type"), "application/json");
 }
 
 TEST_F(WebServer, EveryBadRequestGetsItsErrorAndTheNextIsAnswered) {
