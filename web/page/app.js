@@ -18,11 +18,13 @@ import { claim, solverMove } from './solver_play.js';
 import { solverSeatsFor } from './practice.js';
 import { copyExport, saveExport } from './exporting.js';
 import { onKey } from './keys.js';
+import { startSimulatePanel } from './simulate.js';
 
 const SAMPLE = { deal: 'N:95.K932.KJ52.KT4 AJT62.A8.AQ3.A86 K8743.QT65.T4.97 Q.J74.9876.QJ532',
                  trumps: 'S', declarer: 'W' };
 
 function start() {
+  startSimulatePanel();
   $('deal-form').addEventListener('submit', (event) => {
     event.preventDefault();
     const dealt = dealFromForm();

@@ -13,7 +13,7 @@ let running = null;  // the AbortController of the solve in flight
 let solveTimer = 0;
 
 // The events of a Server-Sent Events text, and what is left of it unfinished.
-function takeEvents(buffer) {
+export function takeEvents(buffer) {
   const events = [];
   let end;
   while ((end = buffer.indexOf('\n\n')) >= 0) {

@@ -402,6 +402,36 @@ try:
         settled()
         check(raw_values() == lead_values, "the contract back: %s" % raw_values())
 
+        # The Simulate panel: a long run of leads that Stop ends, then a short one whose rows
+        # are the leads of the leader's hand with their figures.
+        def set_field(css, text):
+            find(css).clear()
+            find(css).send_keys(text)
+
+        def sim_status():
+            return find("#sim-status").text
+
+        Select(find("#level")).select_by_value("3")
+        Select(find("#sim-question")).select_by_value("leads")
+        set_field("#sim-count", "2000")
+        find("#sim-start").click()
+        wait.until(lambda b: int(find("#sim-progress").get_attribute("value")) > 0)
+        find("#sim-stop").click()
+        wait.until(lambda b: sim_status() == "Stopped." and find("#sim-start").is_enabled())
+        check(not find("#sim-result").is_displayed(), "a stopped run shows no result")
+        set_field("#sim-count", "4")
+        find("#sim-start").click()
+        wait.until(lambda b: find("#sim-result").is_displayed())
+        check(sim_status().startswith("4 deals"), "the short run's status: %r" % sim_status())
+        rows = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "td")]
+                for row in browser.find_elements(By.CSS_SELECTOR, "#sim-result tbody tr")]
+        check(rows and all(len(r) == 3 and r[2].endswith("%") for r in rows), "lead rows: %s" % rows)
+        suit_of = {"\u2660": "S", "\u2665": "H", "\u2666": "D", "\u2663": "C"}
+        leads = [suit_of[card[0]] + card[1:] for r in rows for card in r[0].split(" ")]
+        check(sorted(leads) == sorted(hand_cards(leader)), "the leads are the leader's %s: %s"
+              % (hand_cards(leader), leads))
+        Select(find("#level")).select_by_value("")
+
         # A bad deal is refused, saying why, and the deal on the table stays; new trumps then
         # apply to the deal on the table, not to the refused one in the field.
         enter_deal(deal[:-1])
