@@ -96,8 +96,6 @@ def solve_table(deal: DealLike, *, strains: None = None, declarers: None = None,
                 timeout: Optional[float] = None) -> Table: ...
 @overload
 def solve_table(deal: DealLike, *, strains: Optional[Names] = None, declarers: Optional[Names] = None,
-                timeout: Optional[float] = None) -> Union[Table, dict[str, dict[str, int]]]: ...
-def solve_table(deal: DealLike, *, strains: Optional[Names] = None, declarers: Optional[Names] = None,
                 timeout: Optional[float] = None) -> Union[Table, dict[str, dict[str, int]]]:
     """The deal's table. With `strains` or `declarers`, only those cells, as a dict in
     to_dict()'s shape. Releases the GIL; Ctrl-C interrupts it; `timeout` (seconds) raises
@@ -326,6 +324,7 @@ class LeadSimulation(_Simulation):
 class SimulationInterrupted(KeyboardInterrupt):
     """Ctrl-C stopped a simulation; `results` holds the deals solved before it."""
     results: Union[ContractSimulation, LeadSimulation]
+    def __init__(self, results: Union[ContractSimulation, LeadSimulation]) -> None: ...
 
 def simulate_contracts(pairs: Iterable[str] = (), *, compare: Optional[tuple[str, str]] = None,
                        count: int = 1000, seed: Optional[int] = None, start: int = 0,
