@@ -4,7 +4,7 @@
 
 import { SEAT_NAMES, SEATS, SYMBOLS } from './cards.js';
 import { $ } from './dom.js';
-import { takeEvents } from './solve.js';
+import { readEvents } from './solve.js';
 import { state } from './state.js';
 
 let running = null;  // the AbortController of the run in flight
@@ -107,15 +107,8 @@ async function start(event) {
       setStatus((await response.json()).error);
       return;
     }
-    const reader = response.body.getReader();
-    const decoder = new TextDecoder();
-    let buffer = '';
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      const taken = takeEvents(buffer + decoder.decode(value, { stream: true }));
-      buffer = taken.rest;
-      for (const { name, data } of taken.events) {
+    await readEvents(response, (events) => {
+      for (const { name, data } of events) {
         if (name === 'progress') {
           $('sim-progress').value = data.solved;
           setStatus(`${data.solved} of ${data.count} deals solved…`);
@@ -125,7 +118,8 @@ async function start(event) {
           setStatus(data.error);
         }
       }
-    }
+      return true;
+    });
   } catch (error) {
     setStatus(controller.signal.aborted ? 'Stopped.' : 'The run was cut off (' + error.message + ').');
   } finally {

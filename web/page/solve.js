@@ -13,7 +13,7 @@ let running = null;  // the AbortController of the solve in flight
 let solveTimer = 0;
 
 // The events of a Server-Sent Events text, and what is left of it unfinished.
-export function takeEvents(buffer) {
+function takeEvents(buffer) {
   const events = [];
   let end;
   while ((end = buffer.indexOf('\n\n')) >= 0) {
@@ -28,6 +28,21 @@ export function takeEvents(buffer) {
     events.push({ name, data: JSON.parse(data) });
   }
   return { events, rest: buffer };
+}
+
+// Reads a response's Server-Sent Events, handing `take` the events of each piece received as
+// they come, until the stream ends (true) or `take` answers false (false).
+export async function readEvents(response, take) {
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  let buffer = '';
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return true;
+    const taken = takeEvents(buffer + decoder.decode(value, { stream: true }));
+    buffer = taken.rest;
+    if (!take(taken.events)) return false;
+  }
 }
 
 // The position changed: show it now without values, and solve it once the changes pause.
@@ -100,25 +115,20 @@ async function solveShown(attempt) {
   showError('');
   let settled = false;
   try {
-    const reader = response.body.getReader();
-    const decoder = new TextDecoder();
-    let buffer = '';
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      const taken = takeEvents(buffer + decoder.decode(value, { stream: true }));
-      buffer = taken.rest;
-      if (running !== controller) return;
-      for (const event of taken.events) {
+    const ended = await readEvents(response, (events) => {
+      if (running !== controller) return false;
+      for (const event of events) {
         // The server ends a stream it had to stop (its time limit) with an error event.
         if (event.name === 'error') {
           fail(event.data.error);
-          return;
+          return false;
         }
         settled = event.name === 'result';
         takeValues(event.data, settled);
       }
-    }
+      return true;
+    });
+    if (!ended) return;
   } catch (error) {
     if (!controller.signal.aborted) fail('the solve was cut off (' + error.message + ')');
     return;
