@@ -19,6 +19,15 @@ void fillHoldings(const Deal& deal, Holdings& holdings) {
             holdings[deal.holder[card]][peerSuit(suitOf(card))] |= 1u << (rankOf(card) + 2);
 }
 
+// The peer's position of `deal` with `strain` as trumps and `leader` to lead to a new trick.
+struct deal peerPosition(const Deal& deal, Strain strain, Seat leader) {
+    struct deal position{};
+    position.trump = peerStrain(strain);
+    position.first = leader;
+    fillHoldings(deal, position.remainCards);
+    return position;
+}
+
 std::string errorText(const PeerLibrary& peer, int code) {
     char text[80];
     peer.errorMessage(code, text);
@@ -61,10 +70,7 @@ std::string solveWithPeerSolves(const PeerLibrary& peer, const Deal& deal, PeerS
     for (Strain strain = 0; strain < 5; ++strain)
         for (Seat leader = 0; leader < 4; ++leader) {
             const Seat declarer = (leader + 3) & 3;
-            struct deal position{};
-            position.trump = peerStrain(strain);
-            position.first = leader;
-            fillHoldings(deal, position.remainCards);
+            const struct deal position = peerPosition(deal, strain, leader);
             // Mode 1 searches afresh, mode 2 keeps the previous call's table: safe when only
             // the leader changes.
             futureTricks result{};
@@ -91,10 +97,7 @@ std::string solveWithPeerTable(const PeerLibrary& peer, const Deal& deal, DdTabl
 
 std::string solveEndingWithPeer(const PeerLibrary& peer, const Deal& deal, int& tricks,
                                 uint64_t& nodes) {
-    struct deal position{};
-    position.trump = peerStrain(deal.trumps);
-    position.first = nextSeat(deal.declarer);
-    fillHoldings(deal, position.remainCards);
+    const struct deal position = peerPosition(deal, deal.trumps, nextSeat(deal.declarer));
     futureTricks result{};
     const int status = peer.solveBoard(position, -1, 1, 1, &result, 0);
     if (status != RETURN_NO_FAULT) return errorText(peer, status);
@@ -105,10 +108,7 @@ std::string solveEndingWithPeer(const PeerLibrary& peer, const Deal& deal, int& 
 
 std::string solveLeadsWithPeer(const PeerLibrary& peer, const Deal& deal,
                                std::array<int, kNumCards>& tricks) {
-    struct deal position{};
-    position.trump = peerStrain(deal.trumps);
-    position.first = nextSeat(deal.declarer);
-    fillHoldings(deal, position.remainCards);
+    const struct deal position = peerPosition(deal, deal.trumps, nextSeat(deal.declarer));
     futureTricks result{};
     // Solutions 3: every legal card, each entry a card and the lower ones equal to it.
     const int status = peer.solveBoard(position, -1, 3, 1, &result, 0);
