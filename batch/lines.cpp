@@ -79,8 +79,10 @@ LineReader::Status LineReader::read(std::string& line) {
         const bool lineFeed = byte == '\n' || byte < 0;
         if (lineFeed && convention_ != Convention::cr) {
             if (convention_ == Convention::unknown && byte >= 0) convention_ = Convention::lf;
-            // Carriage returns before a line feed belong to the line end.
-            while (!line.empty() && line.back() == '\r') line.pop_back();
+            // Carriage returns before a line feed belong to the line end; at the end of the
+            // input there is none, and they stay in the line, to be written out again.
+            if (byte >= 0)
+                while (!line.empty() && line.back() == '\r') line.pop_back();
             return Status::line;
         }
         if (byte < 0) return Status::line;
