@@ -293,6 +293,7 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
     EXPECT_EQ(game.values().cards, known.cards);
     EXPECT_EQ(game.played(), known.played);
     EXPECT_THROW(game.play(known.played.front()), tenace::InvalidInput);
+    EXPECT_EQ(game.refusal(known.played.front()), known.played.front().toString() + " has been played already");
     EXPECT_EQ(game.played(), known.played);
     while (!game.played().empty()) game.undo();
 
@@ -311,6 +312,13 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
         values = game.values();
         const int now = declarerTricks(values);
         SCOPED_TRACE(std::to_string(game.played().size()) + " cards played");
+        // The cards refused are just those the values leave out.
+        for (int index = 0; index < 52; ++index) {
+            const tenace::Card card = tenace::Card::fromIndex(index);
+            const bool legal = std::ranges::any_of(
+                values.cards, [card](const tenace::CardValue& value) { return value.card == card; });
+            EXPECT_EQ(game.refusal(card).empty(), legal) << card.toString();
+        }
         EXPECT_TRUE(now == previous || (endsTrick && now == previous - 1));
         previous = now;
         if (game.played().size() % 12 == 5) {
