@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "analysis/par.h"
@@ -357,45 +358,96 @@ std::optional<uint64_t> wholeNumber(const json& value) {
     return std::nullopt;
 }
 
+std::string readSimulationVulnerability(const json& object, SimulationRequest& request) {
+    if (!object.contains("vulnerable")) return {};
+    const json& given = object["vulnerable"];
+    constexpr const char* kRefusal = "\"vulnerable\" must be None, NS, EW or Both";
+    if (!given.is_string()) return kRefusal;
+    tenace::Vulnerability vulnerability = tenace::Vulnerability::None;
+    try {
+        vulnerability = tenace::parseVulnerability(given.get<std::string>());
+    } catch (const tenace::InvalidInput&) {
+        return kRefusal;
+    }
+    std::visit([&](auto& question) { question.vulnerability = vulnerability; }, request.question);
+    return {};
+}
+
+std::string readLeadQuestion(const json& object, const tenace::Deal& deal, SimulationRequest& request) {
+    if (object.contains("compare")) return "\"compare\" belongs to the contracts question";
+    if (!object.contains("contract") || !object["contract"].is_string())
+        return "\"contract\" must be a contract and its declarer such as \"3NT:S\"";
+    tenace::LeadQuestion leads;
+    try {
+        leads.contract = parsePlayed(object["contract"].get<std::string>());
+    } catch (const tenace::InvalidInput& refusal) {
+        return std::string("\"contract\": ") + refusal.what();
+    }
+    const auto leader = static_cast<tenace::Seat>((static_cast<int>(leads.contract.declarer) + 1) % 4);
+    request.deals.fixed[static_cast<int>(leader)] = deal.hand(leader);
+    request.question = leads;
+    return {};
+}
+
+// Two contracts and their declarers, the first declared by the side whose hands are kept;
+// the second may be the other side's, as a sacrifice.
+std::string readComparedContracts(const json& compare, tenace::ContractQuestion& contracts) {
+    constexpr const char* kShape = "\"compare\" must be two contracts and their declarers such as [\"4S:S\", \"3NT:S\"]";
+    if (!compare.is_array() || compare.size() != 2) return kShape;
+    std::array<tenace::PlayedContract, 2> played;
+    for (size_t i = 0; i < 2; ++i) {
+        if (!compare[i].is_string()) return kShape;
+        try {
+            played[i] = parsePlayed(compare[i].get<std::string>());
+        } catch (const tenace::InvalidInput& refusal) {
+            return std::string("\"compare\": ") + refusal.what();
+        }
+    }
+    if (!contracts.pairs.empty() && !sameSide(played[0].declarer, contracts.pairs.front().declarer))
+        return "\"compare\": the first contract must be declared by the side of \"pairs\", whose hands are kept";
+    contracts.compare = played;
+    return {};
+}
+
+std::string readContractQuestion(const json& object, const tenace::Deal& deal, SimulationRequest& request) {
+    tenace::ContractQuestion contracts;
+    if (object.contains("pairs") || !object.contains("compare")) {
+        const json& pairs = object.contains("pairs") ? object["pairs"] : json();
+        if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
+            return "\"pairs\" must be a list of 1 to " + std::to_string(kMaxPairs) +
+                   " strains and declarers such as [\"S:S\", \"NT:N\"]";
+        for (const json& pair : pairs) {
+            if (!pair.is_string()) return "\"pairs\" must hold texts such as \"S:S\"";
+            try {
+                contracts.pairs.push_back(parsePair(pair.get<std::string>()));
+            } catch (const tenace::InvalidInput& refusal) {
+                return std::string("\"pairs\": ") + refusal.what();
+            }
+            if (!sameSide(contracts.pairs.front().declarer, contracts.pairs.back().declarer))
+                return "\"pairs\" must all be declared by one side, whose two hands are kept";
+        }
+    }
+    if (object.contains("compare"))
+        if (std::string why = readComparedContracts(object["compare"], contracts); !why.empty()) return why;
+    const tenace::Seat declarer =
+        contracts.pairs.empty() ? (*contracts.compare)[0].declarer : contracts.pairs.front().declarer;
+    for (const tenace::Seat seat : tenace::kSeats)
+        if (sameSide(seat, declarer)) request.deals.fixed[static_cast<int>(seat)] = deal.hand(seat);
+    request.question = contracts;
+    return {};
+}
+
 std::string readSimulationQuestion(const json& object, const tenace::Deal& deal,
                                    SimulationRequest& request) {
     const json& question = object["question"];
-    auto& fixed = request.deals.fixed;
-    if (question == "leads") {
-        if (!object.contains("contract") || !object["contract"].is_string())
-            return "\"contract\" must be a contract and its declarer such as \"3NT:S\"";
-        tenace::LeadQuestion leads;
-        try {
-            leads.contract = parsePlayed(object["contract"].get<std::string>());
-        } catch (const tenace::InvalidInput& refusal) {
-            return std::string("\"contract\": ") + refusal.what();
-        }
-        const auto leader = static_cast<tenace::Seat>((static_cast<int>(leads.contract.declarer) + 1) % 4);
-        fixed[static_cast<int>(leader)] = deal.hand(leader);
-        request.question = leads;
-        return {};
-    }
-    if (question != "contracts") return "\"question\" must be \"leads\" or \"contracts\"";
-    const json& pairs = object.contains("pairs") ? object["pairs"] : json();
-    if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
-        return "\"pairs\" must be a list of 1 to " + std::to_string(kMaxPairs) +
-               " strains and declarers such as [\"S:S\", \"NT:N\"]";
-    tenace::ContractQuestion contracts;
-    for (const json& pair : pairs) {
-        if (!pair.is_string()) return "\"pairs\" must hold texts such as \"S:S\"";
-        try {
-            contracts.pairs.push_back(parsePair(pair.get<std::string>()));
-        } catch (const tenace::InvalidInput& refusal) {
-            return std::string("\"pairs\": ") + refusal.what();
-        }
-        if (!sameSide(contracts.pairs.front().declarer, contracts.pairs.back().declarer))
-            return "\"pairs\" must all be declared by one side, whose two hands are kept";
-    }
-    for (const tenace::Seat seat : tenace::kSeats)
-        if (sameSide(seat, contracts.pairs.front().declarer))
-            fixed[static_cast<int>(seat)] = deal.hand(seat);
-    request.question = contracts;
-    return {};
+    std::string why;
+    if (question == "leads")
+        why = readLeadQuestion(object, deal, request);
+    else if (question == "contracts")
+        why = readContractQuestion(object, deal, request);
+    else
+        return "\"question\" must be \"leads\" or \"contracts\"";
+    return why.empty() ? readSimulationVulnerability(object, request) : why;
 }
 
 }  // namespace
@@ -403,7 +455,8 @@ std::string readSimulationQuestion(const json& object, const tenace::Deal& deal,
 std::string readSimulationRequest(const std::string& body, SimulationRequest& request) {
     json object;
     if (std::string why = readObject(
-            body, {"question", "deal", "contract", "pairs", "count", "seed", "condition"}, object);
+            body, {"question", "deal", "contract", "pairs", "compare", "vulnerable", "count", "seed", "condition"},
+            object);
         !why.empty())
         return why;
     if (!object.contains("question")) return "\"question\" is missing: \"leads\" or \"contracts\"";
