@@ -27,7 +27,6 @@
 #include "batch/lines.h"
 #include "batch/reader.h"
 #include "model/excerpt.h"
-#include "model/notation.h"
 #include "tenace/jobs.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "analysis/ddtable.h"
 #include "analysis/par.h"
-#include "model/notation.h"
 #include "web/requests.h"
 #include "tenace/game.h"
 #include "tenace/solve.h"
@@ -95,7 +94,25 @@ TableCache::Lease leasedGame(TableCache& cache, const PositionRequest& position)
                          position.deal, position.trumps, position.declarer);
 }
 
-Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
+// A request read and holding a solve slot, or its refusal: 400 for a body `read` refuses, 503
+// when every slot is taken.
+template <typename Request>
+struct Admitted {
+    Request request{};
+    std::unique_ptr<SolveSlots::Slot> slot;  // none when refused
+    Reply refusal{};
+};
+
+template <typename Request>
+Admitted<Request> admit(const std::string& body, SolveSlots& slots,
+                        std::string (*read)(const std::string&, Request&)) {
+    Admitted<Request> admitted;
+    if (const std::string why = read(body, admitted.request); !why.empty())
+        admitted.refusal = errorReply(400, why);
+    else if (!(admitted.slot = slots.tryTake()))
+        admitted.refusal = errorReply(503, "busy: too many solves are running; try again shortly");
+    return admitted;
+}
 
 // Why a solve's watch stopped it: the time limit, or the client closing its end of the
 // connection (a reply then read only by a client that merely stopped sending).
@@ -156,14 +173,12 @@ WebService::WebService(const ServiceLimits& limits)
       cache_(limits.idleTableBytes(), limits.solveTableBytes()) {}
 
 WebService::Prepared WebService::preparePosition(const std::string& body) {
-    std::optional<PositionRequest> request;
-    if (const std::string why = readPositionRequest(body, request); !why.empty())
-        return {errorReply(400, why), nullptr};
-    auto slot = slots_.tryTake();
-    if (!slot) return {busyReply(), nullptr};
+    Admitted admitted = admit(body, slots_, readPositionRequest);
+    if (!admitted.slot) return {admitted.refusal, nullptr};
+    const PositionRequest& request = *admitted.request;
     return {{200, {}},
-            std::make_shared<PositionSolve>(*request, std::move(slot), leasedGame(cache_, *request),
-                                            limits_.solveTime)};
+            std::make_shared<PositionSolve>(request, std::move(admitted.slot),
+                                            leasedGame(cache_, request), limits_.solveTime)};
 }
 
 Reply WebService::solvePosition(const std::string& body, int clientSocket) {
@@ -174,19 +189,17 @@ Reply WebService::solvePosition(const std::string& body, int clientSocket) {
 }
 
 Reply WebService::solveTable(const std::string& body, int clientSocket) {
-    std::optional<TableRequest> request;
-    if (const std::string why = readTableRequest(body, request); !why.empty())
-        return errorReply(400, why);
-    const auto slot = slots_.tryTake();
-    if (!slot) return busyReply();
-    const int32_t board = request->board;
+    const Admitted admitted = admit(body, slots_, readTableRequest);
+    if (!admitted.slot) return admitted.refusal;
+    const TableRequest& request = *admitted.request;
+    const int32_t board = request.board;
     tenace::Table table;
     {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
             // The table's strain threads, each with a table, keep to the solve's share together.
             table = tenace::solveTable(
-                request->deal, {watch.token(), limits_.solveTableBytes() / kStrainPoolThreads});
+                request.deal, {watch.token(), limits_.solveTableBytes() / kStrainPoolThreads});
         } catch (const tenace::Cancelled&) {
             return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }
@@ -205,7 +218,7 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
         printDdRow(levels, row);
         rows[seatName(seat)] = levels.str();
     }
-    json reply{{"deal", request->deal.toString()},
+    json reply{{"deal", request.deal.toString()},
                {"board", board},
                {"dealer", seatName(boardDealer(board))},
                {"vulnerable", vulnerabilityWord(board)},
@@ -225,17 +238,15 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
 }
 
 Reply WebService::solveReview(const std::string& body, int clientSocket) {
-    std::optional<ReviewRequest> request;
-    if (const std::string why = readReviewRequest(body, request); !why.empty())
-        return errorReply(400, why);
-    const auto slot = slots_.tryTake();
-    if (!slot) return busyReply();
-    TableCache::Lease lease = leasedGame(cache_, request->position);
+    const Admitted admitted = admit(body, slots_, readReviewRequest);
+    if (!admitted.slot) return admitted.refusal;
+    const ReviewRequest& request = *admitted.request;
+    TableCache::Lease lease = leasedGame(cache_, request.position);
     tenace::PlayReview review;
     {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
-            review = lease.game().review(request->position.played, request->claim, watch.token());
+            review = lease.game().review(request.position.played, request.claim, watch.token());
         } catch (const tenace::Cancelled&) {
             return stoppedReply("the review", watch.timedOut(), limits_.solveTime);
         } catch (const tenace::InvalidInput& refusal) {
@@ -246,14 +257,11 @@ Reply WebService::solveReview(const std::string& body, int clientSocket) {
 }
 
 WebService::PreparedSimulation WebService::prepareSimulation(const std::string& body) {
-    SimulationRequest request;
-    if (const std::string why = readSimulationRequest(body, request); !why.empty())
-        return {errorReply(400, why), nullptr};
-    auto slot = slots_.tryTake();
-    if (!slot) return {busyReply(), nullptr};
+    Admitted admitted = admit(body, slots_, readSimulationRequest);
+    if (!admitted.slot) return {admitted.refusal, nullptr};
     // Each slot's share of the cores, so that the solves at once keep to the machine.
     const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / limits_.solves);
     return {{200, {}},
-            std::make_shared<SimulationJob>(std::move(request), std::move(slot), limits_.solveTime,
-                                            threads)};
+            std::make_shared<SimulationJob>(std::move(admitted.request), std::move(admitted.slot),
+                                            limits_.solveTime, threads)};
 }
