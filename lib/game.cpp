@@ -92,8 +92,8 @@ uint64_t Game::tableBytesInUse() const { return state_->table.bytesInUse(); }
 
 PlayReview Game::review(std::span<const Card> played, std::optional<int> claim,
                         const CancelToken* cancel) {
-    return reviewWithTable(state_->deal, trumps(), state_->declarer, played, claim, state_->table,
-                           cancel);
+    return refusalThrown(reviewWithTable(state_->deal, trumps(), state_->declarer, played, claim,
+                                         state_->table, cancel));
 }
 
 PositionValues Game::values(const CancelToken* cancel, const BoundsStep& steps) {

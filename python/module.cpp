@@ -161,7 +161,12 @@ tenace::Table fromState(const py::tuple& state) {
 template <>
 tenace::Par fromState(const py::tuple& state) {
     checkedState(state, 3, "Par");
-    return {state[0].cast<int>(), state[1].cast<std::vector<std::string>>(), state[2].cast<std::string>()};
+    // Python sees the par by its score and texts alone: those are its state.
+    tenace::Par par;
+    par.score = state[0].cast<int>();
+    par.contracts = state[1].cast<std::vector<std::string>>();
+    par.line = state[2].cast<std::string>();
+    return par;
 }
 template <>
 Position fromState(const py::tuple& state) {
@@ -184,7 +189,7 @@ template <>
 tenace::PlayReview fromState(const py::tuple& state) {
     checkedState(state, 5, "Review");
     tenace::PlayReview review{tenace::parseSeat(state[0].cast<std::string>()),
-                              tenace::parseStrain(state[1].cast<std::string>()), state[2].cast<int>(), {}, {}};
+                              tenace::parseStrain(state[1].cast<std::string>()), state[2].cast<int>(), {}, {}, {}};
     for (const py::handle card : state[3].cast<py::tuple>())
         review.cards.push_back(fromState<tenace::ReviewedCard>(card.cast<py::tuple>()));
     if (!state[4].is_none()) review.claim = fromState<tenace::ReviewedClaim>(state[4].cast<py::tuple>());

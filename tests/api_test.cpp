@@ -168,6 +168,51 @@ TEST(Library, ParByBoardEqualsParByDealerAndVulnerability) {
     }
 }
 
+// The par contracts as values, against the table and the scoring they come from, over the
+// deals of tables.txt under every dealer and vulnerability: each is the text it stands for, its
+// declarer takes its tricks, it scores the par score for its side, it is doubled exactly when it
+// goes down, and the line's contract is among them. A table where no one makes seven tricks is
+// passed out.
+TEST(Library, ParContractsAsValuesAgreeWithTheirTextAndTheTable) {
+    const tenace::Par first = tenace::par(tenace::solveTable(kSample), 1);
+    ASSERT_TRUE(first.lineContract.has_value());
+    EXPECT_EQ(*first.lineContract,
+              (tenace::ParContract{{5, tenace::Strain::Hearts, tenace::Doubling::Doubled}, tenace::Seat::North, 10, -100}));
+    EXPECT_EQ(first.lineContract->result(), -1);
+
+    constexpr std::array kVulnerabilities = {tenace::Vulnerability::None, tenace::Vulnerability::NorthSouth,
+                                             tenace::Vulnerability::EastWest, tenace::Vulnerability::Both};
+    for (const KnownTable& known : knownTables("tables.txt", 100))
+        for (const tenace::Seat dealer : tenace::kSeats)
+            for (const tenace::Vulnerability vulnerable : kVulnerabilities) {
+                const tenace::Par par = tenace::par(known.table, dealer, vulnerable);
+                SCOPED_TRACE(par.line + ", dealer " + tenace::toString(dealer) + ", " + tenace::toString(vulnerable));
+                ASSERT_EQ(par.everyContract.size(), par.contracts.size());
+                ASSERT_TRUE(par.lineContract.has_value());
+                EXPECT_NE(std::ranges::find(par.everyContract, *par.lineContract), par.everyContract.end());
+                EXPECT_TRUE(par.line.starts_with("Par: " + par.lineContract->toString() + ". "));
+                for (size_t i = 0; i < par.contracts.size(); ++i) {
+                    const tenace::ParContract& contract = par.everyContract[i];
+                    EXPECT_EQ(contract.toString(), par.contracts[i]);
+                    EXPECT_EQ(contract.tricks, known.table.tricks(contract.declarer, contract.contract.strain));
+                    EXPECT_EQ(contract.score, tenace::score(contract.contract, contract.tricks,
+                                                            tenace::isVulnerable(vulnerable, contract.declarer)));
+                    const bool northSouth =
+                        contract.declarer == tenace::Seat::North || contract.declarer == tenace::Seat::South;
+                    EXPECT_EQ(northSouth ? contract.score : -contract.score, par.score);
+                    EXPECT_EQ(contract.contract.doubling == tenace::Doubling::Doubled, contract.result() < 0);
+                }
+            }
+
+    tenace::Table sixEach;
+    sixEach.cells.fill(6);
+    const tenace::Par passedOut = tenace::par(sixEach, 1);
+    EXPECT_EQ(passedOut.line, "Par: Passed Out");
+    EXPECT_EQ(passedOut.score, 0);
+    EXPECT_TRUE(passedOut.everyContract.empty());
+    EXPECT_FALSE(passedOut.lineContract.has_value());
+}
+
 #ifdef TENACE_BATCH_EXECUTABLE
 // A contract as the par line writes it ("5HX-1 N") read back: its side first, as tenace-batch
 // lists it ("NS 5HX-1"), and whether its declarer takes the tricks its result says.
@@ -400,6 +445,55 @@ TEST(Library, AGameReviewsAsReviewDoesAndKeepsItsPlay) {
             ADD_FAILURE() << "review() took the card played twice";
         } catch (const tenace::InvalidInput& same) {
             EXPECT_STREQ(refusal.what(), same.what());
+        }
+    }
+}
+
+// A review until refused keeps the values up to the card or claim review() throws at, with the
+// same message, and equals review() on a play it follows whole.
+TEST(Library, AReviewUntilRefusedKeepsTheValuesBeforeTheRefusal) {
+    tenace::Game game(kSample, tenace::Strain::Hearts, tenace::Seat::North);
+    std::vector<tenace::Card> played;
+    for (int i = 0; i < 6; ++i) {
+        played.push_back(game.values().cards.front().card);
+        game.play(played.back());
+    }
+    const auto withCard = [&](size_t kept, tenace::Card card) {
+        std::vector<tenace::Card> cards(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(kept));
+        cards.push_back(card);
+        cards.insert(cards.end(), played.begin() + static_cast<std::ptrdiff_t>(kept), played.end());
+        return cards;
+    };
+    const struct {
+        std::string what;
+        std::vector<tenace::Card> cards;
+        std::optional<int> claim;
+        size_t kept;  // the cards reviewed before the refusal
+        bool refused;
+    } cases[] = {
+        {"the opening lead from the wrong hand", withCard(0, tenace::Card::parse("SA")), {}, 0, true},
+        {"a card played again in the second trick", withCard(5, played[1]), 9, 5, true},
+        {"a claim of more tricks than the deal has", played, 14, played.size(), true},
+        {"a play followed whole", played, 8, played.size(), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const tenace::PlayReview partial =
+            tenace::reviewUntilRefused(kSample, tenace::Strain::Hearts, tenace::Seat::North, test.cards, test.claim);
+        const std::span<const tenace::Card> kept(test.cards.data(), test.kept);
+        const tenace::PlayReview before = tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, kept);
+        EXPECT_EQ(partial.start, before.start);
+        EXPECT_EQ(partial.cards, before.cards);
+        EXPECT_EQ(partial.refusal.empty(), !test.refused) << partial.refusal;
+        try {
+            const tenace::PlayReview whole =
+                tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, test.cards, test.claim);
+            EXPECT_FALSE(test.refused) << "review() took the play";
+            EXPECT_EQ(partial, whole);
+        } catch (const tenace::InvalidInput& refusal) {
+            EXPECT_TRUE(test.refused) << refusal.what();
+            EXPECT_EQ(partial.refusal, refusal.what());
+            EXPECT_FALSE(partial.claim);
         }
     }
 }
