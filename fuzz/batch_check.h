@@ -83,8 +83,12 @@ inline std::string checkInput(std::string_view bytes) {
         const std::string game = formatRecord(OutputFormat::pbn, record, analysis);
         // A game that does not start as PBN input does, that takes a tag value from the game
         // before it ("#"), or whose lines hold a CR or LF of their own (which, at the start of a
-        // file, would decide its line ends otherwise) cannot stand on its own.
+        // file, would decide its line ends otherwise) cannot stand on its own. In a file of CR
+        // line ends the reader splits lines at an LF too, so the lines no longer show it.
+        const bool lineFeedsAmongCarriageReturns =
+            record.lineEnd == "\r" && bytes.find('\n') != std::string_view::npos;
         if (std::string_view("[%{;").find(game[0]) == std::string_view::npos ||
+            lineFeedsAmongCarriageReturns ||
             std::any_of(record.game.blocks.begin(), record.game.blocks.end(),
                         [](const PbnBlock& block) {
                             return std::any_of(block.lines.begin(), block.lines.end(),
