@@ -189,6 +189,7 @@ class Pipeline {
                 slotDone_.notify_one();
                 continue;
             }
+            slot.analysis.table.dealTricks = static_cast<int8_t>(dealtTricks(slot.record.deal));
             if (settings_.keepExisting)
                 if (const auto table = existingTable(slot.record)) {
                     slot.analysis.table = *table;
@@ -255,8 +256,9 @@ class Pipeline {
                     const std::optional<std::array<int, 4>>& tricks) {
         std::lock_guard lock(mutex_);
         if (tricks) {
-            for (Seat seat = 0; seat < 4; ++seat)
-                slot.analysis.table[seat * 5 + static_cast<int>(strain)] = (*tricks)[seat];
+            for (size_t seat = 0; seat < 4; ++seat)
+                slot.analysis.table.cells[seat * 5 + static_cast<size_t>(strain)] =
+                    static_cast<int8_t>((*tricks)[seat]);
         } else {
             slot.record.error = kOutOfMemory;
             slot.tableFailed = true;
@@ -329,8 +331,7 @@ class Pipeline {
         if (record.textOnly) {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
-            if (!isEnding(record.deal))
-                findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
+            if (!isEnding(record.deal)) slot.analysis.par = recordPar(record, slot.analysis.table);
             text = formatRecord(settings_.format, record, slot.analysis, settings_.parts,
                                 settings_.keepExisting);
         } else {
