@@ -27,7 +27,6 @@
 #include "batch/lines.h"
 #include "batch/reader.h"
 #include "model/excerpt.h"
-#include "model/notation.h"
 #include "tenace/jobs.h"
 
 namespace {
@@ -128,6 +127,14 @@ struct Slot {
     size_t bytes = 0;         // what it holds, about
 };
 
+// The record's deal as the library holds it, card by card.
+tenace::Deal libraryDeal(const Deal& deal) {
+    tenace::Deal::Holders holders;
+    for (Card card = 0; card < kNumCards; ++card)
+        if (deal.holder[card] != kNoSeat) holders[card] = static_cast<tenace::Seat>(deal.holder[card]);
+    return tenace::Deal::fromHolders(holders);
+}
+
 size_t recordBytes(const BatchRecord& record) {
     size_t bytes = sizeof(Slot) + record.file.size() + record.error.size();
     for (const PbnBlock& block : record.game.blocks)
@@ -219,7 +226,7 @@ class Pipeline {
                         ++solving_;
                         slot.strainsLeft = 5;
                         slot.tasksLeft += 5;
-                        jobs_.addDeal(tenace::Deal::parse(dealString(slot.record.deal)),
+                        jobs_.addDeal(libraryDeal(slot.record.deal),
                                       [this, &slot](tenace::Strain strain,
                                                     const std::optional<std::array<int, 4>>& tricks) {
                                           strainDone(slot, strain, tricks);

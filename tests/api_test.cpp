@@ -338,6 +338,7 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
     EXPECT_EQ(game.values().cards, known.cards);
     EXPECT_EQ(game.played(), known.played);
     EXPECT_THROW(game.play(known.played.front()), tenace::InvalidInput);
+    EXPECT_EQ(game.refusal(known.played.front()), known.played.front().toString() + " has been played already");
     EXPECT_EQ(game.played(), known.played);
     while (!game.played().empty()) game.undo();
 
@@ -356,6 +357,13 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
         values = game.values();
         const int now = declarerTricks(values);
         SCOPED_TRACE(std::to_string(game.played().size()) + " cards played");
+        // The cards refused are just those the values leave out.
+        for (int index = 0; index < 52; ++index) {
+            const tenace::Card card = tenace::Card::fromIndex(index);
+            const bool legal = std::ranges::any_of(
+                values.cards, [card](const tenace::CardValue& value) { return value.card == card; });
+            EXPECT_EQ(game.refusal(card).empty(), legal) << card.toString();
+        }
         EXPECT_TRUE(now == previous || (endsTrick && now == previous - 1));
         previous = now;
         if (game.played().size() % 12 == 5) {
@@ -535,6 +543,9 @@ TEST(Library, AReviewValuesEachCardAsThePositionBeforeItDoes) {
     EXPECT_EQ(claimed.claim, (tenace::ReviewedClaim{atClaim + 1, atClaim}));
 }
 
+// The holders of a deal string's cards.
+tenace::Deal::Holders holdersOf(const char* deal) { return tenace::Deal::parse(deal).holders(); }
+
 // Each refusal and its message, as a program sees it.
 TEST(Library, RefusalsSayWhatIsWrong) {
     const std::string northHand = "KQ76.642.T86.764", eastHand = "T.J95.A952.AKJT5";
@@ -589,6 +600,22 @@ TEST(Library, RefusalsSayWhatIsWrong) {
         {[] { tenace::Deal::parse("N:A... ... K... Q..."); }, "bad deal: East holds no cards"},
         {[] { tenace::Deal::parse("N:A... K... Q..."); },
          "bad deal: West's hand is left out (\"-\"), which only a deal of 13 cards a hand can fill in"},
+        // Deals built from their holders are judged as parsed ones.
+        {[] { tenace::Deal::fromHolders(holdersOf("N:AK... Q... J... T...")); },
+         "bad deal: North holds 2 cards, East 1: every hand holds as many cards"},
+        {[] { tenace::Deal::fromHolders({}); }, "bad deal: North holds 0 cards, not 13"},
+        {[] {
+             tenace::Deal::Holders holders = kSample.holders();
+             holders[tenace::Card::parse("SA").index()] = tenace::Seat::North;
+             tenace::Deal::fromHolders(holders);
+         },
+         "bad deal: North holds 14 cards, not 13"},
+        {[] {
+             tenace::Deal::Holders holders = holdersOf("N:A... K... Q... J...");
+             holders[tenace::Card::parse("SJ").index()] = std::nullopt;
+             tenace::Deal::fromHolders(holders);
+         },
+         "bad deal: West holds no cards"},
         {[] { tenace::Deal::parse("N:A... K... Q... J...").holder(tenace::Card::parse("S2")); },
          "S2 is in no hand of the ending"},
         {[] { tenace::par(tenace::solveTable(tenace::Deal::parse("N:A... K... Q... J...")), 1); },
@@ -630,6 +657,25 @@ TEST(Library, NamesReadAndWriteBack) {
     EXPECT_EQ(fromEast.toString(), "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
     EXPECT_EQ(fromEast.hand(tenace::Seat::West), "8532.T.KQ74.Q982");
     EXPECT_EQ(fromEast.holder(tenace::Card::parse("SA")), tenace::Seat::South);
+}
+
+// A deal built from its holders is the deal they come from, its leader as given: deals of 13
+// cards a hand and endings alike.
+TEST(Library, DealsRebuiltFromTheirHoldersAreTheSame) {
+    for (const char* text : {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+                             "N:AK... QJ... .32.. ..32.", "N:A... K... Q... J..."}) {
+        const tenace::Deal deal = tenace::Deal::parse(text);
+        const tenace::Deal::Holders holders = deal.holders();
+        for (int index = 0; index < 52; ++index) {
+            const tenace::Card card = tenace::Card::fromIndex(index);
+            EXPECT_EQ(holders[index], deal.dealt(card) ? std::optional(deal.holder(card)) : std::nullopt)
+                << text << ' ' << card.toString();
+        }
+        EXPECT_EQ(tenace::Deal::fromHolders(holders), deal) << text;
+        const tenace::Deal led = tenace::Deal::fromHolders(holders, tenace::Seat::South);
+        EXPECT_EQ(led, deal.withLeader(tenace::Seat::South)) << text;
+        EXPECT_EQ(led.toString(), text);
+    }
 }
 
 // A two-card ending worked out by hand: North holds the top spades, East the next two, South

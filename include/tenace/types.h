@@ -84,6 +84,16 @@ class TENACE_API Deal {
     static Deal fromHands(std::string_view north, std::string_view east, std::string_view south,
                           std::string_view west);
 
+    // Who holds each card, by Card::index: a seat, or none for a card an ending leaves out.
+    using Holders = std::array<std::optional<Seat>, 52>;
+    // The deal of the hands `holders` gives, with `leader` on lead as withLeader puts it: the
+    // way in for a program that holds its deals as cards rather than text. Hands that make no
+    // deal (of unequal sizes, of more than 13 cards or of none) throw InvalidInput as parse
+    // words it ("bad deal: North holds 2 cards, East 1: every hand holds as many cards").
+    static Deal fromHolders(const Holders& holders, std::optional<Seat> leader = std::nullopt);
+    // The holder of every card, as fromHolders takes them.
+    Holders holders() const;
+
     // The same hands with `leader` on lead at the first trick (none: the declarer's left-hand
     // opponent, as in a deal of 13 cards a hand). Games, positions and reviews of the deal
     // start with the leader's card, whoever the declarer; tables give every leader's tricks and
