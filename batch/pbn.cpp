@@ -332,10 +332,3 @@ bool readVulnerability(std::string_view value, BoardConditions& conditions) {
     }
     return false;
 }
-
-tenace::Vulnerability vulnerabilityOf(const BoardConditions& conditions) {
-    const auto [northSouth, eastWest] = conditions.vulnerable;
-    using tenace::Vulnerability;
-    return northSouth ? (eastWest ? Vulnerability::Both : Vulnerability::NorthSouth)
-                      : (eastWest ? Vulnerability::EastWest : Vulnerability::None);
-}

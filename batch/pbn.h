@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "batch/record.h"
-#include "tenace/types.h"
 
 // The tag `[Name "Value"]` at the start of `text` (blanks before it allowed): inside the value
 // \" stands for " and \\ for \, and a backslash before any other character stays as it is.
@@ -93,5 +92,3 @@ std::optional<int32_t> readBoardWord(std::string_view word);
 // Reads a Vulnerable value ("None", "Love", "-", "NS", "EW", "All", "Both", any case) into
 // `conditions`; false when it is none of these.
 bool readVulnerability(std::string_view value, BoardConditions& conditions);
-// The conditions' vulnerability as the library names it.
-tenace::Vulnerability vulnerabilityOf(const BoardConditions& conditions);

@@ -35,7 +35,7 @@ RecordReview reviewRecord(const BatchRecord& record, uint64_t tableBytes) {
     const std::optional<tenace::Seat> leader =
         play.leader ? std::optional(static_cast<tenace::Seat>(*play.leader)) : std::nullopt;
     result.review = tenace::reviewUntilRefused(
-        tenace::Deal::parse(dealString(record.deal)).withLeader(leader),
+        libraryDeal(record.deal).withLeader(leader),
         static_cast<tenace::Strain>(play.trumps), static_cast<tenace::Seat>(play.declarer), cards,
         play.error.empty() ? play.claim : std::nullopt, {.tableBytes = tableBytes});
     // A card the play cannot follow comes before any the file could not give.

@@ -127,14 +127,6 @@ struct Slot {
     size_t bytes = 0;         // what it holds, about
 };
 
-// The record's deal as the library holds it, card by card.
-tenace::Deal libraryDeal(const Deal& deal) {
-    tenace::Deal::Holders holders;
-    for (Card card = 0; card < kNumCards; ++card)
-        if (deal.holder[card] != kNoSeat) holders[card] = static_cast<tenace::Seat>(deal.holder[card]);
-    return tenace::Deal::fromHolders(holders);
-}
-
 size_t recordBytes(const BatchRecord& record) {
     size_t bytes = sizeof(Slot) + record.file.size() + record.error.size();
     for (const PbnBlock& block : record.game.blocks)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/par.h"
-#include "batch/pbn.h"
 #include "batch/reader.h"
 #include "tenace/solve.h"
 
