@@ -788,14 +788,16 @@ try:
         browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
 
-        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status and
-        # the play's controls stay in view, and the page does not scroll, through a whole deal.
+        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status,
+        # the play's controls, the table and par and the file's board steps stay in view, and the
+        # page does not scroll, through a whole deal.
         resize(1366, 768)
         find("#table-button").click()
         wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
         find("#deal-start").click()
-        browser.execute_script("document.querySelector('.side').scrollTop = 0")  # as a player leaves it
-        walk = play_to_the_end(".hand, #trick, #status, .controls button")
+        # The side's columns scrolled to the top, as a player leaves them.
+        browser.execute_script("document.querySelectorAll('.side, .side-play, .side-more').forEach((e) => { e.scrollTop = 0; })")
+        walk = play_to_the_end(".hand, #trick, #status, .controls button, #dd-table, #par, .board-steps button")
         faults = [(card + 1, outside, scrolls) for card, (outside, scrolls, _) in enumerate(walk) if outside or scrolls]
         check(len(walk) == 52 and not faults, "a deal played at 1366x768 with a file loaded, %d cards: "
               "(card, outside the view, the page scrolls) %s" % (len(walk), faults[:3]))
