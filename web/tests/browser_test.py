@@ -521,11 +521,39 @@ try:
             "#sim-start", "document.getElementById('sim-result').checkVisibility() && [document.getElementById('sim-status').innerText,"
             "  [...document.querySelectorAll('#sim-result tbody tr')].map((row) => [...row.cells].map((c) => c.innerText))]")
         check(status.startswith("4 deals"), "the short run's status: %r" % status)
-        check(rows and all(len(r) == 3 and r[2].endswith("%") for r in rows), "lead rows: %s" % rows)
+        check(rows and all(len(r) == 4 and r[2].endswith("%") for r in rows), "lead rows: %s" % rows)
         suit_of = {"\u2660": "S", "\u2665": "H", "\u2666": "D", "\u2663": "C"}
         leads = [suit_of[card[0]] + card[1:] for r in rows for card in r[0].split(" ")]
         check(sorted(leads) == sorted(hand_cards(leader)), "the leads are the leader's %s: %s"
               % (hand_cards(leader), leads))
+
+        # Two contracts compared, both vulnerable, the first by the table's declarer as it is
+        # left out: the page shows what the API answers for the same deals.
+        choose(sim_question="contracts", sim_vulnerable="Both")
+        fill(sim_count="3", sim_first="3NT", sim_second="5C:" + declarer)
+        shown_rows, sim_status = press(
+            "#sim-start", "document.getElementById('sim-comparison').checkVisibility() &&"
+            "  [[...document.querySelectorAll('#sim-comparison tbody tr')].map((row) => [...row.cells].map((c) => c.innerText)),"
+            "   document.getElementById('sim-status').innerText]")
+        compared = ["3NT:" + declarer, "5C:" + declarer]
+        asked = {"question": "contracts", "deal": deal, "compare": compared, "vulnerable": "Both",
+                 "count": 3, "seed": 1, "condition": ""}
+        stream = urllib.request.urlopen(urllib.request.Request(
+            url + "api/simulate", data=json.dumps(asked).encode(), headers={"Content-Type": "application/json"}),
+            timeout=60).read().decode()
+        comparison = json.loads(stream.split("event: result\ndata: ")[1].split("\n")[0])["comparison"]
+        imps, share = comparison["imps"]["mean"], comparison["matchpoints"]["mean"]
+        expected = [[comparison["score"][0]["mean"], imps, 100 * share],
+                    [comparison["score"][1]["mean"], -imps, 100 * (1 - share)]]
+
+        def shown_figure(text):
+            return float(text.split("\u00b1")[0].strip().replace("\u2212", "-").rstrip("%"))
+
+        check(len(shown_rows) == 2 and all(abs(shown_figure(row[1 + i]) - figures[i]) < 0.051
+                                           for row, figures in zip(shown_rows, expected) for i in range(3)),
+              "the comparison %s, the API's %s" % (shown_rows, expected))
+        check(sim_status.endswith("vulnerable: Both."), "the run's vulnerability: %r" % sim_status)
+        find(".sim-panel").screenshot(os.path.join(OUTDIR, "simulate.png"))
         choose(level="")
 
         # A bad deal is refused, saying why, and the deal on the table stays; new trumps then
@@ -853,13 +881,15 @@ try:
         script("window.scrollTo(0, 0)")
         screenshot("review.png")
 
-        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status and
-        # the play's controls stay in view, and the page does not scroll, through a whole deal.
+        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status,
+        # the play's controls, the table and par and the file's board steps stay in view, and the
+        # page does not scroll, through a whole deal.
         resize(1366, 768)
         press("#table-button", table_and_par, "Par:")
         press("#deal-start")
-        script("document.querySelector('.side').scrollTop = 0")  # as a player leaves it
-        walk = play_to_the_end(".hand, #trick, #status, .controls button")
+        # The side's columns scrolled to the top, as a player leaves them.
+        script("document.querySelectorAll('.side, .side-play, .side-more').forEach((e) => { e.scrollTop = 0; })")
+        walk = play_to_the_end(".hand, #trick, #status, .controls button, #dd-table, #par, .board-steps button")
         faults = [(card + 1, outside, scrolls) for card, (outside, scrolls, _) in enumerate(walk) if outside or scrolls]
         check(len(walk) == 52 and not faults, "a deal played at 1366x768 with a file loaded, %d cards: "
               "(card, outside the view, the page scrolls) %s" % (len(walk), faults[:3]))
