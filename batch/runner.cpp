@@ -127,14 +127,6 @@ struct Slot {
     size_t bytes = 0;         // what it holds, about
 };
 
-// The record's deal as the library holds it, card by card.
-tenace::Deal libraryDeal(const Deal& deal) {
-    tenace::Deal::Holders holders;
-    for (Card card = 0; card < kNumCards; ++card)
-        if (deal.holder[card] != kNoSeat) holders[card] = static_cast<tenace::Seat>(deal.holder[card]);
-    return tenace::Deal::fromHolders(holders);
-}
-
 size_t recordBytes(const BatchRecord& record) {
     size_t bytes = sizeof(Slot) + record.file.size() + record.error.size();
     for (const PbnBlock& block : record.game.blocks)
@@ -196,6 +188,7 @@ class Pipeline {
                 slotDone_.notify_one();
                 continue;
             }
+            slot.analysis.table.dealTricks = static_cast<int8_t>(dealtTricks(slot.record.deal));
             if (settings_.keepExisting)
                 if (const auto table = existingTable(slot.record)) {
                     slot.analysis.table = *table;
@@ -262,8 +255,9 @@ class Pipeline {
                     const std::optional<std::array<int, 4>>& tricks) {
         std::lock_guard lock(mutex_);
         if (tricks) {
-            for (Seat seat = 0; seat < 4; ++seat)
-                slot.analysis.table[seat * 5 + static_cast<int>(strain)] = (*tricks)[seat];
+            for (size_t seat = 0; seat < 4; ++seat)
+                slot.analysis.table.cells[seat * 5 + static_cast<size_t>(strain)] =
+                    static_cast<int8_t>((*tricks)[seat]);
         } else {
             slot.record.error = kOutOfMemory;
             slot.tableFailed = true;
@@ -336,8 +330,7 @@ class Pipeline {
         if (record.textOnly) {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
-            if (!isEnding(record.deal))
-                findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
+            if (!isEnding(record.deal)) slot.analysis.par = recordPar(record, slot.analysis.table);
             text = formatRecord(settings_.format, record, slot.analysis, settings_.parts,
                                 settings_.keepExisting);
         } else {

@@ -29,9 +29,10 @@ inline std::vector<BatchRecord> readRecords(const std::string& text) {
 // to deal, and its par under the record's conditions.
 inline DealAnalysis madeUpAnalysis(const BatchRecord& record) {
     DealAnalysis analysis;
+    analysis.table.dealTricks = static_cast<int8_t>(dealtTricks(record.deal));
     for (int32_t cell = 0; cell < 20; ++cell)
-        analysis.table[cell] = (cell * 7 + record.deal.holder[cell * 2]) % 14;
-    findParContract(record.conditions, analysis.table, analysis.par);
+        analysis.table.cells[cell] = static_cast<int8_t>((cell * 7 + record.deal.holder[cell * 2]) % 14);
+    if (!isEnding(record.deal)) analysis.par = recordPar(record, analysis.table);
     return analysis;
 }
 

@@ -10,6 +10,7 @@
 
 #include "analysis/ddtable.h"
 #include "analysis/par.h"
+#include "batch/review_json.h"
 #include "web/requests.h"
 #include "tenace/game.h"
 #include "tenace/solve.h"
@@ -69,23 +70,6 @@ json resultJson(json position, const tenace::PositionValues& values) {
     position["cards"] = cards;
     position["best"] = best;
     return position;
-}
-
-// The review as the API writes it: {"declarer", "strain", "start", "cards": [{"seat", "card",
-// "declarer_tricks", "cost"}, ...]}, and "claim": {"tricks", "declarer_tricks"} for a claim.
-json reviewJson(const tenace::PlayReview& review) {
-    json cards = json::array();
-    for (const tenace::ReviewedCard& card : review.cards)
-        cards.push_back({{"seat", tenace::toString(card.seat)}, {"card", card.card.toString()},
-                         {"declarer_tricks", card.declarerTricks}, {"cost", card.cost}});
-    json object = {{"declarer", tenace::toString(review.declarer)},
-                   {"strain", tenace::toString(review.strain)},
-                   {"start", review.start},
-                   {"cards", cards}};
-    if (review.claim)
-        object["claim"] = {{"tricks", review.claim->tricks},
-                           {"declarer_tricks", review.claim->declarerTricks}};
-    return object;
 }
 
 // The cache's game of the position's deal under its trumps and declarer.
@@ -253,7 +237,7 @@ Reply WebService::solveReview(const std::string& body, int clientSocket) {
             return errorReply(400, refusal.what());
         }
     }
-    return {200, reviewJson(review).dump()};
+    return {200, reviewJson<json>(review).dump()};
 }
 
 WebService::PreparedSimulation WebService::prepareSimulation(const std::string& body) {
