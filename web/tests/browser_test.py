@@ -885,7 +885,13 @@ try:
         # the play's controls, the table and par and the file's board steps stay in view, and the
         # page does not scroll, through a whole deal.
         resize(1366, 768)
-        press("#table-button", table_and_par, "Par:")
+        # The table and par keep their room while the table is solved: the file's boards under
+        # them stay where they are when it comes.
+        place = ("(({left, top, right, bottom}) => [left, top, right, bottom])("
+                 "  document.getElementById('boards-panel').getBoundingClientRect())")
+        solving = script("[document.getElementById('table-button').click(), document.getElementById('dd-table').hidden, %s]" % place)
+        came = wait_for("document.getElementById('par').innerText.includes('Par:') && " + place)
+        check(solving[1] and came == solving[2], "the file's boards stay put as the table comes: %s, then %s" % (solving[1:], came))
         press("#deal-start")
         # The side's columns scrolled to the top, as a player leaves them.
         script("document.querySelectorAll('.side, .side-play, .side-more').forEach((e) => { e.scrollTop = 0; })")
