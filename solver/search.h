@@ -179,8 +179,9 @@ struct Solver {
     void orderLeadMoves(Seat seat, MoveList& moves, int first, int count, Card known) const;
     // How likely the lead of `card` (of the move `group`) is to decide the search quickly:
     // the fewer cards the opponents may play to it, the likelier it wins the trick or sets up
-    // the next round, the higher.
-    int leadScore(Seat seat, Card card, CardSet group) const;
+    // the next round, the higher. With `topFirst`, of the leads of a suit that do not win the
+    // trick at once, the top card scores highest, then the lowest.
+    int leadScore(Seat seat, Card card, CardSet group, bool topFirst) const;
     // With `leadsByClass`, the classes the leads are ordered by before their scores, the
     // highest first: toward a tenace of partner's over the next hand; a suit in which the side
     // holds two of the three highest cards and both opponents follow; the others. Within
