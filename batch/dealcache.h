@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/cards.h"
+#include "tenace/types.h"
 
 // A deal as two words: two bits for the seat of each card.
 using DealKey = std::array<uint64_t, 2>;
@@ -34,7 +35,7 @@ class DealCache {
 
     // solved: `table` is the deal's. solving: the waiter is queued for the solve under way.
     // unknown: the caller solves the deal and then calls `finish`.
-    Lookup request(const Deal& deal, Waiter waiter, DdTable& table) {
+    Lookup request(const Deal& deal, Waiter waiter, tenace::Table& table) {
         const DealKey key = dealKey(deal);
         const auto found = entries_.find(key);
         if (found == entries_.end()) {
@@ -51,7 +52,7 @@ class DealCache {
 
     // The solve of the deal has ended, with its table or without one (it failed, and is
     // forgotten); returns the waiters queued for it.
-    std::vector<Waiter> finish(const Deal& deal, const std::optional<DdTable>& table) {
+    std::vector<Waiter> finish(const Deal& deal, const std::optional<tenace::Table>& table) {
         const DealKey key = dealKey(deal);
         const auto found = entries_.find(key);
         std::vector<Waiter> waiting = std::move(found->second.waiting);
@@ -70,7 +71,7 @@ class DealCache {
 
   private:
     struct Entry {
-        std::optional<DdTable> table;  // empty while the deal is being solved
+        std::optional<tenace::Table> table;  // empty while the deal is being solved
         std::vector<Waiter> waiting;
     };
 

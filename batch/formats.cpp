@@ -5,24 +5,25 @@
 #include <cctype>
 #include <cstdio>
 #include <string_view>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/ddtable.h"
 #include "batch/pbn.h"
 #include "model/notation.h"
-#include "tenace/types.h"
+#include "tenace/solve.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+using tenace::Seat;
+using tenace::Strain;
+
 // The order in which results are listed: declarers N, S, E, W, each with NT, S, H, D, C.
-constexpr std::array<Seat, 4> kResultSeats = {0, 2, 1, 3};
-constexpr std::array<Strain, 5> kResultStrains = {4, 3, 2, 1, 0};
-constexpr const char* kStrainNames[5] = {"C", "D", "H", "S", "NT"};
+constexpr std::array kResultSeats = {Seat::North, Seat::South, Seat::East, Seat::West};
+constexpr std::array kResultStrains = {Strain::NoTrumps, Strain::Spades, Strain::Hearts,
+                                       Strain::Diamonds, Strain::Clubs};
 
 template <typename Visit>
 void forEachResult(Visit visit) {
@@ -31,39 +32,40 @@ void forEachResult(Visit visit) {
 }
 
 // The value of [DoubleDummyTricks]: a hexadecimal digit for each result in the order above.
-std::string doubleDummyTricks(const DdTable& table) {
+std::string doubleDummyTricks(const tenace::Table& table) {
     std::string digits;
     forEachResult([&](Seat seat, Strain strain) {
-        digits += "0123456789abcdef"[table[seat * 5 + strain]];
+        digits += "0123456789abcdef"[table.tricks(seat, strain)];
     });
     return digits;
 }
 
-std::string parContract(const ParResult& par) {
-    std::ostringstream text;
-    printParContract(text, par);
-    return text.str();
+bool northSouth(Seat seat) { return seat == Seat::North || seat == Seat::South; }
+
+// The par line's contract ("5HX-1 N"), or "Passed Out".
+std::string lineContract(const tenace::Par& par) {
+    return par.lineContract ? par.lineContract->toString() : "Passed Out";
 }
 
 // The par score as [OptimumScore] holds it: from N/S's view ("NS -100"), unless `form`, a value
 // of the file's, shows another: a side other than NS there is read as the score from the par
 // declarer's side ("EW -300"), and a + before the points as a sign on a positive score.
-std::string optimumScore(const ParResult& par, std::string_view form) {
+std::string optimumScore(const tenace::Par& par, std::string_view form) {
     const bool declaringSide = form.size() >= 2 && form.substr(0, 2) != "NS" &&
                                form.substr(0, 2) != "N/";
     const bool plusSign = form.find('+') != std::string_view::npos;
-    const int32_t side = declaringSide && par.score != 0 ? sideOf(par.declarer) : 0;
-    const int32_t points = side == 0 ? northSouthScore(par) : -northSouthScore(par);
-    return std::string(side == 0 ? "NS " : "EW ") + (plusSign && points > 0 ? "+" : "") +
+    const bool eastWest = declaringSide && par.lineContract && !northSouth(par.lineContract->declarer);
+    const int points = eastWest ? -par.score : par.score;
+    return std::string(eastWest ? "EW " : "NS ") + (plusSign && points > 0 ? "+" : "") +
            std::to_string(points);
 }
 
-std::vector<std::string> optimumResultLines(const DdTable& table) {
+std::vector<std::string> optimumResultLines(const tenace::Table& table) {
     std::vector<std::string> lines;
     forEachResult([&](Seat seat, Strain strain) {
         char line[16];
-        std::snprintf(line, sizeof line, "%c %2s %2d", seatChar(seat), kStrainNames[strain],
-                      table[seat * 5 + strain]);
+        std::snprintf(line, sizeof line, "%s %2s %2d", tenace::toString(seat).c_str(),
+                      tenace::toString(strain).c_str(), table.tricks(seat, strain));
         lines.emplace_back(line);
     });
     return lines;
@@ -149,9 +151,7 @@ std::string pbnRecord(const BatchRecord& record, const DealAnalysis& analysis,
     if (writesPar(parts) && !isEnding(record.deal)) {
         results.push_back(
             tagBlock("OptimumScore", optimumScore(analysis.par, record.game.scoreForm)));
-        results.push_back(tagBlock(
-            "ParContract",
-            joinedContracts(parContracts(record.conditions, analysis.table, analysis.par))));
+        results.push_back(tagBlock("ParContract", joinedContracts(parContracts(analysis.par))));
     }
     for (const PbnBlock& result : results)
         if (!keepExisting || !findTag(record.game, result.name)) putResult(blocks, result);
@@ -167,8 +167,7 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
                                   ResultParts parts) {
     nlohmann::ordered_json tricks = nlohmann::ordered_json::object();
     forEachResult([&](Seat seat, Strain strain) {
-        tricks[std::string(1, seatChar(seat))][kStrainNames[strain]] =
-            analysis.table[seat * 5 + strain];
+        tricks[tenace::toString(seat)][tenace::toString(strain)] = analysis.table.tricks(seat, strain);
     });
     nlohmann::ordered_json object;
     object["board"] = record.board;
@@ -180,9 +179,9 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
     if (writesPar(parts) && isEnding(record.deal))
         object["par"] = nullptr;
     else if (writesPar(parts))
-        object["par"] = {{"contract", parContract(analysis.par)},
-                         {"score", northSouthScore(analysis.par)},
-                         {"contracts", parContracts(record.conditions, analysis.table, analysis.par)}};
+        object["par"] = {{"contract", lineContract(analysis.par)},
+                         {"score", analysis.par.score},
+                         {"contracts", parContracts(analysis.par)}};
     return object;
 }
 
@@ -192,47 +191,35 @@ std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis,
                       "," + vulnerabilityName(record.conditions) + "," + dealString(record.deal);
     if (writesTable(parts))
         forEachResult([&](Seat seat, Strain strain) {
-            row += "," + std::to_string(analysis.table[seat * 5 + strain]);
+            row += "," + std::to_string(analysis.table.tricks(seat, strain));
         });
     if (writesPar(parts) && isEnding(record.deal))
         row += ",,";
     else if (writesPar(parts))
-        row += "," + parContract(analysis.par) + "," + std::to_string(northSouthScore(analysis.par));
+        row += "," + lineContract(analysis.par) + "," + std::to_string(analysis.par.score);
     return row + "\n";
 }
 
-// An ending's lines: the four table rows of counts, strains clubs to no trumps ("N 2 0 2 2 2").
-std::string endingTextReport(const Deal& deal, const DealAnalysis& analysis, ResultParts parts) {
-    if (!writesTable(parts)) return {};
-    tenace::Table table;
-    table.dealTricks = static_cast<int8_t>(dealtTricks(deal));
-    std::copy(analysis.table.begin(), analysis.table.end(), table.cells.begin());
-    return table.toString() + "\n";
-}
-
-// The par analysis's lines: the four table rows, then the par line; `parts` picks among them.
+// The par analysis's lines: the four table rows (of an ending, its counts of tricks), then the
+// par line of a deal of 13 cards a hand; `parts` picks among them.
 std::string textReport(const Deal& deal, const DealAnalysis& analysis, ResultParts parts) {
-    if (isEnding(deal)) return endingTextReport(deal, analysis, parts);
-    std::ostringstream report;
-    printParReport(report, analysis.table, analysis.par);
-    const std::string lines = report.str();
-    const size_t parLine = lines.rfind("Par: ");
-    if (parts == ResultParts::table) return lines.substr(0, parLine);
-    if (parts == ResultParts::par) return lines.substr(parLine);
-    return lines;
+    std::string text;
+    if (writesTable(parts)) text += analysis.table.toString() + "\n";
+    if (writesPar(parts) && !isEnding(deal)) text += analysis.par.line + "\n";
+    return text;
 }
 
 // Reads a [DoubleDummyTricks] value: 20 hexadecimal digits in the order written, each at most 13.
-std::optional<DdTable> readDoubleDummyTricks(const std::string& value) {
+std::optional<tenace::Table> readDoubleDummyTricks(const std::string& value) {
     if (value.size() != 20) return std::nullopt;
-    DdTable table{};
+    tenace::Table table;
     size_t i = 0;
     bool valid = true;
     forEachResult([&](Seat seat, Strain strain) {
         const auto digit = std::string_view("0123456789abcd").find(
             static_cast<char>(std::tolower(static_cast<unsigned char>(value[i++]))));
         valid = valid && digit != std::string_view::npos;
-        table[seat * 5 + strain] = static_cast<int32_t>(digit);
+        table.cells[static_cast<size_t>(seat) * 5 + static_cast<size_t>(strain)] = static_cast<int8_t>(digit);
     });
     if (!valid) return std::nullopt;
     return table;
@@ -245,8 +232,8 @@ std::string formatHeader(OutputFormat format, ResultParts parts, bool review) {
     if (review) return reviewCsvHeader();
     std::string header = "board,dealer,vulnerable,deal";
     if (writesTable(parts))
-        forEachResult([&](Seat seat, Strain strain) {
-            header += std::string(",") + seatChar(seat) + "_" + kStrainNames[strain];
+        forEachResult([&](tenace::Seat seat, tenace::Strain strain) {
+            header += "," + tenace::toString(seat) + "_" + tenace::toString(strain);
         });
     if (writesPar(parts)) header += ",par_contract,par_score";
     return header + "\n";
@@ -298,29 +285,33 @@ std::string gameAsRead(const BatchRecord& record) {
     return writeGame(record, record.game.blocks);
 }
 
-std::optional<DdTable> existingTable(const BatchRecord& record) {
+std::optional<tenace::Table> existingTable(const BatchRecord& record) {
     if (!record.fromPbn) return std::nullopt;
     const PbnBlock* tricks = findTag(record.game, "DoubleDummyTricks");
-    return tricks ? readDoubleDummyTricks(tricks->value) : std::nullopt;
+    std::optional<tenace::Table> table = tricks ? readDoubleDummyTricks(tricks->value) : std::nullopt;
+    if (table) table->dealTricks = static_cast<int8_t>(dealtTricks(record.deal));
+    return table;
 }
 
-std::vector<std::string> parContracts(const BoardConditions& conditions, const DdTable& table,
-                                      const ParResult& par) {
-    if (par.score == 0) return {parContract(par)};
+tenace::Par recordPar(const BatchRecord& record, const tenace::Table& table) {
+    return tenace::par(table, static_cast<tenace::Seat>(record.conditions.dealer),
+                       vulnerabilityOf(record.conditions));
+}
+
+std::vector<std::string> parContracts(const tenace::Par& par) {
+    if (!par.lineContract) return {lineContract(par)};
     // A side's two declarers of one contract come together and read the same side first.
     std::vector<std::string> found;
-    for (const ParResult& contract : everyParContract(conditions, table, par))
+    for (const tenace::ParContract& contract : par.everyContract)
         if (std::string text = sideFirstContract(contract); found.empty() || found.back() != text)
             found.push_back(std::move(text));
     return found;
 }
 
-std::string sideFirstContract(const ParResult& par) {
-    if (par.score == 0) return parContract(par);
-    const std::string contract = parContract(par);
+std::string sideFirstContract(const tenace::ParContract& contract) {
+    const std::string text = contract.toString();
     // The contract and its result, without the declarer that ends it.
-    return std::string(sideOf(par.declarer) == 0 ? "NS " : "EW ") +
-           contract.substr(0, contract.rfind(' '));
+    return (northSouth(contract.declarer) ? "NS " : "EW ") + text.substr(0, text.rfind(' '));
 }
 
 std::string joinedContracts(const std::vector<std::string>& contracts) {

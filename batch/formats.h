@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/par.h"
 #include "batch/record.h"
 #include "batch/record_review.h"
 #include "model/cards.h"
+#include "tenace/types.h"
 
 enum class OutputFormat { text, json, csv, pbn };
 
@@ -16,16 +16,20 @@ enum class OutputFormat { text, json, csv, pbn };
 enum class ResultParts { all, table, par };
 
 struct DealAnalysis {
-    DdTable table{};
-    ParResult par;
+    tenace::Table table;
+    tenace::Par par;                     // of a deal of 13 cards a hand; none of an ending
     std::optional<RecordReview> review;  // with --review
 };
 
-// Written once before the first record: the csv header line (of the review's rows with
-// `review`); empty in the other formats.
 // Whether the record's deal is an ending: fewer than 13 cards a hand.
 inline bool isEnding(const Deal& deal) { return dealtTricks(deal) != 13; }
 
+// The par of the record's table under its dealer and vulnerability; the table of an ending has
+// none (InvalidInput).
+tenace::Par recordPar(const BatchRecord& record, const tenace::Table& table);
+
+// Written once before the first record: the csv header line (of the review's rows with
+// `review`); empty in the other formats.
 std::string formatHeader(OutputFormat format, ResultParts parts = ResultParts::all,
                          bool review = false);
 
@@ -62,15 +66,13 @@ std::string gameAsRead(const BatchRecord& record);
 
 // The table of a game's own [DoubleDummyTricks] (20 hexadecimal digits, each at most 13);
 // empty when it has none that reads so.
-std::optional<DdTable> existingTable(const BatchRecord& record);
+std::optional<tenace::Table> existingTable(const BatchRecord& record);
 
-// Every par contract under the conditions, in auction order, side first as results programs
-// write them ("NS 4S=", "EW 5DX-2"): each contract of the par score that neither side would
-// outbid, at the lowest such level of its side and strain. "Passed Out" when nobody can make a
-// contract.
-std::vector<std::string> parContracts(const BoardConditions& conditions, const DdTable& table,
-                                      const ParResult& par);
-// One par contract side first: "NS 4S=", "EW 3NX-1", or "Passed Out".
-std::string sideFirstContract(const ParResult& par);
+// Every par contract, in auction order, side first as results programs write them ("NS 4S=",
+// "EW 5DX-2"), a side's two declarers of one contract once. "Passed Out" when nobody can make
+// a contract.
+std::vector<std::string> parContracts(const tenace::Par& par);
+// One par contract side first: "NS 4S=", "EW 3NX-1".
+std::string sideFirstContract(const tenace::ParContract& contract);
 // The contracts separated by "; ", as the [ParContract] tag holds them.
 std::string joinedContracts(const std::vector<std::string>& contracts);

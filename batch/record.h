@@ -11,6 +11,7 @@
 #include "analysis/par.h"
 #include "batch/recorded_play.h"
 #include "model/cards.h"
+#include "tenace/types.h"
 
 // A tag of a PBN game with the lines that follow it up to the next tag (its section); the
 // lines before a game's first tag form a block with an empty name.
@@ -73,4 +74,8 @@ struct BatchRecord {
     // failure; the PBN output passes them on.
     bool textOnly = false;
 };
+
+// A record's deal and vulnerability as the library holds them.
+tenace::Deal libraryDeal(const Deal& deal);
+tenace::Vulnerability vulnerabilityOf(const BoardConditions& conditions);
 

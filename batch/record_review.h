@@ -7,13 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/review.h"
 #include "batch/record.h"
+#include "tenace/review.h"
 
 // The review of a record; `review` is empty when the record names no contract (a deal line, a
-// passed-out deal). `error` says why the play could not be read or followed to its end.
+// passed-out deal). `error` says why the play could not be followed to its end (the review's
+// refusal) or, short of that, read to its end.
 struct RecordReview {
-    std::optional<PlayReview> review;
+    std::optional<tenace::PlayReview> review;
     std::string error;
     int64_t errorLine = 0;  // the line of the card or claim that `error` is about, when known
 };

@@ -27,7 +27,6 @@
 #include "batch/lines.h"
 #include "batch/reader.h"
 #include "model/excerpt.h"
-#include "model/notation.h"
 #include "tenace/jobs.h"
 
 namespace {
@@ -189,6 +188,7 @@ class Pipeline {
                 slotDone_.notify_one();
                 continue;
             }
+            slot.analysis.table.dealTricks = static_cast<int8_t>(dealtTricks(slot.record.deal));
             if (settings_.keepExisting)
                 if (const auto table = existingTable(slot.record)) {
                     slot.analysis.table = *table;
@@ -218,7 +218,7 @@ class Pipeline {
                         ++solving_;
                         slot.strainsLeft = 5;
                         slot.tasksLeft += 5;
-                        jobs_.addDeal(tenace::Deal::parse(dealString(slot.record.deal)),
+                        jobs_.addDeal(libraryDeal(slot.record.deal),
                                       [this, &slot](tenace::Strain strain,
                                                     const std::optional<std::array<int, 4>>& tricks) {
                                           strainDone(slot, strain, tricks);
@@ -255,8 +255,9 @@ class Pipeline {
                     const std::optional<std::array<int, 4>>& tricks) {
         std::lock_guard lock(mutex_);
         if (tricks) {
-            for (Seat seat = 0; seat < 4; ++seat)
-                slot.analysis.table[seat * 5 + static_cast<int>(strain)] = (*tricks)[seat];
+            for (size_t seat = 0; seat < 4; ++seat)
+                slot.analysis.table.cells[seat * 5 + static_cast<size_t>(strain)] =
+                    static_cast<int8_t>((*tricks)[seat]);
         } else {
             slot.record.error = kOutOfMemory;
             slot.tableFailed = true;
@@ -329,8 +330,7 @@ class Pipeline {
         if (record.textOnly) {
             if (settings_.format == OutputFormat::pbn) text = gameAsRead(record);
         } else if (record.error.empty()) {
-            if (!isEnding(record.deal))
-                findParContract(record.conditions, slot.analysis.table, slot.analysis.par);
+            if (!isEnding(record.deal)) slot.analysis.par = recordPar(record, slot.analysis.table);
             text = formatRecord(settings_.format, record, slot.analysis, settings_.parts,
                                 settings_.keepExisting);
         } else {

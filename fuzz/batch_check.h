@@ -29,9 +29,10 @@ inline std::vector<BatchRecord> readRecords(const std::string& text) {
 // to deal, and its par under the record's conditions.
 inline DealAnalysis madeUpAnalysis(const BatchRecord& record) {
     DealAnalysis analysis;
+    analysis.table.dealTricks = static_cast<int8_t>(dealtTricks(record.deal));
     for (int32_t cell = 0; cell < 20; ++cell)
-        analysis.table[cell] = (cell * 7 + record.deal.holder[cell * 2]) % 14;
-    findParContract(record.conditions, analysis.table, analysis.par);
+        analysis.table.cells[cell] = static_cast<int8_t>((cell * 7 + record.deal.holder[cell * 2]) % 14);
+    if (!isEnding(record.deal)) analysis.par = recordPar(record, analysis.table);
     return analysis;
 }
 
@@ -83,8 +84,12 @@ inline std::string checkInput(std::string_view bytes) {
         const std::string game = formatRecord(OutputFormat::pbn, record, analysis);
         // A game that does not start as PBN input does, that takes a tag value from the game
         // before it ("#"), or whose lines hold a CR or LF of their own (which, at the start of a
-        // file, would decide its line ends otherwise) cannot stand on its own.
+        // file, would decide its line ends otherwise) cannot stand on its own. In a file of CR
+        // line ends the reader splits lines at an LF too, so the lines no longer show it.
+        const bool lineFeedsAmongCarriageReturns =
+            record.lineEnd == "\r" && bytes.find('\n') != std::string_view::npos;
         if (std::string_view("[%{;").find(game[0]) == std::string_view::npos ||
+            lineFeedsAmongCarriageReturns ||
             std::any_of(record.game.blocks.begin(), record.game.blocks.end(),
                         [](const PbnBlock& block) {
                             return std::any_of(block.lines.begin(), block.lines.end(),

@@ -10,12 +10,6 @@ namespace tenace {
 
 namespace {
 
-Vulnerability vulnerabilityOf(const BoardConditions& conditions) {
-    const auto [northSouth, eastWest] = conditions.vulnerable;
-    return northSouth ? (eastWest ? Vulnerability::Both : Vulnerability::NorthSouth)
-                      : (eastWest ? Vulnerability::EastWest : Vulnerability::None);
-}
-
 // A tag's value as a number of tricks, 0 to 13; none when it is none.
 std::optional<int> tricksOf(const std::string& value) {
     int tricks = -1;

@@ -33,10 +33,13 @@ Game::~Game() = default;
 Game::Game(Game&&) noexcept = default;
 Game& Game::operator=(Game&&) noexcept = default;
 
+std::string Game::refusal(Card card) const {
+    return playRefusal(state_->solverDeal, state_->view, card.index());
+}
+
 void Game::play(Card card) {
     State& state = *state_;
-    if (const std::string why = playRefusal(state.solverDeal, state.view, card.index());
-        !why.empty())
+    if (const std::string why = refusal(card); !why.empty())
         throw InvalidInput(card.toString() + " cannot be played: " + why);
     state.record.played[state.record.numPlayed++] = card.index();
     state.played.push_back(card);
@@ -89,8 +92,8 @@ uint64_t Game::tableBytesInUse() const { return state_->table.bytesInUse(); }
 
 PlayReview Game::review(std::span<const Card> played, std::optional<int> claim,
                         const CancelToken* cancel) {
-    return reviewWithTable(state_->deal, trumps(), state_->declarer, played, claim, state_->table,
-                           cancel);
+    return refusalThrown(reviewWithTable(state_->deal, trumps(), state_->declarer, played, claim,
+                                         state_->table, cancel));
 }
 
 PositionValues Game::values(const CancelToken* cancel, const BoundsStep& steps) {

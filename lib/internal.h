@@ -49,10 +49,13 @@ Hands fixedCards(const std::array<std::string, 4>& texts);
 // The condition's program, none for an empty condition; InvalidInput ("bad condition: column
 // 5: ...") when it does not compile.
 std::optional<DealCondition> compileCondition(std::string_view text);
-// The review of `played`, from the deal's leader, with `table`.
+// The review of `played`, from the deal's leader, with `table`, as far as the play can be
+// followed (reviewUntilRefused).
 PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
                            std::span<const Card> played, std::optional<int> claim,
                            TranspositionTable& table, const CancelToken* cancel);
+// The review whole, or its refusal thrown as InvalidInput (review, Game::review).
+PlayReview refusalThrown(PlayReview review);
 
 // Refuses a table budget below the least the library takes.
 void checkTableBytes(uint64_t tableBytes);

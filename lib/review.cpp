@@ -18,8 +18,6 @@ PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
     } catch (const SolveStopped&) {
         throw Cancelled();
     }
-    if (!reviewed.error.empty()) throw InvalidInput(reviewed.error);
-
     PlayReview result;
     result.declarer = declarer;
     result.strain = trumps;
@@ -29,14 +27,26 @@ PlayReview reviewWithTable(const Deal& deal, Strain trumps, Seat declarer,
                                 card.declarerTricks, card.cost});
     if (reviewed.claim)
         result.claim = ReviewedClaim{reviewed.claim->tricks, reviewed.claim->declarerTricks};
+    result.refusal = std::move(reviewed.error);
     return result;
+}
+
+PlayReview refusalThrown(PlayReview review) {
+    if (!review.refusal.empty()) throw InvalidInput(review.refusal);
+    return review;
+}
+
+PlayReview reviewUntilRefused(const Deal& deal, Strain trumps, Seat declarer,
+                              std::span<const Card> played, std::optional<int> claim,
+                              const SolveOptions& options) {
+    checkTableBytes(options.tableBytes);
+    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
+    return reviewWithTable(deal, trumps, declarer, played, claim, table, options.cancel);
 }
 
 PlayReview review(const Deal& deal, Strain trumps, Seat declarer, std::span<const Card> played,
                   std::optional<int> claim, const SolveOptions& options) {
-    checkTableBytes(options.tableBytes);
-    TranspositionTable table(SearchMode::accelerated, options.tableBytes);
-    return reviewWithTable(deal, trumps, declarer, played, claim, table, options.cancel);
+    return refusalThrown(reviewUntilRefused(deal, trumps, declarer, played, claim, options));
 }
 
 }  // namespace tenace

@@ -14,16 +14,22 @@ namespace tenace {
 
 namespace {
 
+ParContract publicContract(const ParResult& contract) {
+    return {Contract{contract.level, static_cast<Strain>(contract.strain),
+                     contract.score < 0 ? Doubling::Doubled : Doubling::Undoubled},
+            static_cast<Seat>(contract.declarer), contract.tricks, contract.score};
+}
+
 Par parOf(const DdTable& table, const BoardConditions& conditions) {
     ParResult result;
     findParContract(conditions, table, result);
     Par par;
     par.score = northSouthScore(result);
     for (const ParResult& contract : everyParContract(conditions, table, result)) {
-        std::ostringstream text;
-        printParContract(text, contract);
-        par.contracts.push_back(text.str());
+        par.everyContract.push_back(publicContract(contract));
+        par.contracts.push_back(par.everyContract.back().toString());
     }
+    if (result.score != 0) par.lineContract = publicContract(result);
     std::ostringstream line;
     line << "Par: ";
     printParResult(line, result);
@@ -51,6 +57,16 @@ TableJobs startJobs(int threads, const SolveOptions& options) {
 }
 
 }  // namespace
+
+std::string ParContract::toString() const {
+    // The solver's result marks a doubled contract by the sign of its score, and none by 0.
+    const ParResult solverContract{contract.level, static_cast<::Strain>(contract.strain),
+                                   static_cast<::Seat>(declarer), tricks,
+                                   contract.doubling == Doubling::Undoubled ? 1 : -1};
+    std::ostringstream text;
+    printParContract(text, solverContract);
+    return text.str();
+}
 
 void checkTableBytes(uint64_t tableBytes) {
     if (tableBytes < kMinimumTableBytes)

@@ -120,6 +120,20 @@ Deal Deal::fromHands(std::string_view north, std::string_view east, std::string_
     return judgedDeal(why, deal);
 }
 
+Deal Deal::fromHolders(const Holders& holders, std::optional<Seat> leader) {
+    ::Deal deal;
+    for (int card = 0; card < kNumCards; ++card)
+        deal.holder[card] = holders[card] ? static_cast<::Seat>(*holders[card]) : kNoSeat;
+    return judgedDeal(handSizesRefusal(deal, HandSizes::equal), deal).withLeader(leader);
+}
+
+Deal::Holders Deal::holders() const {
+    Holders result;
+    for (int card = 0; card < kNumCards; ++card)
+        if (dealt(Card::fromIndex(card))) result[card] = static_cast<Seat>(holders_[card]);
+    return result;
+}
+
 Deal Deal::withLeader(std::optional<Seat> leader) const {
     Deal led = *this;
     led.leader_ = leader;

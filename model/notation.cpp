@@ -122,6 +122,14 @@ std::string enterHands(const HandTexts& hands, Deal& deal, HandSizes sizes) {
     return enterEachHand(cards, hands, deal, sizes);
 }
 
+std::string handSizesRefusal(const Deal& deal, HandSizes sizes) {
+    std::array<CardList, 4> cards;
+    for (Card card = 0; card < kNumCards; ++card)
+        if (deal.holder[card] != kNoSeat) cards[deal.holder[card]].push_back(card);
+    Deal entered;
+    return enterEachHand(cards, HandTexts{}, entered, sizes);
+}
+
 std::string readHands(const HandTexts& hands, Deal& deal, HandSizes sizes) {
     std::vector<Seat> missing;
     for (Seat seat = 0; seat < 4; ++seat)

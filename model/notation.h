@@ -31,6 +31,11 @@ enum class HandSizes { thirteen, equal };
 // when they make one. The deal's other fields are left as they are.
 std::string enterHands(const HandTexts& hands, Deal& deal, HandSizes sizes = HandSizes::thirteen);
 
+// Why the hands `deal.holder` gives (a seat or kNoSeat for each card) make no deal of the
+// sizes `sizes` takes, in enterHands's words ("North holds 2 cards, East 1: every hand holds as
+// many cards"); empty when they make one.
+std::string handSizesRefusal(const Deal& deal, HandSizes sizes = HandSizes::thirteen);
+
 // A hand given as "-": the 13 cards the other three hands lack.
 inline constexpr const char* kMissingHand = "-";
 

@@ -56,6 +56,18 @@ class ProgressReport {
     size_t reported_ = 0;
 };
 
+// What `solve(token, counter)` gives, run interruptibly: the counter's counts of the `total`
+// items go to `progress` on the calling thread as they come, and once more at the end.
+template <typename Solve>
+auto runWithProgress(const std::optional<py::function>& progress, size_t total, Timeout timeout, Solve solve) {
+    ProgressReport report(progress, total);
+    auto result = runInterruptibly(
+        [&](const tenace::CancelToken& token) { return solve(token, report.counter()); },
+        [&report] { report(); }, timeout);
+    report();
+    return result;
+}
+
 std::string cardText(const tenace::Card& card) { return card.toString(); }
 
 std::vector<tenace::Card> parseCards(const std::vector<std::string>& texts) {
@@ -149,7 +161,12 @@ tenace::Table fromState(const py::tuple& state) {
 template <>
 tenace::Par fromState(const py::tuple& state) {
     checkedState(state, 3, "Par");
-    return {state[0].cast<int>(), state[1].cast<std::vector<std::string>>(), state[2].cast<std::string>()};
+    // Python sees the par by its score and texts alone: those are its state.
+    tenace::Par par;
+    par.score = state[0].cast<int>();
+    par.contracts = state[1].cast<std::vector<std::string>>();
+    par.line = state[2].cast<std::string>();
+    return par;
 }
 template <>
 Position fromState(const py::tuple& state) {
@@ -172,7 +189,7 @@ template <>
 tenace::PlayReview fromState(const py::tuple& state) {
     checkedState(state, 5, "Review");
     tenace::PlayReview review{tenace::parseSeat(state[0].cast<std::string>()),
-                              tenace::parseStrain(state[1].cast<std::string>()), state[2].cast<int>(), {}, {}};
+                              tenace::parseStrain(state[1].cast<std::string>()), state[2].cast<int>(), {}, {}, {}};
     for (const py::handle card : state[3].cast<py::tuple>())
         review.cards.push_back(fromState<tenace::ReviewedCard>(card.cast<py::tuple>()));
     if (!state[4].is_none()) review.claim = fromState<tenace::ReviewedClaim>(state[4].cast<py::tuple>());
@@ -649,14 +666,10 @@ PYBIND11_MODULE(_tenace, m) {
               std::vector<tenace::Deal> deals;
               for (const py::handle item : items)
                   deals.push_back(dealOf(item, "deals[" + std::to_string(deals.size()) + "]"));
-              ProgressReport report(progress, deals.size());
-              auto tables = runInterruptibly(
-                  [&](const tenace::CancelToken& token) {
-                      return tenace::solveTables(deals, threads, {&token}, report.counter());
-                  },
-                  [&report] { report(); }, timeout);
-              report();
-              return tables;
+              return runWithProgress(progress, deals.size(), timeout,
+                                     [&](const tenace::CancelToken& token, const tenace::Progress& counter) {
+                                         return tenace::solveTables(deals, threads, {&token}, counter);
+                                     });
           },
           "deals"_a, "threads"_a = 0, py::kw_only(), "progress"_a = py::none(), "timeout"_a = py::none(),
           "The tables of the deals (Deal objects or deal strings), in their order, on `threads` "
@@ -721,13 +734,11 @@ PYBIND11_MODULE(_tenace, m) {
           [](const py::iterable& items, int threads, const std::optional<py::function>& progress, Timeout timeout) {
               std::vector<tenace::PositionRequest> requests;
               for (const py::handle item : items) requests.push_back(positionRequestOf(item, requests.size()));
-              ProgressReport report(progress, requests.size());
-              const std::vector<tenace::PositionValues> values = runInterruptibly(
-                  [&](const tenace::CancelToken& token) {
-                      return tenace::solvePositions(requests, threads, {&token}, report.counter());
-                  },
-                  [&report] { report(); }, timeout);
-              report();
+              const std::vector<tenace::PositionValues> values = runWithProgress(
+                  progress, requests.size(), timeout,
+                  [&](const tenace::CancelToken& token, const tenace::Progress& counter) {
+                      return tenace::solvePositions(requests, threads, {&token}, counter);
+                  });
               std::vector<Position> positions;
               for (const tenace::PositionValues& value : values) positions.push_back(positionOf(value));
               return positions;

@@ -128,6 +128,13 @@ struct Position {
         return static_cast<int>(shapeKey >> (16 * seat + 4 * suit) & 15);
     }
 
+    // Suits void in one hand, over the four hands.
+    int voids() const {
+        ShapeKey held = shapeKey | shapeKey >> 1;
+        held |= held >> 2;
+        return 16 - __builtin_popcountll(held & 0x1111111111111111ULL);
+    }
+
     // Tricks still to be played, the trick in progress counted whole.
     int32_t tricksLeft() const { return trickCount - playedCount / 4; }
 

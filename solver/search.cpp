@@ -195,6 +195,12 @@ bool Solver::canOvertake(Seat player, const TrickState& trick) const {
            (trick.winningSuit != trumps || (hand & above));
 }
 
+// Suits void in one hand, over the four hands, from which a lead that does not win the trick
+// at once goes from the top of its suit, then the bottom, then the middle. Counted in the
+// position, not the deal: on the deal files top first costs nodes where hands hold every
+// suit and saves them more the more voids there are; four is the count that saves the most.
+constexpr int kManyVoids = 4;
+
 // The weights of a lead's features in its score: each one a reason the lead tends to decide
 // the search quickly, or not.
 constexpr int kWidthWeight = 11;          // per card an opponent may play to it
@@ -209,7 +215,7 @@ constexpr int kFinesseWeight = 30;        // to partner's second card, the next 
 constexpr int kNextRoundWeight = 25;      // the side holds the second and third cards
 constexpr int kUnderTopWeight = -15;      // a low card of a suit whose top card the leader holds
 
-int Solver::leadScore(Seat seat, Card card, CardSet group) const {
+int Solver::leadScore(Seat seat, Card card, CardSet group, bool topFirst) const {
     const Suit suit = suitOf(card);
     const Seat partner = partnerOf(seat), lho = nextSeat(seat), rho = nextSeat(partner);
     const uint32_t seats = position.rankSeats[suit];
@@ -251,8 +257,14 @@ int Solver::leadScore(Seat seat, Card card, CardSet group) const {
             score += kNextRoundWeight;
         if (top == seat) score += kUnderTopWeight;
     }
-    // Within a suit: the top card when it wins the trick itself, otherwise the lowest first.
-    return 16 * score + (wins && top == seat ? 15 : -rankOf(card));
+    // Within a suit: the top card when it wins the trick itself; otherwise the lowest first,
+    // or with `topFirst` the top card, then the lowest, then the middle ones, the lowest first.
+    if (wins && top == seat) return 16 * score + 15;
+    if (!topFirst) return 16 * score - rankOf(card);
+    const CardSet mine = position.hands[seat] & suitMask(suit);
+    if ((cardsAtOrAbove(card) & mine & ~group) == 0) return 16 * score;
+    if ((mine & ~cardsAtOrAbove(card)) == 0) return 16 * score - 1;
+    return 16 * score - 2 - rankOf(card);
 }
 
 int Solver::noTrumpLeadClass(Seat seat, Card card, CardSet group) const {
@@ -293,13 +305,14 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int first, int count,
     // The lead that last succeeded in a position of the same list goes first, then the
     // highest scores, within the classes when they count.
     constexpr int kClassStep = 1 << 16;  // above every difference of scores
+    const bool topFirst = position.voids() >= kManyVoids;
     std::array<int, kMaxMoves> keys;
     for (int i = first; i < count; ++i) {
         const Card card = moves.moveCards[i];
         const CardSet group = moves.moveGroups[i];
         keys[i] = known >= 0 && (group & cardBit(known))
                       ? std::numeric_limits<int>::min()
-                      : -leadScore(seat, card, group) -
+                      : -leadScore(seat, card, group, topFirst) -
                             (leadsByClass ? kClassStep * noTrumpLeadClass(seat, card, group) : 0);
     }
     sortByKeys(moves, first, count, keys);
@@ -323,8 +336,9 @@ int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const 
 
 // The leader's ladder. Each step either answers through its named exit, ORing into
 // `relevant` the cards its answer rests on, or goes on to the next; only the accelerated mode
-// takes steps 4 to 6 and 8, whose counts are sure tricks (solver/sure_tricks.h argues each:
-// a side takes them whatever the other side plays, so they never change an answer).
+// takes steps 4 to 7 and 9, whose counts are sure tricks or tricks out of a side's reach
+// (solver/sure_tricks.h argues each: they hold whatever the other side plays, so they never
+// change an answer).
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
     if (counters.leaderNodes % kStopCheckNodes == 0) checkStop();
@@ -372,13 +386,27 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             relevant |= proof;
             return leave(NodeExit::defendersHoldTops, false);
         }
+        // Step 7, shortOfEveryTrick or defendersShortOfEveryTrick: with no trumps left, a side
+        // that needs every trick takes them only if the suits it heads hold enough of them
+        // (shortOfEveryTrick): the leader's side needing them all fails, and the other side
+        // needing them all leaves the leader's side its one trick.
+        if (!trumpsLeft && (target == tricks || target == 1)) {
+            const bool leadersNeedAll = target == tricks;
+            CardSet tops = 0;
+            if (shortOfEveryTrick(position, leadersNeedAll ? seat : nextSeat(seat), tops)) {
+                assert(isProofOf(position, tops, kNoSeat));
+                relevant |= tops;
+                return leadersNeedAll ? leave(NodeExit::shortOfEveryTrick, false)
+                                      : leave(NodeExit::defendersShortOfEveryTrick, true);
+            }
+        }
     }
-    // Step 7, tableHit: a stored bound of a position agreeing on the stored cards decides
+    // Step 8, tableHit: a stored bound of a position agreeing on the stored cards decides
     // (TranspositionTable::probe).
     Card successfulLead = -1;
     if (const int known = transTable->probe(position, seat, target, relevant, &successfulLead))
         return leave(NodeExit::tableHit, known > 0);
-    // Step 8, throughPartner: the leader cashes its winners, then partner's
+    // Step 9, throughPartner: the leader cashes its winners, then partner's
     // (cashesThroughPartner); it costs more to count than most probes, so it waits for the
     // table.
     if (accelerated) {
@@ -389,7 +417,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             return leave(NodeExit::throughPartner, true);
         }
     }
-    // Step 9, leadSucceeded or everyLeadFailed: the leads themselves, and the answer stored.
+    // Step 10, leadSucceeded or everyLeadFailed: the leads themselves, and the answer stored.
     const bool ok = searchLeads(target, seat, relevant, successfulLead);
     return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
 }

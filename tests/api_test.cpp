@@ -168,6 +168,51 @@ TEST(Library, ParByBoardEqualsParByDealerAndVulnerability) {
     }
 }
 
+// The par contracts as values, against the table and the scoring they come from, over the
+// deals of tables.txt under every dealer and vulnerability: each is the text it stands for, its
+// declarer takes its tricks, it scores the par score for its side, it is doubled exactly when it
+// goes down, and the line's contract is among them. A table where no one makes seven tricks is
+// passed out.
+TEST(Library, ParContractsAsValuesAgreeWithTheirTextAndTheTable) {
+    const tenace::Par first = tenace::par(tenace::solveTable(kSample), 1);
+    ASSERT_TRUE(first.lineContract.has_value());
+    EXPECT_EQ(*first.lineContract,
+              (tenace::ParContract{{5, tenace::Strain::Hearts, tenace::Doubling::Doubled}, tenace::Seat::North, 10, -100}));
+    EXPECT_EQ(first.lineContract->result(), -1);
+
+    constexpr std::array kVulnerabilities = {tenace::Vulnerability::None, tenace::Vulnerability::NorthSouth,
+                                             tenace::Vulnerability::EastWest, tenace::Vulnerability::Both};
+    for (const KnownTable& known : knownTables("tables.txt", 100))
+        for (const tenace::Seat dealer : tenace::kSeats)
+            for (const tenace::Vulnerability vulnerable : kVulnerabilities) {
+                const tenace::Par par = tenace::par(known.table, dealer, vulnerable);
+                SCOPED_TRACE(par.line + ", dealer " + tenace::toString(dealer) + ", " + tenace::toString(vulnerable));
+                ASSERT_EQ(par.everyContract.size(), par.contracts.size());
+                ASSERT_TRUE(par.lineContract.has_value());
+                EXPECT_NE(std::ranges::find(par.everyContract, *par.lineContract), par.everyContract.end());
+                EXPECT_TRUE(par.line.starts_with("Par: " + par.lineContract->toString() + ". "));
+                for (size_t i = 0; i < par.contracts.size(); ++i) {
+                    const tenace::ParContract& contract = par.everyContract[i];
+                    EXPECT_EQ(contract.toString(), par.contracts[i]);
+                    EXPECT_EQ(contract.tricks, known.table.tricks(contract.declarer, contract.contract.strain));
+                    EXPECT_EQ(contract.score, tenace::score(contract.contract, contract.tricks,
+                                                            tenace::isVulnerable(vulnerable, contract.declarer)));
+                    const bool northSouth =
+                        contract.declarer == tenace::Seat::North || contract.declarer == tenace::Seat::South;
+                    EXPECT_EQ(northSouth ? contract.score : -contract.score, par.score);
+                    EXPECT_EQ(contract.contract.doubling == tenace::Doubling::Doubled, contract.result() < 0);
+                }
+            }
+
+    tenace::Table sixEach;
+    sixEach.cells.fill(6);
+    const tenace::Par passedOut = tenace::par(sixEach, 1);
+    EXPECT_EQ(passedOut.line, "Par: Passed Out");
+    EXPECT_EQ(passedOut.score, 0);
+    EXPECT_TRUE(passedOut.everyContract.empty());
+    EXPECT_FALSE(passedOut.lineContract.has_value());
+}
+
 #ifdef TENACE_BATCH_EXECUTABLE
 // A contract as the par line writes it ("5HX-1 N") read back: its side first, as tenace-batch
 // lists it ("NS 5HX-1"), and whether its declarer takes the tricks its result says.
@@ -293,6 +338,7 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
     EXPECT_EQ(game.values().cards, known.cards);
     EXPECT_EQ(game.played(), known.played);
     EXPECT_THROW(game.play(known.played.front()), tenace::InvalidInput);
+    EXPECT_EQ(game.refusal(known.played.front()), known.played.front().toString() + " has been played already");
     EXPECT_EQ(game.played(), known.played);
     while (!game.played().empty()) game.undo();
 
@@ -311,6 +357,13 @@ TEST(Library, AGamePlaysUndoesAndKeepsTheOutcomeAlongTheBestLine) {
         values = game.values();
         const int now = declarerTricks(values);
         SCOPED_TRACE(std::to_string(game.played().size()) + " cards played");
+        // The cards refused are just those the values leave out.
+        for (int index = 0; index < 52; ++index) {
+            const tenace::Card card = tenace::Card::fromIndex(index);
+            const bool legal = std::ranges::any_of(
+                values.cards, [card](const tenace::CardValue& value) { return value.card == card; });
+            EXPECT_EQ(game.refusal(card).empty(), legal) << card.toString();
+        }
         EXPECT_TRUE(now == previous || (endsTrick && now == previous - 1));
         previous = now;
         if (game.played().size() % 12 == 5) {
@@ -396,6 +449,55 @@ TEST(Library, AGameReviewsAsReviewDoesAndKeepsItsPlay) {
     }
 }
 
+// A review until refused keeps the values up to the card or claim review() throws at, with the
+// same message, and equals review() on a play it follows whole.
+TEST(Library, AReviewUntilRefusedKeepsTheValuesBeforeTheRefusal) {
+    tenace::Game game(kSample, tenace::Strain::Hearts, tenace::Seat::North);
+    std::vector<tenace::Card> played;
+    for (int i = 0; i < 6; ++i) {
+        played.push_back(game.values().cards.front().card);
+        game.play(played.back());
+    }
+    const auto withCard = [&](size_t kept, tenace::Card card) {
+        std::vector<tenace::Card> cards(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(kept));
+        cards.push_back(card);
+        cards.insert(cards.end(), played.begin() + static_cast<std::ptrdiff_t>(kept), played.end());
+        return cards;
+    };
+    const struct {
+        std::string what;
+        std::vector<tenace::Card> cards;
+        std::optional<int> claim;
+        size_t kept;  // the cards reviewed before the refusal
+        bool refused;
+    } cases[] = {
+        {"the opening lead from the wrong hand", withCard(0, tenace::Card::parse("SA")), {}, 0, true},
+        {"a card played again in the second trick", withCard(5, played[1]), 9, 5, true},
+        {"a claim of more tricks than the deal has", played, 14, played.size(), true},
+        {"a play followed whole", played, 8, played.size(), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const tenace::PlayReview partial =
+            tenace::reviewUntilRefused(kSample, tenace::Strain::Hearts, tenace::Seat::North, test.cards, test.claim);
+        const std::span<const tenace::Card> kept(test.cards.data(), test.kept);
+        const tenace::PlayReview before = tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, kept);
+        EXPECT_EQ(partial.start, before.start);
+        EXPECT_EQ(partial.cards, before.cards);
+        EXPECT_EQ(partial.refusal.empty(), !test.refused) << partial.refusal;
+        try {
+            const tenace::PlayReview whole =
+                tenace::review(kSample, tenace::Strain::Hearts, tenace::Seat::North, test.cards, test.claim);
+            EXPECT_FALSE(test.refused) << "review() took the play";
+            EXPECT_EQ(partial, whole);
+        } catch (const tenace::InvalidInput& refusal) {
+            EXPECT_TRUE(test.refused) << refusal.what();
+            EXPECT_EQ(partial.refusal, refusal.what());
+            EXPECT_FALSE(partial.claim);
+        }
+    }
+}
+
 // A whole play of the sample deal in hearts by North, each card picked in turn from the legal
 // ones, so that some cost tricks: the review starts at the table's value, each card costs what
 // the game's values of the position before it value the card below the best, and each value
@@ -440,6 +542,9 @@ TEST(Library, AReviewValuesEachCardAsThePositionBeforeItDoes) {
     EXPECT_TRUE(std::equal(claimed.cards.begin(), claimed.cards.end(), review.cards.begin(), review.cards.begin() + 30));
     EXPECT_EQ(claimed.claim, (tenace::ReviewedClaim{atClaim + 1, atClaim}));
 }
+
+// The holders of a deal string's cards.
+tenace::Deal::Holders holdersOf(const char* deal) { return tenace::Deal::parse(deal).holders(); }
 
 // Each refusal and its message, as a program sees it.
 TEST(Library, RefusalsSayWhatIsWrong) {
@@ -495,6 +600,22 @@ TEST(Library, RefusalsSayWhatIsWrong) {
         {[] { tenace::Deal::parse("N:A... ... K... Q..."); }, "bad deal: East holds no cards"},
         {[] { tenace::Deal::parse("N:A... K... Q..."); },
          "bad deal: West's hand is left out (\"-\"), which only a deal of 13 cards a hand can fill in"},
+        // Deals built from their holders are judged as parsed ones.
+        {[] { tenace::Deal::fromHolders(holdersOf("N:AK... Q... J... T...")); },
+         "bad deal: North holds 2 cards, East 1: every hand holds as many cards"},
+        {[] { tenace::Deal::fromHolders({}); }, "bad deal: North holds 0 cards, not 13"},
+        {[] {
+             tenace::Deal::Holders holders = kSample.holders();
+             holders[tenace::Card::parse("SA").index()] = tenace::Seat::North;
+             tenace::Deal::fromHolders(holders);
+         },
+         "bad deal: North holds 14 cards, not 13"},
+        {[] {
+             tenace::Deal::Holders holders = holdersOf("N:A... K... Q... J...");
+             holders[tenace::Card::parse("SJ").index()] = std::nullopt;
+             tenace::Deal::fromHolders(holders);
+         },
+         "bad deal: West holds no cards"},
         {[] { tenace::Deal::parse("N:A... K... Q... J...").holder(tenace::Card::parse("S2")); },
          "S2 is in no hand of the ending"},
         {[] { tenace::par(tenace::solveTable(tenace::Deal::parse("N:A... K... Q... J...")), 1); },
@@ -536,6 +657,25 @@ TEST(Library, NamesReadAndWriteBack) {
     EXPECT_EQ(fromEast.toString(), "N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982");
     EXPECT_EQ(fromEast.hand(tenace::Seat::West), "8532.T.KQ74.Q982");
     EXPECT_EQ(fromEast.holder(tenace::Card::parse("SA")), tenace::Seat::South);
+}
+
+// A deal built from its holders is the deal they come from, its leader as given: deals of 13
+// cards a hand and endings alike.
+TEST(Library, DealsRebuiltFromTheirHoldersAreTheSame) {
+    for (const char* text : {"N:KQ76.642.T86.764 T.J95.A952.AKJT5 AJ94.AKQ873.J3.3 8532.T.KQ74.Q982",
+                             "N:AK... QJ... .32.. ..32.", "N:A... K... Q... J..."}) {
+        const tenace::Deal deal = tenace::Deal::parse(text);
+        const tenace::Deal::Holders holders = deal.holders();
+        for (int index = 0; index < 52; ++index) {
+            const tenace::Card card = tenace::Card::fromIndex(index);
+            EXPECT_EQ(holders[index], deal.dealt(card) ? std::optional(deal.holder(card)) : std::nullopt)
+                << text << ' ' << card.toString();
+        }
+        EXPECT_EQ(tenace::Deal::fromHolders(holders), deal) << text;
+        const tenace::Deal led = tenace::Deal::fromHolders(holders, tenace::Seat::South);
+        EXPECT_EQ(led, deal.withLeader(tenace::Seat::South)) << text;
+        EXPECT_EQ(led.toString(), text);
+    }
 }
 
 // A two-card ending worked out by hand: North holds the top spades, East the next two, South

@@ -11,6 +11,7 @@
 
 #include "analysis/ddtable.h"
 #include "batch/formats.h"
+#include "batch_records.h"
 #include "batch_support.h"
 #include "model/notation.h"
 
@@ -161,7 +162,8 @@ std::vector<std::string> resultTagLines(const DdTable& tricks, const BoardCondit
         "[OptimumResultTable \"Declarer;Denomination\\2R;Result\\2R\"]"};
     lines.insert(lines.end(), table.begin(), table.end());
     lines.push_back("[OptimumScore \"NS " + std::to_string(score) + "\"]");
-    lines.push_back("[ParContract \"" + joinedContracts(parContracts(conditions, tricks, result)) + "\"]");
+    lines.push_back("[ParContract \"" + joinedContracts(parContracts(batch_records::libraryPar(tricks, conditions))) +
+                    "\"]");
     return lines;
 }
 

@@ -21,9 +21,10 @@ constexpr const char* kDeal = batch_records::kSampleDeal;
 
 // The first deal of tables.txt, kDeal, with its exact table.
 DealAnalysis firstAnalysis(const BoardConditions& conditions) {
+    const DdTable tricks = par_e2e::tableDeal(testing_support::dataLines("tables.txt").at(0)).tricks;
     DealAnalysis analysis;
-    analysis.table = par_e2e::tableDeal(testing_support::dataLines("tables.txt").at(0)).tricks;
-    findParContract(conditions, analysis.table, analysis.par);
+    analysis.table = batch_records::libraryTable(tricks);
+    analysis.par = batch_records::libraryPar(tricks, conditions);
     return analysis;
 }
 
@@ -43,11 +44,14 @@ TEST(ParContracts, EveryContractOfTheParScoreSideFirst) {
     // Board 1: N/S go down one doubled in five hearts or five spades over E/W's 4 in a minor.
     const BoardConditions board1 = boardConditions(1);
     const DealAnalysis first = firstAnalysis(board1);
-    EXPECT_EQ(joinedContracts(parContracts(board1, first.table, first.par)),
-              "NS 5HX-1; NS 5SX-1");
-    EXPECT_EQ(sideFirstContract(ParResult{3, 4, 3, 9, 400}), "EW 3N=");
-    EXPECT_EQ(sideFirstContract(ParResult{1, 3, 1, 9, 140}), "EW 1S+2");
-    EXPECT_EQ(sideFirstContract(ParResult{}), "Passed Out");
+    EXPECT_EQ(joinedContracts(parContracts(first.par)), "NS 5HX-1; NS 5SX-1");
+    EXPECT_EQ(sideFirstContract({{3, tenace::Strain::NoTrumps, tenace::Doubling::Undoubled}, tenace::Seat::West, 9, 400}),
+              "EW 3N=");
+    EXPECT_EQ(sideFirstContract({{1, tenace::Strain::Spades, tenace::Doubling::Undoubled}, tenace::Seat::East, 9, 140}),
+              "EW 1S+2");
+    tenace::Table sixEach;
+    sixEach.cells.fill(6);
+    EXPECT_EQ(parContracts(tenace::par(sixEach, 1)), std::vector<std::string>{"Passed Out"});
 
     // Over every deal of tables.txt under every board's conditions: the par contract found is
     // listed, every contract listed makes the par score, and a side whose two seats both make
@@ -56,19 +60,18 @@ TEST(ParContracts, EveryContractOfTheParScoreSideFirst) {
         const DdTable table = par_e2e::tableDeal(line).tricks;
         for (int32_t board = 1; board <= 16; ++board) {
             const BoardConditions conditions = boardConditions(board);
-            ParResult par;
-            findParContract(conditions, table, par);
-            const std::vector<std::string> contracts = parContracts(conditions, table, par);
+            const tenace::Par par = batch_records::libraryPar(table, conditions);
+            const std::vector<std::string> contracts = parContracts(par);
             const std::string listed = joinedContracts(contracts);
-            EXPECT_NE(std::find(contracts.begin(), contracts.end(), sideFirstContract(par)),
-                      contracts.end())
-                << listed << " lacks " << sideFirstContract(par);
+            const std::string found = par.lineContract ? sideFirstContract(*par.lineContract) : "Passed Out";
+            EXPECT_NE(std::find(contracts.begin(), contracts.end(), found), contracts.end())
+                << listed << " lacks " << found;
             EXPECT_EQ(std::set<std::string>(contracts.begin(), contracts.end()).size(),
                       contracts.size())
                 << listed;
             if (par.score == 0) continue;
             for (const std::string& contract : contracts)
-                EXPECT_EQ(scoreOf(contract, conditions), northSouthScore(par)) << contract;
+                EXPECT_EQ(scoreOf(contract, conditions), par.score) << contract;
         }
     }
 }
@@ -147,7 +150,7 @@ TEST(Formats, TablesAGameAlreadyHolds) {
         {"[DoubleDummyTricks \"4aa224aa22333ab333ae\"]\n", false},
         {"[DoubleDummyTricks \"4aa224aa22333ab333a\"]\n", false},
     };
-    const DdTable exact = firstAnalysis(boardConditions(1)).table;
+    const tenace::Table exact = firstAnalysis(boardConditions(1)).table;
     for (const Case& c : cases) {
         const auto found = existingTable(readAll(deal + c.tricks).at(0));
         ASSERT_EQ(found.has_value(), c.read) << c.tricks;
@@ -171,13 +174,13 @@ TEST(DealCache, EachDealSolvedOnce) {
 
     using Cache = DealCache<int>;
     Cache cache(1);
-    DdTable table{};
+    tenace::Table table;
     EXPECT_EQ(cache.request(first, 1, table), Cache::Lookup::unknown);
     EXPECT_EQ(cache.request(first, 2, table), Cache::Lookup::solving);
     EXPECT_EQ(cache.request(first, 3, table), Cache::Lookup::solving);
     EXPECT_EQ(cache.request(second, 4, table), Cache::Lookup::unknown);
-    DdTable solved{};
-    solved[7] = 9;
+    tenace::Table solved;
+    solved.cells[7] = 9;
     EXPECT_EQ(cache.finish(first, solved), (std::vector<int>{2, 3}));
     EXPECT_EQ(cache.request(first, 5, table), Cache::Lookup::solved);
     EXPECT_EQ(table, solved);

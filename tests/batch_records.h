@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/par.h"
 #include "batch/reader.h"
+#include "tenace/solve.h"
 
 namespace batch_records {
 
@@ -21,6 +23,17 @@ inline std::vector<BatchRecord> readAll(const std::string& text,
     std::vector<BatchRecord> records;
     while (auto record = reader.next()) records.push_back(std::move(*record));
     return records;
+}
+
+// The library's table of the tricks by seat * 5 + strain, and its par under the conditions.
+inline tenace::Table libraryTable(const DdTable& tricks) {
+    tenace::Table table;
+    for (size_t cell = 0; cell < tricks.size(); ++cell) table.cells[cell] = static_cast<int8_t>(tricks[cell]);
+    return table;
+}
+inline tenace::Par libraryPar(const DdTable& tricks, const BoardConditions& conditions) {
+    return tenace::par(libraryTable(tricks), static_cast<tenace::Seat>(conditions.dealer),
+                       vulnerabilityOf(conditions));
 }
 
 }  // namespace batch_records

@@ -113,14 +113,35 @@ TEST(PositionPlay, PlayAndUnplayRestoreTheShape) {
     position.loadDeal(deal, PlayRecord{});
     const Position before = position;
     // North plays its last three clubs: the counter falls to 0.
+    EXPECT_EQ(position.voids(), 0);
     for (const char* token : {"C4", "C3", "C2"}) position.playCard(card(token), 0);
     EXPECT_EQ((position.shapeKey >> 0) & 15, 0u);
     EXPECT_EQ(position.hands[0] & suitMask(0), 0u);
+    EXPECT_EQ(position.voids(), 1);
     for (int i = 0; i < 3; ++i) position.unplayCard();
+    EXPECT_EQ(position.voids(), 0);
     EXPECT_EQ(position.shapeKey, before.shapeKey);
     EXPECT_EQ(position.hands, before.hands);
     EXPECT_EQ(position.remaining, before.remaining);
     EXPECT_EQ(position.playedCount, 0);
+}
+
+TEST(PositionPlay, VoidsCountEverySuitAHandLacks) {
+    // Suit lengths of every size up to 13, whose counters hold any of their four bits.
+    const struct {
+        const char* hands[4];
+        int voids;
+    } cases[] = {
+        {{"AKQJT98765432...", ".AKQJT98765432..", "..AKQJT98765432.", "...AKQJT98765432"}, 12},
+        {{"AKQJT987.AKQJT..", "6543.9876.AKQ.AK", "2.5432.JT98.QJT9", "..765432.8765432"}, 4},
+        {{"..KJ9753.AQT8642", ".AQT8642..KJ9753", "AQT8642.KJ9753..", "KJ9753..AQT8642."}, 8},
+    };
+    for (const auto& c : cases) {
+        Position position;
+        position.loadDeal(dealFromHands(c.hands[0], c.hands[1], c.hands[2], c.hands[3]),
+                          PlayRecord{});
+        EXPECT_EQ(position.voids(), c.voids) << c.hands[0];
+    }
 }
 
 struct TrickCase {

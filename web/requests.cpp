@@ -7,15 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "analysis/par.h"
-#include "analysis/replay.h"
 #include "batch/pbn.h"
 #include "batch/recorded_play.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
 #include "sim/report.h"
+#include "tenace/game.h"
 #include "web/simulation.h"
 
 using nlohmann::json;
@@ -58,23 +59,23 @@ std::string readObject(const std::string& body, std::initializer_list<const char
     return {};
 }
 
-// The deal from "deal" (a deal string) or "hands" (the four hands by seat name).
-std::string readDeal(const json& object, Deal& deal) {
+// The deal from "deal" (a deal string) or "hands" (the four hands by seat name), read by the
+// library as every front end reads deals, endings too: every hand of the same size, 1 to 13.
+std::string readDeal(const json& object, std::optional<tenace::Deal>& deal) {
     const bool hasString = object.contains("deal"), hasHands = object.contains("hands");
     if (hasString == hasHands)
         return hasString ? "give either \"deal\" or \"hands\", not both"
                          : "the deal is missing: give \"deal\" (a deal string such as "
                            "\"N:AKQ.JT9.876.5432 ...\") or \"hands\"";
-    // Deals are read as every front end reads them (readDealString, readHands), endings too:
-    // every hand of the same size, 1 to 13.
-    std::string why;
-    if (hasString) {
-        const json& text = object["deal"];
-        if (!text.is_string()) return "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\"";
-        if (text.get_ref<const std::string&>().size() > kMaxDealText)
-            return "\"deal\" is too long for a deal string";
-        why = readDealString(text.get<std::string>(), deal, HandSizes::equal);
-    } else {
+    try {
+        if (hasString) {
+            const json& text = object["deal"];
+            if (!text.is_string()) return "\"deal\" must be a deal string such as \"N:AKQ.JT9.876.5432 ...\"";
+            if (text.get_ref<const std::string&>().size() > kMaxDealText)
+                return "\"deal\" is too long for a deal string";
+            deal = tenace::Deal::parse(text.get_ref<const std::string&>());
+            return {};
+        }
         const json& given = object["hands"];
         const auto isHands = [&] {
             if (!given.is_object() || given.size() != 4) return false;
@@ -88,11 +89,12 @@ std::string readDeal(const json& object, Deal& deal) {
         for (const char* field : kHandFields)
             if (given[field].get_ref<const std::string&>().size() > kMaxHandText)
                 return "\"hands\": " + quoted(field) + " is too long for a hand";
-        HandTexts hands;
-        for (Seat seat = 0; seat < 4; ++seat) hands[seat] = given[kHandFields[seat]].get<std::string>();
-        why = readHands(hands, deal, HandSizes::equal);
+        const auto hand = [&](int seat) -> const std::string& { return given[kHandFields[seat]].get_ref<const std::string&>(); };
+        deal = tenace::Deal::fromHands(hand(0), hand(1), hand(2), hand(3));
+        return {};
+    } catch (const tenace::InvalidInput& refusal) {
+        return refusal.what();
     }
-    return why.empty() ? why : "bad deal: " + why;
 }
 
 // The position in `letters` of the first letter of the field's text, as the console reads
@@ -107,56 +109,80 @@ std::string readLetterField(const json& object, const char* field, const char* l
     return {};
 }
 
-std::string readPlayed(const json& object, const Deal& deal, PlayRecord& record) {
-    record = PlayRecord{};
+// The card a "played" entry names: a suit letter then a rank letter; none for anything else.
+std::optional<tenace::Card> playedCard(const json& entry) {
+    if (!entry.is_string() || entry.get_ref<const std::string&>().size() != 2) return std::nullopt;
+    try {
+        return tenace::Card::parse(entry.get_ref<const std::string&>());
+    } catch (const tenace::InvalidInput&) {
+        return std::nullopt;
+    }
+}
+
+// "played", when given: the cards played in `game`, each one the seat to play may play then.
+std::string readPlayed(const json& object, tenace::Game& game) {
     if (!object.contains("played")) return {};
     const json& played = object["played"];
     if (!played.is_array()) return "\"played\" must be an array of cards such as \"S5\"";
     if (played.size() > kNumCards) return "\"played\" holds more than 52 cards";
-    PlayView view;
-    replayPlay(deal, record, view);
     for (const json& entry : played) {
-        // A value nested no deeper than the body allows, so dump() recurses little.
-        const std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
-        const std::string place = "played card " + std::to_string(record.numPlayed + 1) + ", ";
-        const Card card = entry.is_string() && text.size() == 2 ? parseCardToken(text) : -1;
-        if (card < 0)
+        const std::string place = "played card " + std::to_string(game.played().size() + 1) + ", ";
+        const std::optional<tenace::Card> card = playedCard(entry);
+        if (!card) {
+            // A value nested no deeper than the body allows, so dump() recurses little.
+            const std::string text = entry.is_string() ? entry.get<std::string>() : entry.dump();
             return place + excerpt(text, kShownText) + ", is no card: a suit letter then a rank letter, as S5 or hk";
-        if (view.status[card] != Playable)
-            return place + cardName(card) + ", cannot be played: " + playRefusal(deal, view, card);
-        record.played[record.numPlayed++] = card;
-        replayPlay(deal, record, view);
+        }
+        if (const std::string why = game.refusal(*card); !why.empty())
+            return place + card->toString() + ", cannot be played: " + why;
+        game.play(*card);
     }
     return {};
 }
 
-// The fields of a position request from an object read with readObject.
-std::string readPositionFields(const json& object, PositionRequest& request) {
-    std::string why = readDeal(object, request.deal);
+// The fields of a position request from an object read with readObject, as the game of the
+// deal with the cards played; the game's table is the least, as nothing is solved with it.
+std::string readPosition(const json& object, std::optional<tenace::Game>& game) {
+    std::optional<tenace::Deal> deal;
+    int32_t trumps = 0, declarer = 0;
+    std::string why = readDeal(object, deal);
     if (why.empty())
-        why = readLetterField(object, "trumps", kStrainLetters, "C, D, H, S or N (no trumps)",
-                              request.deal.trumps);
-    if (why.empty())
-        why = readLetterField(object, "declarer", kSeatLetters, "N, E, S or W",
-                              request.deal.declarer);
-    if (why.empty()) why = readPlayed(object, request.deal, request.record);
-    return why;
+        why = readLetterField(object, "trumps", kStrainLetters, "C, D, H, S or N (no trumps)", trumps);
+    if (why.empty()) why = readLetterField(object, "declarer", kSeatLetters, "N, E, S or W", declarer);
+    if (!why.empty()) return why;
+    game.emplace(*deal, static_cast<tenace::Strain>(trumps), static_cast<tenace::Seat>(declarer),
+                 tenace::kMinimumTableBytes);
+    return readPlayed(object, *game);
 }
 
-// "claim", when given: the declarer's tricks in the whole deal, one the position can give.
-std::string readClaim(const json& object, const PositionRequest& position, std::optional<int32_t>& claim) {
+PositionRequest positionOf(const tenace::Game& game) {
+    return {game.deal(), game.trumps(), game.declarer(), game.played()};
+}
+
+// "claim", when given: the declarer's tricks in the whole deal, one the game's position can give.
+std::string readClaim(const json& object, const tenace::Game& game, std::optional<int32_t>& claim) {
     claim.reset();
     if (!object.contains("claim")) return {};
     const json& given = object["claim"];
-    PlayView view;
-    replayPlay(position.deal, position.record, view);
-    const int64_t won = view.tricksWon[sideOf(position.deal.declarer)];
-    const int64_t most = won + dealtTricks(position.deal) - position.record.numPlayed / 4;
+    const int64_t won = game.tricksWon()[static_cast<int>(game.declarer()) & 1];
+    const int64_t most = won + game.deal().tricks() - static_cast<int64_t>(game.played().size()) / 4;
     if (!given.is_number_integer() || given.get<int64_t>() < won || given.get<int64_t>() > most)
         return "\"claim\" must be the declarer's tricks in the whole deal, from " +
                std::to_string(won) + " to " + std::to_string(most) + " after these cards";
     claim = static_cast<int32_t>(given.get<int64_t>());
     return {};
+}
+
+// The deal as a hand-record file's record holds it, with the contract's trumps and declarer.
+Deal recordDeal(const tenace::Deal& deal, const RecordedPlay& play, int32_t boardNumber) {
+    Deal record;
+    record.boardNumber = boardNumber;
+    record.trumps = play.trumps;
+    record.declarer = play.declarer;
+    const tenace::Deal::Holders holders = deal.holders();
+    for (Card card = 0; card < kNumCards; ++card)
+        record.holder[card] = holders[card] ? static_cast<Seat>(*holders[card]) : kNoSeat;
+    return record;
 }
 
 // A whole number field from `lowest` to `highest`, left as it is when absent.
@@ -231,26 +257,34 @@ std::string readConditions(const json& object, BatchRecord& board) {
 
 }  // namespace
 
-std::string readPositionRequest(const std::string& body, PositionRequest& request) {
+std::string readPositionRequest(const std::string& body, std::optional<PositionRequest>& request) {
     json object;
+    std::optional<tenace::Game> game;
     std::string why = readObject(body, {"deal", "hands", "trumps", "declarer", "played"}, object);
-    return why.empty() ? readPositionFields(object, request) : why;
+    if (why.empty()) why = readPosition(object, game);
+    if (why.empty()) request = positionOf(*game);
+    return why;
 }
 
-std::string readReviewRequest(const std::string& body, ReviewRequest& request) {
+std::string readReviewRequest(const std::string& body, std::optional<ReviewRequest>& request) {
     json object;
+    std::optional<tenace::Game> game;
+    std::optional<int32_t> claim;
     std::string why =
         readObject(body, {"deal", "hands", "trumps", "declarer", "played", "claim"}, object);
-    if (why.empty()) why = readPositionFields(object, request.position);
-    return why.empty() ? readClaim(object, request.position, request.claim) : why;
+    if (why.empty()) why = readPosition(object, game);
+    if (why.empty()) why = readClaim(object, *game, claim);
+    if (why.empty()) request = ReviewRequest{positionOf(*game), claim};
+    return why;
 }
 
-std::string readTableRequest(const std::string& body, Deal& deal) {
+std::string readTableRequest(const std::string& body, std::optional<TableRequest>& request) {
     json object;
+    std::optional<tenace::Deal> deal;
     std::string why = readObject(body, {"deal", "hands", "board"}, object);
     if (why.empty()) why = readDeal(object, deal);
     if (!why.empty()) return why;
-    deal.boardNumber = 1;
+    request = TableRequest{*deal};
     if (!object.contains("board")) return {};
     const json& board = object["board"];
     constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
@@ -259,8 +293,11 @@ std::string readTableRequest(const std::string& body, Deal& deal) {
                       : board.is_number_integer() ? board.get<int64_t>() >= kLowest &&
                                                         board.get<int64_t>() <= kHighest
                                                   : false;
-    if (!fits) return "\"board\" must be a whole number in the signed 32-bit range";
-    deal.boardNumber = static_cast<int32_t>(board.get<int64_t>());
+    if (!fits) {
+        request.reset();
+        return "\"board\" must be a whole number in the signed 32-bit range";
+    }
+    request->board = static_cast<int32_t>(board.get<int64_t>());
     return {};
 }
 
@@ -274,14 +311,14 @@ std::string readExportRequest(const std::string& body, ExportRequest& request) {
     const json format = object.value("format", json());
     if (format != "pbn" && format != "lin") return "\"format\" must be \"pbn\" or \"lin\"";
     request.format = format == "pbn" ? ExportFormat::pbn : ExportFormat::lin;
-    PositionRequest position;
+    std::optional<tenace::Game> game;
     std::optional<int32_t> claim;
     BatchRecord& board = request.board;
     RecordedPlay& play = board.play;
-    why = readPositionFields(object, position);
-    if (why.empty() && request.format == ExportFormat::lin && dealtTricks(position.deal) != 13)
+    why = readPosition(object, game);
+    if (why.empty() && request.format == ExportFormat::lin && game->deal().tricks() != 13)
         why = "a LIN file holds deals of 13 cards a hand, not an ending";
-    if (why.empty()) why = readClaim(object, position, claim);
+    if (why.empty()) why = readClaim(object, *game, claim);
     if (why.empty()) why = readConditions(object, board);
     if (why.empty() && !object.value("level", json()).is_null()) {
         play.hasContract = true;
@@ -291,18 +328,17 @@ std::string readExportRequest(const std::string& body, ExportRequest& request) {
         why = readWholeField(object, "doubled", 0, 2, play.doubled);
         if (why.empty() && !play.hasContract && play.doubled > 0) why = "\"doubled\" needs the contract's \"level\"";
     }
-    if (why.empty() && !play.hasContract && (position.record.numPlayed > 0 || claim))
+    if (why.empty() && !play.hasContract && (!game->played().empty() || claim))
         why = "a play is written under its contract: give its \"level\"";
     if (why.empty()) why = readAuction(object, board.details.calls);
     if (why.empty()) why = readPlayers(object, board.details.players);
     if (why.empty() && object.contains("event")) why = readNameText(object["event"], "\"event\"", board.details.event);
     if (!why.empty()) return why;
-    board.deal = position.deal;
-    board.deal.boardNumber = board.board;
-    play.trumps = position.deal.trumps;
-    play.declarer = position.deal.declarer;
-    play.cards.assign(position.record.played.begin(), position.record.played.begin() + position.record.numPlayed);
+    play.trumps = static_cast<Strain>(game->trumps());
+    play.declarer = static_cast<Seat>(game->declarer());
+    for (const tenace::Card card : game->played()) play.cards.push_back(card.index());
     play.claim = claim;
+    board.deal = recordDeal(game->deal(), play, board.board);
     return {};
 }
 
@@ -322,45 +358,96 @@ std::optional<uint64_t> wholeNumber(const json& value) {
     return std::nullopt;
 }
 
+std::string readSimulationVulnerability(const json& object, SimulationRequest& request) {
+    if (!object.contains("vulnerable")) return {};
+    const json& given = object["vulnerable"];
+    constexpr const char* kRefusal = "\"vulnerable\" must be None, NS, EW or Both";
+    if (!given.is_string()) return kRefusal;
+    tenace::Vulnerability vulnerability = tenace::Vulnerability::None;
+    try {
+        vulnerability = tenace::parseVulnerability(given.get<std::string>());
+    } catch (const tenace::InvalidInput&) {
+        return kRefusal;
+    }
+    std::visit([&](auto& question) { question.vulnerability = vulnerability; }, request.question);
+    return {};
+}
+
+std::string readLeadQuestion(const json& object, const tenace::Deal& deal, SimulationRequest& request) {
+    if (object.contains("compare")) return "\"compare\" belongs to the contracts question";
+    if (!object.contains("contract") || !object["contract"].is_string())
+        return "\"contract\" must be a contract and its declarer such as \"3NT:S\"";
+    tenace::LeadQuestion leads;
+    try {
+        leads.contract = parsePlayed(object["contract"].get<std::string>());
+    } catch (const tenace::InvalidInput& refusal) {
+        return std::string("\"contract\": ") + refusal.what();
+    }
+    const auto leader = static_cast<tenace::Seat>((static_cast<int>(leads.contract.declarer) + 1) % 4);
+    request.deals.fixed[static_cast<int>(leader)] = deal.hand(leader);
+    request.question = leads;
+    return {};
+}
+
+// Two contracts and their declarers, the first declared by the side whose hands are kept;
+// the second may be the other side's, as a sacrifice.
+std::string readComparedContracts(const json& compare, tenace::ContractQuestion& contracts) {
+    constexpr const char* kShape = "\"compare\" must be two contracts and their declarers such as [\"4S:S\", \"3NT:S\"]";
+    if (!compare.is_array() || compare.size() != 2) return kShape;
+    std::array<tenace::PlayedContract, 2> played;
+    for (size_t i = 0; i < 2; ++i) {
+        if (!compare[i].is_string()) return kShape;
+        try {
+            played[i] = parsePlayed(compare[i].get<std::string>());
+        } catch (const tenace::InvalidInput& refusal) {
+            return std::string("\"compare\": ") + refusal.what();
+        }
+    }
+    if (!contracts.pairs.empty() && !sameSide(played[0].declarer, contracts.pairs.front().declarer))
+        return "\"compare\": the first contract must be declared by the side of \"pairs\", whose hands are kept";
+    contracts.compare = played;
+    return {};
+}
+
+std::string readContractQuestion(const json& object, const tenace::Deal& deal, SimulationRequest& request) {
+    tenace::ContractQuestion contracts;
+    if (object.contains("pairs") || !object.contains("compare")) {
+        const json& pairs = object.contains("pairs") ? object["pairs"] : json();
+        if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
+            return "\"pairs\" must be a list of 1 to " + std::to_string(kMaxPairs) +
+                   " strains and declarers such as [\"S:S\", \"NT:N\"]";
+        for (const json& pair : pairs) {
+            if (!pair.is_string()) return "\"pairs\" must hold texts such as \"S:S\"";
+            try {
+                contracts.pairs.push_back(parsePair(pair.get<std::string>()));
+            } catch (const tenace::InvalidInput& refusal) {
+                return std::string("\"pairs\": ") + refusal.what();
+            }
+            if (!sameSide(contracts.pairs.front().declarer, contracts.pairs.back().declarer))
+                return "\"pairs\" must all be declared by one side, whose two hands are kept";
+        }
+    }
+    if (object.contains("compare"))
+        if (std::string why = readComparedContracts(object["compare"], contracts); !why.empty()) return why;
+    const tenace::Seat declarer =
+        contracts.pairs.empty() ? (*contracts.compare)[0].declarer : contracts.pairs.front().declarer;
+    for (const tenace::Seat seat : tenace::kSeats)
+        if (sameSide(seat, declarer)) request.deals.fixed[static_cast<int>(seat)] = deal.hand(seat);
+    request.question = contracts;
+    return {};
+}
+
 std::string readSimulationQuestion(const json& object, const tenace::Deal& deal,
                                    SimulationRequest& request) {
     const json& question = object["question"];
-    auto& fixed = request.deals.fixed;
-    if (question == "leads") {
-        if (!object.contains("contract") || !object["contract"].is_string())
-            return "\"contract\" must be a contract and its declarer such as \"3NT:S\"";
-        tenace::LeadQuestion leads;
-        try {
-            leads.contract = parsePlayed(object["contract"].get<std::string>());
-        } catch (const tenace::InvalidInput& refusal) {
-            return std::string("\"contract\": ") + refusal.what();
-        }
-        const auto leader = static_cast<tenace::Seat>((static_cast<int>(leads.contract.declarer) + 1) % 4);
-        fixed[static_cast<int>(leader)] = deal.hand(leader);
-        request.question = leads;
-        return {};
-    }
-    if (question != "contracts") return "\"question\" must be \"leads\" or \"contracts\"";
-    const json& pairs = object.contains("pairs") ? object["pairs"] : json();
-    if (!pairs.is_array() || pairs.empty() || pairs.size() > kMaxPairs)
-        return "\"pairs\" must be a list of 1 to " + std::to_string(kMaxPairs) +
-               " strains and declarers such as [\"S:S\", \"NT:N\"]";
-    tenace::ContractQuestion contracts;
-    for (const json& pair : pairs) {
-        if (!pair.is_string()) return "\"pairs\" must hold texts such as \"S:S\"";
-        try {
-            contracts.pairs.push_back(parsePair(pair.get<std::string>()));
-        } catch (const tenace::InvalidInput& refusal) {
-            return std::string("\"pairs\": ") + refusal.what();
-        }
-        if (!sameSide(contracts.pairs.front().declarer, contracts.pairs.back().declarer))
-            return "\"pairs\" must all be declared by one side, whose two hands are kept";
-    }
-    for (const tenace::Seat seat : tenace::kSeats)
-        if (sameSide(seat, contracts.pairs.front().declarer))
-            fixed[static_cast<int>(seat)] = deal.hand(seat);
-    request.question = contracts;
-    return {};
+    std::string why;
+    if (question == "leads")
+        why = readLeadQuestion(object, deal, request);
+    else if (question == "contracts")
+        why = readContractQuestion(object, deal, request);
+    else
+        return "\"question\" must be \"leads\" or \"contracts\"";
+    return why.empty() ? readSimulationVulnerability(object, request) : why;
 }
 
 }  // namespace
@@ -368,7 +455,8 @@ std::string readSimulationQuestion(const json& object, const tenace::Deal& deal,
 std::string readSimulationRequest(const std::string& body, SimulationRequest& request) {
     json object;
     if (std::string why = readObject(
-            body, {"question", "deal", "contract", "pairs", "count", "seed", "condition"}, object);
+            body, {"question", "deal", "contract", "pairs", "compare", "vulnerable", "count", "seed", "condition"},
+            object);
         !why.empty())
         return why;
     if (!object.contains("question")) return "\"question\" is missing: \"leads\" or \"contracts\"";

@@ -1,4 +1,5 @@
-// The JSON requests of the web API, read into the solver's types; every refusal says why.
+// The JSON requests of the web API, read into the library's types (the hand-record export into
+// tenace-batch's record); every refusal says why.
 #pragma once
 
 #include <cstdint>
@@ -6,18 +7,16 @@
 #include <string>
 
 #include "batch/record.h"
-#include "model/cards.h"
-#include "model/notation.h"
+#include "tenace/solve.h"
+#include "tenace/types.h"
 
 // A position to solve: the deal with its trumps and declarer, and the cards played so far.
-struct PositionRequest {
-    Deal deal;
-    PlayRecord record;
-};
+using PositionRequest = tenace::PositionRequest;
 
 // Reads {"deal" or "hands", "trumps", "declarer", "played"}; returns why the body is refused,
-// empty when it is accepted. Every card played must be one the seat to play may play then.
-std::string readPositionRequest(const std::string& body, PositionRequest& request);
+// empty when it is accepted (and `request` is set). Every card played must be one the seat to
+// play may play then.
+std::string readPositionRequest(const std::string& body, std::optional<PositionRequest>& request);
 
 // A play to review: the position's fields, the played cards being the play, and a claim of
 // tricks for the declarer in the whole deal where the play ends in one.
@@ -27,11 +26,17 @@ struct ReviewRequest {
 };
 
 // Reads the position's fields and "claim"; the claim must be one the position can give.
-std::string readReviewRequest(const std::string& body, ReviewRequest& request);
+std::string readReviewRequest(const std::string& body, std::optional<ReviewRequest>& request);
 
-// Reads {"deal" or "hands", "board"} into the deal and its board number (1 when absent);
-// returns why the body is refused, empty when it is accepted.
-std::string readTableRequest(const std::string& body, Deal& deal);
+// A deal's table under a board's dealer and vulnerability.
+struct TableRequest {
+    tenace::Deal deal;
+    int32_t board = 1;
+};
+
+// Reads {"deal" or "hands", "board"} (1 when absent); returns why the body is refused, empty
+// when it is accepted.
+std::string readTableRequest(const std::string& body, std::optional<TableRequest>& request);
 
 // A board to write as a hand-record file.
 enum class ExportFormat { pbn, lin };

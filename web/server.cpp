@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <malloc.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -36,20 +37,18 @@ bool writeEvent(httplib::DataSink& sink, const char* event, const std::string& d
     return sink.write(text.data(), text.size());
 }
 
-void streamSolve(WebService& service, const httplib::Request& request,
-                 httplib::Response& response) {
-    const WebService::Prepared prepared = service.preparePosition(request.body);
-    if (!prepared.solve) return answer(response, prepared.refusal);
+// Answers with the events of a run as a stream: what `run` writes to the sink as it goes, then
+// its reply as a "result" event, or as an "error" one once the time limit stopped it (nothing
+// when the run was stopped because the client went). The provider runs after the handler
+// returns; `run` keeps what it runs (its slot and table) alive until the response is done with.
+using EventRun = std::function<std::optional<Reply>(httplib::DataSink& sink, int clientSocket)>;
+void streamEvents(httplib::Response& response, EventRun run) {
     response.set_header("Cache-Control", "no-store");
     streamCurrentResponse();
-    // The provider runs after this handler returns and keeps the solve (its slot and table)
-    // alive until the response is done with. A solve stopped at the time limit ends the stream
-    // with an "error" event.
     response.set_chunked_content_provider(
         "text/event-stream",
-        [solve = prepared.solve, socket = currentConnectionSocket()](size_t, httplib::DataSink& sink) {
-            const std::optional<Reply> reply = solve->run(
-                [&sink](const std::string& step) { return writeEvent(sink, "step", step); }, socket);
+        [run = std::move(run), socket = currentConnectionSocket()](size_t, httplib::DataSink& sink) {
+            const std::optional<Reply> reply = run(sink, socket);
             if (!reply || !writeEvent(sink, reply->status == 200 ? "result" : "error", reply->body))
                 return false;
             sink.done();
@@ -57,29 +56,33 @@ void streamSolve(WebService& service, const httplib::Request& request,
         });
 }
 
+// A position solve streamed as "step" events (the position and the ranges so far) and its
+// "result".
+void streamSolve(WebService& service, const httplib::Request& request,
+                 httplib::Response& response) {
+    const WebService::Prepared prepared = service.preparePosition(request.body);
+    if (!prepared.solve) return answer(response, prepared.refusal);
+    streamEvents(response, [solve = prepared.solve](httplib::DataSink& sink, int clientSocket) {
+        return solve->run([&sink](const std::string& step) { return writeEvent(sink, "step", step); },
+                          clientSocket);
+    });
+}
+
 // A simulation streamed as "progress" events ({"solved", "count"}) and its "result" (the results
-// as tenace-sim writes them in JSON), or an "error" event once the time limit stopped it.
+// as tenace-sim writes them in JSON).
 void streamSimulation(WebService& service, const httplib::Request& request,
                       httplib::Response& response) {
     const WebService::PreparedSimulation prepared = service.prepareSimulation(request.body);
     if (!prepared.job) return answer(response, prepared.refusal);
-    response.set_header("Cache-Control", "no-store");
-    streamCurrentResponse();
-    response.set_chunked_content_provider(
-        "text/event-stream",
-        [job = prepared.job, socket = currentConnectionSocket()](size_t, httplib::DataSink& sink) {
-            const std::optional<Reply> reply = job->run(
-                [&sink](uint64_t solved, uint64_t count) {
-                    const std::string progress = "{\"solved\":" + std::to_string(solved) +
-                                                 ",\"count\":" + std::to_string(count) + "}";
-                    return writeEvent(sink, "progress", progress);
-                },
-                socket);
-            if (!reply || !writeEvent(sink, reply->status == 200 ? "result" : "error", reply->body))
-                return false;
-            sink.done();
-            return true;
-        });
+    streamEvents(response, [job = prepared.job](httplib::DataSink& sink, int clientSocket) {
+        return job->run(
+            [&sink](uint64_t solved, uint64_t count) {
+                const std::string progress = "{\"solved\":" + std::to_string(solved) +
+                                             ",\"count\":" + std::to_string(count) + "}";
+                return writeEvent(sink, "progress", progress);
+            },
+            clientSocket);
+    });
 }
 
 using Route = std::pair<const char*, httplib::Server::Handler>;

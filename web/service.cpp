@@ -10,8 +10,7 @@
 
 #include "analysis/ddtable.h"
 #include "analysis/par.h"
-#include "analysis/replay.h"
-#include "model/notation.h"
+#include "batch/review_json.h"
 #include "web/requests.h"
 #include "tenace/game.h"
 #include "tenace/solve.h"
@@ -26,25 +25,24 @@ std::string seatName(Seat seat) { return std::string(1, seatChar(seat)); }
 // A range as the console prints it, from `low` to `high` tricks.
 json rangeJson(const tenace::TrickRange& range) { return {{"low", range.lower}, {"high", range.upper}}; }
 
-// The position a solve is of: the deal, the play so far and whose turn it is.
-json positionJson(const Deal& deal, const PlayRecord& record, const PlayView& view) {
+// The position a solve is of: the game's deal, the play so far and whose turn it is.
+json positionJson(const tenace::Game& game) {
+    const tenace::Deal& deal = game.deal();
     json played = json::array(), trick = json::array();
-    for (int32_t i = 0; i < record.numPlayed; ++i) {
-        const Card card = record.played[i];
-        played.push_back(cardName(card));
-        if (i >= record.numPlayed / 4 * 4)
-            trick.push_back({{"seat", seatName(deal.holder[card])}, {"card", cardName(card)}});
-    }
-    const bool over = record.numPlayed == dealtCards(deal);
+    for (const tenace::Card card : game.played()) played.push_back(card.toString());
+    for (const tenace::Card card : game.currentTrick())
+        trick.push_back({{"seat", tenace::toString(deal.holder(card))}, {"card", card.toString()}});
+    const std::array<int, 2> won = game.tricksWon();
+    const std::optional<tenace::Seat> toPlay = game.seatToPlay();
     return {
-        {"deal", dealString(deal)},
-        {"trumps", std::string(1, strainChar(deal.trumps))},
-        {"declarer", seatName(deal.declarer)},
+        {"deal", deal.toString()},
+        {"trumps", std::string(1, strainChar(static_cast<Strain>(game.trumps())))},
+        {"declarer", tenace::toString(game.declarer())},
         {"played", played},
         {"trick", trick},
-        {"tricksWon", {{"NS", view.tricksWon[0]}, {"EW", view.tricksWon[1]}}},
-        {"tricksLeft", dealtTricks(deal) - record.numPlayed / 4},
-        {"seatToPlay", over ? json(nullptr) : json(seatName(view.seatToPlay))},
+        {"tricksWon", {{"NS", won[0]}, {"EW", won[1]}}},
+        {"tricksLeft", deal.tricks() - static_cast<int>(game.played().size()) / 4},
+        {"seatToPlay", toPlay ? json(tenace::toString(*toPlay)) : json(nullptr)},
     };
 }
 
@@ -74,32 +72,31 @@ json resultJson(json position, const tenace::PositionValues& values) {
     return position;
 }
 
-// The review as the API writes it: {"declarer", "strain", "start", "cards": [{"seat", "card",
-// "declarer_tricks", "cost"}, ...]}, and "claim": {"tricks", "declarer_tricks"} for a claim.
-json reviewJson(const tenace::PlayReview& review) {
-    json cards = json::array();
-    for (const tenace::ReviewedCard& card : review.cards)
-        cards.push_back({{"seat", tenace::toString(card.seat)}, {"card", card.card.toString()},
-                         {"declarer_tricks", card.declarerTricks}, {"cost", card.cost}});
-    json object = {{"declarer", tenace::toString(review.declarer)},
-                   {"strain", tenace::toString(review.strain)},
-                   {"start", review.start},
-                   {"cards", cards}};
-    if (review.claim)
-        object["claim"] = {{"tricks", review.claim->tricks},
-                           {"declarer_tricks", review.claim->declarerTricks}};
-    return object;
+// The cache's game of the position's deal under its trumps and declarer.
+TableCache::Lease leasedGame(TableCache& cache, const PositionRequest& position) {
+    return cache.acquire(TableCache::keyOf(position.deal, position.trumps, position.declarer),
+                         position.deal, position.trumps, position.declarer);
 }
 
-// The cache's game of the deal under its trumps and declarer.
-TableCache::Lease leasedGame(TableCache& cache, const Deal& dealt) {
-    const tenace::Deal deal = tenace::Deal::parse(dealString(dealt));
-    const auto trumps = static_cast<tenace::Strain>(dealt.trumps);
-    const auto declarer = static_cast<tenace::Seat>(dealt.declarer);
-    return cache.acquire(TableCache::keyOf(deal, trumps, declarer), deal, trumps, declarer);
-}
+// A request read and holding a solve slot, or its refusal: 400 for a body `read` refuses, 503
+// when every slot is taken.
+template <typename Request>
+struct Admitted {
+    Request request{};
+    std::unique_ptr<SolveSlots::Slot> slot;  // none when refused
+    Reply refusal{};
+};
 
-Reply busyReply() { return errorReply(503, "busy: too many solves are running; try again shortly"); }
+template <typename Request>
+Admitted<Request> admit(const std::string& body, SolveSlots& slots,
+                        std::string (*read)(const std::string&, Request&)) {
+    Admitted<Request> admitted;
+    if (const std::string why = read(body, admitted.request); !why.empty())
+        admitted.refusal = errorReply(400, why);
+    else if (!(admitted.slot = slots.tryTake()))
+        admitted.refusal = errorReply(503, "busy: too many solves are running; try again shortly");
+    return admitted;
+}
 
 // Why a solve's watch stopped it: the time limit, or the client closing its end of the
 // connection (a reply then read only by a client that merely stopped sending).
@@ -123,20 +120,17 @@ Reply errorReply(int status, const std::string& message) {
     return {status, json{{"error", message}}.dump()};
 }
 
-PositionSolve::PositionSolve(const Deal& deal, const PlayRecord& record,
+PositionSolve::PositionSolve(const PositionRequest& position,
                              std::unique_ptr<SolveSlots::Slot> slot, TableCache::Lease lease,
                              std::chrono::seconds timeLimit)
-    : deal_(deal), record_(record), slot_(std::move(slot)), lease_(std::move(lease)),
+    : played_(position.played), slot_(std::move(slot)), lease_(std::move(lease)),
       timeLimit_(timeLimit) {}
 
 std::optional<Reply> PositionSolve::run(const StepSink& step, int clientSocket) {
-    PlayView view;
-    replayPlay(deal_, record_, view);
-    const json position = positionJson(deal_, record_, view);
     tenace::Game& game = lease_.game();
     while (!game.played().empty()) game.undo();
-    for (int32_t i = 0; i < record_.numPlayed; ++i)
-        game.play(tenace::Card::fromIndex(record_.played[i]));
+    for (const tenace::Card card : played_) game.play(card);
+    const json position = positionJson(game);
     SolveWatch watch(clientSocket, timeLimit_);
     bool stopped = false;
     tenace::Game::BoundsStep report;
@@ -163,15 +157,12 @@ WebService::WebService(const ServiceLimits& limits)
       cache_(limits.idleTableBytes(), limits.solveTableBytes()) {}
 
 WebService::Prepared WebService::preparePosition(const std::string& body) {
-    PositionRequest request;
-    if (const std::string why = readPositionRequest(body, request); !why.empty())
-        return {errorReply(400, why), nullptr};
-    auto slot = slots_.tryTake();
-    if (!slot) return {busyReply(), nullptr};
+    Admitted admitted = admit(body, slots_, readPositionRequest);
+    if (!admitted.slot) return {admitted.refusal, nullptr};
+    const PositionRequest& request = *admitted.request;
     return {{200, {}},
-            std::make_shared<PositionSolve>(request.deal, request.record, std::move(slot),
-                                            leasedGame(cache_, request.deal),
-                                            limits_.solveTime)};
+            std::make_shared<PositionSolve>(request, std::move(admitted.slot),
+                                            leasedGame(cache_, request), limits_.solveTime)};
 }
 
 Reply WebService::solvePosition(const std::string& body, int clientSocket) {
@@ -182,20 +173,17 @@ Reply WebService::solvePosition(const std::string& body, int clientSocket) {
 }
 
 Reply WebService::solveTable(const std::string& body, int clientSocket) {
-    Deal deal;
-    if (const std::string why = readTableRequest(body, deal); !why.empty())
-        return errorReply(400, why);
-    const auto slot = slots_.tryTake();
-    if (!slot) return busyReply();
-    const tenace::Deal dealt = tenace::Deal::fromHands(
-        handString(deal, 0), handString(deal, 1), handString(deal, 2), handString(deal, 3));
+    const Admitted admitted = admit(body, slots_, readTableRequest);
+    if (!admitted.slot) return admitted.refusal;
+    const TableRequest& request = *admitted.request;
+    const int32_t board = request.board;
     tenace::Table table;
     {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
             // The table's strain threads, each with a table, keep to the solve's share together.
             table = tenace::solveTable(
-                dealt, {watch.token(), limits_.solveTableBytes() / kStrainPoolThreads});
+                request.deal, {watch.token(), limits_.solveTableBytes() / kStrainPoolThreads});
         } catch (const tenace::Cancelled&) {
             return stoppedReply("the table", watch.timedOut(), limits_.solveTime);
         }
@@ -214,10 +202,10 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
         printDdRow(levels, row);
         rows[seatName(seat)] = levels.str();
     }
-    json reply{{"deal", dealString(deal)},
-               {"board", deal.boardNumber},
-               {"dealer", seatName(boardDealer(deal.boardNumber))},
-               {"vulnerable", vulnerabilityWord(deal.boardNumber)},
+    json reply{{"deal", request.deal.toString()},
+               {"board", board},
+               {"dealer", seatName(boardDealer(board))},
+               {"vulnerable", vulnerabilityWord(board)},
                {"tricks", tricks}};
     if (table.dealTricks != 13) {
         // An ending has no contracts: each leader's tricks instead of levels and par.
@@ -229,44 +217,35 @@ Reply WebService::solveTable(const std::string& body, int clientSocket) {
     }
     constexpr std::string_view kParLabel = "Par: ";
     reply["rows"] = rows;
-    reply["par"] = tenace::par(table, deal.boardNumber).line.substr(kParLabel.size());
+    reply["par"] = tenace::par(table, board).line.substr(kParLabel.size());
     return {200, reply.dump()};
 }
 
 Reply WebService::solveReview(const std::string& body, int clientSocket) {
-    ReviewRequest request;
-    if (const std::string why = readReviewRequest(body, request); !why.empty())
-        return errorReply(400, why);
-    const auto slot = slots_.tryTake();
-    if (!slot) return busyReply();
-    const PositionRequest& position = request.position;
-    std::vector<tenace::Card> played;
-    for (int32_t i = 0; i < position.record.numPlayed; ++i)
-        played.push_back(tenace::Card::fromIndex(position.record.played[i]));
-    TableCache::Lease lease = leasedGame(cache_, position.deal);
+    const Admitted admitted = admit(body, slots_, readReviewRequest);
+    if (!admitted.slot) return admitted.refusal;
+    const ReviewRequest& request = *admitted.request;
+    TableCache::Lease lease = leasedGame(cache_, request.position);
     tenace::PlayReview review;
     {
         const SolveWatch watch(clientSocket, limits_.solveTime);
         try {
-            review = lease.game().review(played, request.claim, watch.token());
+            review = lease.game().review(request.position.played, request.claim, watch.token());
         } catch (const tenace::Cancelled&) {
             return stoppedReply("the review", watch.timedOut(), limits_.solveTime);
         } catch (const tenace::InvalidInput& refusal) {
             return errorReply(400, refusal.what());
         }
     }
-    return {200, reviewJson(review).dump()};
+    return {200, reviewJson<json>(review).dump()};
 }
 
 WebService::PreparedSimulation WebService::prepareSimulation(const std::string& body) {
-    SimulationRequest request;
-    if (const std::string why = readSimulationRequest(body, request); !why.empty())
-        return {errorReply(400, why), nullptr};
-    auto slot = slots_.tryTake();
-    if (!slot) return {busyReply(), nullptr};
+    Admitted admitted = admit(body, slots_, readSimulationRequest);
+    if (!admitted.slot) return {admitted.refusal, nullptr};
     // Each slot's share of the cores, so that the solves at once keep to the machine.
     const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / limits_.solves);
     return {{200, {}},
-            std::make_shared<SimulationJob>(std::move(request), std::move(slot), limits_.solveTime,
-                                            threads)};
+            std::make_shared<SimulationJob>(std::move(admitted.request), std::move(admitted.slot),
+                                            limits_.solveTime, threads)};
 }

@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "model/cards.h"
+#include "tenace/solve.h"
 #include "web/simulation.h"
 #include "web/solve_slots.h"
 #include "web/table_cache.h"
@@ -36,7 +37,9 @@ using StepSink = std::function<bool(const std::string& stepJson)>;
 // An accepted position solve holding its slot and its table until destroyed.
 class PositionSolve {
   public:
-    PositionSolve(const Deal& deal, const PlayRecord& record, std::unique_ptr<SolveSlots::Slot> slot,
+    // The lease's game of the position's deal, trumps and declarer; the position's cards
+    // are ones its seats may play.
+    PositionSolve(const tenace::PositionRequest& position, std::unique_ptr<SolveSlots::Slot> slot,
                   TableCache::Lease lease, std::chrono::seconds timeLimit);
     // Solves as interactive play does, each narrowing step to `step` when it is set, until the
     // client on `clientSocket` (-1: none) goes away or the time limit passes. Returns the
@@ -45,8 +48,7 @@ class PositionSolve {
     std::optional<Reply> run(const StepSink& step, int clientSocket = -1);
 
   private:
-    Deal deal_;
-    PlayRecord record_;
+    std::vector<tenace::Card> played_;
     std::unique_ptr<SolveSlots::Slot> slot_;
     TableCache::Lease lease_;
     std::chrono::seconds timeLimit_;

@@ -26,9 +26,11 @@ struct SimulationRequest {
 
 // Reads {"question": "leads" or "contracts", "deal" (a full deal string), "contract" (leads:
 // as "3NT:S", the declarer after the colon), "pairs" (contracts: strains and declarers as
-// ["S:S", "NT:N"], one side's), "count" (1 to kMaxSimulationDeals), "seed", "condition"};
-// returns why the body is refused, naming the field, empty when it is accepted. The leader's
-// hand, or the declaring side's two hands, are fixed from the deal.
+// ["S:S", "NT:N"], one side's; may be left out with "compare"), "compare" (contracts: two
+// contracts and declarers as ["4S:S", "3NT:S"], the first declared by the side of the pairs),
+// "vulnerable" (None, NS, EW or Both; default None), "count" (1 to kMaxSimulationDeals),
+// "seed", "condition"}; returns why the body is refused, naming the field, empty when it is
+// accepted. The leader's hand, or the declaring side's two hands, are fixed from the deal.
 std::string readSimulationRequest(const std::string& body, SimulationRequest& request);
 
 // Gets the deals solved so far and the count; answers false to stop the run.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tenace/export.h"
@@ -28,8 +29,11 @@ class TENACE_API Game {
     Game& operator=(Game&&) noexcept;
 
     // Plays a card of the seat to play; one that cannot be played now throws InvalidInput
-    // naming it, and the game stays as it was.
+    // naming it ("S4 cannot be played: South must follow suit"), and the game stays as it was.
     void play(Card card);
+    // Why play would refuse the card now ("South must follow suit", "S4 has been played
+    // already"); empty when it can be played.
+    std::string refusal(Card card) const;
     // Takes back the last card played; with none played, throws InvalidInput.
     void undo();
     const std::vector<Card>& played() const;

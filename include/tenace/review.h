@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tenace/export.h"
@@ -35,6 +36,10 @@ struct PlayReview {
     int start = 0;                       // before the opening lead
     std::vector<ReviewedCard> cards;     // one for each card played, in order
     std::optional<ReviewedClaim> claim;  // when the play ends in one
+    // Why reviewUntilRefused followed the play no further, naming the trick and the card ("trick
+    // 1, card S4: South must follow suit") or the claim; `cards` then holds the cards before it
+    // and `claim` is empty. Empty when the whole play was followed.
+    std::string refusal;
 
     friend bool operator==(const PlayReview&, const PlayReview&) = default;
 };
@@ -48,5 +53,12 @@ struct PlayReview {
 TENACE_API PlayReview review(const Deal& deal, Strain trumps, Seat declarer,
                              std::span<const Card> played, std::optional<int> claim = {},
                              const SolveOptions& options = {});
+
+// The review as far as the play can be followed: where review throws, this one stops, keeps the
+// values of the cards before the refused card (or of every card, before a claim it refuses) and
+// says why in `refusal`.
+TENACE_API PlayReview reviewUntilRefused(const Deal& deal, Strain trumps, Seat declarer,
+                                         std::span<const Card> played, std::optional<int> claim = {},
+                                         const SolveOptions& options = {});
 
 }  // namespace tenace

@@ -1,4 +1,4 @@
-// Duplicate scoring: contracts, their scores, IMPs and matchpoints.
+// Duplicate scoring: the scores of contracts (tenace::Contract, in tenace/types.h), IMPs and matchpoints.
 #pragma once
 
 #include <span>
@@ -10,22 +10,6 @@
 #include "tenace/types.h"
 
 namespace tenace {
-
-enum class Doubling : uint8_t { Undoubled, Doubled, Redoubled };
-
-struct TENACE_API Contract {
-    int level = 1;  // 1 to 7
-    Strain strain = Strain::NoTrumps;
-    Doubling doubling = Doubling::Undoubled;
-
-    // The level, the strain (a letter, "NT", a symbol or a word as parseStrain reads it), then
-    // "X" or "XX" for a double or redouble, in either case: "4S", "3NT", "3N", "6HXX", "4\u2660x".
-    // Anything else throws InvalidInput.
-    static Contract parse(std::string_view text);
-    std::string toString() const;  // "4S", "3NTX", "6HXX"
-
-    friend bool operator==(const Contract&, const Contract&) = default;
-};
 
 // Whether the declarer's side is vulnerable.
 TENACE_API bool isVulnerable(Vulnerability vulnerability, Seat declarer);

@@ -1,5 +1,5 @@
-// The values a caller holds: seats, strains, cards, deals, tables, par results and the values
-// of a position; and the errors every call reports with.
+// The values a caller holds: seats, strains, cards, deals, tables, contracts, par results and
+// the values of a position; and the errors every call reports with.
 #pragma once
 
 #include <array>
@@ -84,6 +84,16 @@ class TENACE_API Deal {
     static Deal fromHands(std::string_view north, std::string_view east, std::string_view south,
                           std::string_view west);
 
+    // Who holds each card, by Card::index: a seat, or none for a card an ending leaves out.
+    using Holders = std::array<std::optional<Seat>, 52>;
+    // The deal of the hands `holders` gives, with `leader` on lead as withLeader puts it: the
+    // way in for a program that holds its deals as cards rather than text. Hands that make no
+    // deal (of unequal sizes, of more than 13 cards or of none) throw InvalidInput as parse
+    // words it ("bad deal: North holds 2 cards, East 1: every hand holds as many cards").
+    static Deal fromHolders(const Holders& holders, std::optional<Seat> leader = std::nullopt);
+    // The holder of every card, as fromHolders takes them.
+    Holders holders() const;
+
     // The same hands with `leader` on lead at the first trick (none: the declarer's left-hand
     // opponent, as in a deal of 13 cards a hand). Games, positions and reviews of the deal
     // start with the leader's card, whoever the declarer; tables give every leader's tricks and
@@ -135,6 +145,38 @@ struct TENACE_API Table {
     friend bool operator==(const Table&, const Table&) = default;
 };
 
+enum class Doubling : uint8_t { Undoubled, Doubled, Redoubled };
+
+struct TENACE_API Contract {
+    int level = 1;  // 1 to 7
+    Strain strain = Strain::NoTrumps;
+    Doubling doubling = Doubling::Undoubled;
+
+    // The level, the strain (a letter, "NT", a symbol or a word as parseStrain reads it), then
+    // "X" or "XX" for a double or redouble, in either case: "4S", "3NT", "3N", "6HXX", "4\u2660x".
+    // Anything else throws InvalidInput.
+    static Contract parse(std::string_view text);
+    std::string toString() const;  // "4S", "3NTX", "6HXX"
+
+    friend bool operator==(const Contract&, const Contract&) = default;
+};
+
+// One par contract: the contract (doubled when it goes down: a sacrifice), its declarer and the
+// declarer's tricks.
+struct TENACE_API ParContract {
+    Contract contract;
+    Seat declarer = Seat::North;
+    int tricks = 0;
+    int score = 0;  // the declaring side's: negative for a sacrifice
+
+    // The tricks over the contract (positive), or short of it (negative): "4S+1" is 1.
+    int result() const { return tricks - (contract.level + 6); }
+    // As the par report writes it, no trumps as N: "4SX-1 E", "3N= S".
+    std::string toString() const;
+
+    friend bool operator==(const ParContract&, const ParContract&) = default;
+};
+
 // The par result: perfect bidding by both sides, valued by duplicate scoring.
 struct TENACE_API Par {
     int score = 0;                       // from North-South's side; 0 when passed out
@@ -143,6 +185,12 @@ struct TENACE_API Par {
     // many tricks); the line's contract is among them. None when passed out.
     std::vector<std::string> contracts;
     std::string line;  // the par report's line, one contract: "Par: 4SX-1 E. N/S +100"
+    // The same contracts as values, contracts[i] being everyContract[i].toString().
+    std::vector<ParContract> everyContract;
+    // The line's contract; none when passed out.
+    std::optional<ParContract> lineContract;
+
+    friend bool operator==(const Par&, const Par&) = default;
 };
 
 struct CardValue {

@@ -25,6 +25,11 @@ class SimulationInterrupted(KeyboardInterrupt):
         self.results = results
 
 
+def _reported(field, doc):
+    """A read-only attribute of a simulation: its report's field."""
+    return property(lambda self: self._report[field], doc=doc)
+
+
 class _Simulation:
     """The results of a simulation: the report of tenace-sim's JSON, and the deals when kept."""
 
@@ -32,25 +37,10 @@ class _Simulation:
         self._report = report
         self.deals = deals
 
-    @property
-    def seed(self):
-        """The seed of the deals."""
-        return self._report["seed"]
-
-    @property
-    def start(self):
-        """The number of the first deal."""
-        return self._report["start"]
-
-    @property
-    def solved(self):
-        """The deals solved: numbers start to start + solved - 1."""
-        return self._report["solved"]
-
-    @property
-    def stopped(self):
-        """Whether the run stopped before every deal asked was solved."""
-        return self._report["stopped"]
+    seed = _reported("seed", "The seed of the deals.")
+    start = _reported("start", "The number of the first deal.")
+    solved = _reported("solved", "The deals solved: numbers start to start + solved - 1.")
+    stopped = _reported("stopped", "Whether the run stopped before every deal asked was solved.")
 
     def to_dict(self):
         """The results as a dict of plain values: tenace-sim's JSON report."""

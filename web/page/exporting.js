@@ -1,9 +1,9 @@
 // The board on the table with its play, written by the server as a PBN or LIN file: saved as a
 // download, or copied.
 
-import { DOUBLINGS, SEATS, VULNERABLE } from './cards.js';
+import { DOUBLINGS, SEATS } from './cards.js';
 import { $, showError, showNotice } from './dom.js';
-import { state } from './state.js';
+import { boardVulnerable, state } from './state.js';
 
 // The export request of the board on the table: its line of cards whole (what is still to redo
 // too) and the claim that ends it.
@@ -11,7 +11,7 @@ function exportRequest(format) {
   const request = {
     format, deal: state.deal, board: state.board,
     dealer: state.dealer || SEATS[(state.board - 1) % 4],
-    vulnerable: state.vulnerable || VULNERABLE[(state.board - 1) % 16],
+    vulnerable: boardVulnerable(),
     trumps: state.trumps, declarer: state.declarer, played: state.line,
     auction: state.auction, players: state.players, event: state.event,
   };

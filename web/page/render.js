@@ -1,11 +1,11 @@
 // Drawing the position: the hands, the trick, the status, the trick history and the play's
 // buttons.
 
-import { PLACES, RANKS, SEATS, SEAT_NAMES, SUITS, SUIT_NAMES, SYMBOLS, VULNERABLE, cardName, cardWords,
+import { PLACES, RANKS, SEATS, SEAT_NAMES, SUITS, SUIT_NAMES, SYMBOLS, cardName, cardWords,
   isRed, next, rankOrder, rankText, sideName, sideOf } from './cards.js';
 import { $, redrawOnChange } from './dom.js';
 import { refusalOf, replay } from './play.js';
-import { claimHolds, shownPosition, state } from './state.js';
+import { boardVulnerable, claimHolds, shownPosition, state } from './state.js';
 import { contractText, describe, rangeText, resultAndScore, tricksOf, tricksWord } from './values.js';
 import { costOf, renderReview, reviewedCards } from './review.js';
 import { updateAddress } from './links.js';
@@ -17,9 +17,8 @@ import { keepTableCurrent } from './table.js';
 const POINTS = { A: 4, K: 3, Q: 2, J: 1 };
 const highCardPoints = (cards) => cards.reduce((sum, card) => sum + (POINTS[card[1]] || 0), 0);
 
-// The board's dealer and its vulnerable sides, by its number unless its file says.
+// The board's dealer, by its number unless its file says.
 const boardDealer = () => state.dealer || SEATS[(state.board - 1) % 4];
-const boardVulnerable = () => state.vulnerable || VULNERABLE[(state.board - 1) % 16];
 
 function cardElement(card, tag) {
   const element = document.createElement(tag);

@@ -1,5 +1,6 @@
 // The position on the table, shared by the page's modules.
 
+import { VULNERABLE } from './cards.js';
 import { replay } from './play.js';
 
 // The position on the table: the deal and the line of cards, of which the first `at` are
@@ -15,6 +16,8 @@ export const state = {
 };
 
 export const played = () => state.line.slice(0, state.at);
+// The board's vulnerable sides, None, NS, EW or Both: its file's, or by its number.
+export const boardVulnerable = () => state.vulnerable || VULNERABLE[(state.board - 1) % 16];
 // The cards dealt: 52, or an ending's fewer.
 export const dealtCards = () => Object.values(state.hands).reduce((total, hand) => total + hand.length, 0);
 export const shownPosition = () => replay(state.hands, state.trumps, state.declarer, played());

@@ -1,8 +1,8 @@
 // The solver's values as the page shows them: whose tricks, results and scores.
 
-import { DOUBLINGS, SYMBOLS, VULNERABLE, otherSide, sideName, sideOf } from './cards.js';
+import { DOUBLINGS, SYMBOLS, otherSide, sideName, sideOf } from './cards.js';
 import { $ } from './dom.js';
-import { state } from './state.js';
+import { boardVulnerable, state } from './state.js';
 import { contractScore } from './scoring.js';
 
 // The view chosen under Values: whose tricks a number counts.
@@ -43,7 +43,7 @@ const resultWords = (tricks) => {
 
 // The declarer's score for `tricks` under the board's vulnerability: "+620", "−200".
 function scoreText(tricks) {
-  const vulnerable = state.vulnerable || VULNERABLE[(state.board - 1) % 16];
+  const vulnerable = boardVulnerable();
   const score = contractScore(Number(state.level), state.trumps, DOUBLINGS.indexOf(state.doubled),
                               vulnerable === 'Both' || vulnerable === sideOf(state.declarer), tricks);
   return score >= 0 ? `+${score}` : `−${-score}`;

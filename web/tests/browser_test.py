@@ -425,11 +425,42 @@ try:
         check(sim_status().startswith("4 deals"), "the short run's status: %r" % sim_status())
         rows = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "td")]
                 for row in browser.find_elements(By.CSS_SELECTOR, "#sim-result tbody tr")]
-        check(rows and all(len(r) == 3 and r[2].endswith("%") for r in rows), "lead rows: %s" % rows)
+        check(rows and all(len(r) == 4 and r[2].endswith("%") for r in rows), "lead rows: %s" % rows)
         suit_of = {"\u2660": "S", "\u2665": "H", "\u2666": "D", "\u2663": "C"}
         leads = [suit_of[card[0]] + card[1:] for r in rows for card in r[0].split(" ")]
         check(sorted(leads) == sorted(hand_cards(leader)), "the leads are the leader's %s: %s"
               % (hand_cards(leader), leads))
+
+        # Two contracts compared, both vulnerable, the first by the table's declarer as it is
+        # left out: the page shows what the API answers for the same deals.
+        Select(find("#sim-question")).select_by_value("contracts")
+        Select(find("#sim-vulnerable")).select_by_value("Both")
+        set_field("#sim-count", "3")
+        set_field("#sim-first", "3NT")
+        set_field("#sim-second", "5C:" + declarer)
+        find("#sim-start").click()
+        wait.until(lambda b: find("#sim-comparison").is_displayed())
+        compared = ["3NT:" + declarer, "5C:" + declarer]
+        asked = {"question": "contracts", "deal": deal, "compare": compared, "vulnerable": "Both",
+                 "count": 3, "seed": 1, "condition": ""}
+        stream = urllib.request.urlopen(urllib.request.Request(
+            url + "api/simulate", data=json.dumps(asked).encode(), headers={"Content-Type": "application/json"}),
+            timeout=60).read().decode()
+        comparison = json.loads(stream.split("event: result\ndata: ")[1].split("\n")[0])["comparison"]
+        imps, share = comparison["imps"]["mean"], comparison["matchpoints"]["mean"]
+        expected = [[comparison["score"][0]["mean"], imps, 100 * share],
+                    [comparison["score"][1]["mean"], -imps, 100 * (1 - share)]]
+        shown = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "td")]
+                 for row in browser.find_elements(By.CSS_SELECTOR, "#sim-comparison tbody tr")]
+
+        def shown_figure(text):
+            return float(text.split("\u00b1")[0].strip().replace("\u2212", "-").rstrip("%"))
+
+        check(len(shown) == 2 and all(abs(shown_figure(row[1 + i]) - figures[i]) < 0.051
+                                      for row, figures in zip(shown, expected) for i in range(3)),
+              "the comparison %s, the API's %s" % (shown, expected))
+        check(sim_status().endswith("vulnerable: Both."), "the run's vulnerability: %r" % sim_status())
+        find(".sim-panel").screenshot(os.path.join(OUTDIR, "simulate.png"))
         Select(find("#level")).select_by_value("")
 
         # A bad deal is refused, saying why, and the deal on the table stays; new trumps then
@@ -757,14 +788,22 @@ try:
         browser.execute_script("window.scrollTo(0, 0)")
         browser.save_screenshot(os.path.join(OUTDIR, "review.png"))
 
-        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status and
-        # the play's controls stay in view, and the page does not scroll, through a whole deal.
+        # With a file loaded and the table shown, at 1366x768 the hands, the trick, the status,
+        # the play's controls, the table and par and the file's board steps stay in view, and the
+        # page does not scroll, through a whole deal.
         resize(1366, 768)
-        find("#table-button").click()
+        # The table and par keep their room while the table is solved: the file's boards under
+        # them stay where they are when it comes.
+        place = ("(({left, top, right, bottom}) => [left, top, right, bottom])("
+                 "  document.getElementById('boards-panel').getBoundingClientRect())")
+        solving = script("[document.getElementById('table-button').click(), document.getElementById('dd-table').hidden, %s]" % place)
         wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
+        check(solving[1] and script(place) == solving[2],
+              "the file's boards stay put as the table comes: %s, then %s" % (solving[1:], script(place)))
         find("#deal-start").click()
-        browser.execute_script("document.querySelector('.side').scrollTop = 0")  # as a player leaves it
-        walk = play_to_the_end(".hand, #trick, #status, .controls button")
+        # The side's columns scrolled to the top, as a player leaves them.
+        browser.execute_script("document.querySelectorAll('.side, .side-play, .side-more').forEach((e) => { e.scrollTop = 0; })")
+        walk = play_to_the_end(".hand, #trick, #status, .controls button, #dd-table, #par, .board-steps button")
         faults = [(card + 1, outside, scrolls) for card, (outside, scrolls, _) in enumerate(walk) if outside or scrolls]
         check(len(walk) == 52 and not faults, "a deal played at 1366x768 with a file loaded, %d cards: "
               "(card, outside the view, the page scrolls) %s" % (len(walk), faults[:3]))

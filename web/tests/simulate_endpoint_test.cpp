@@ -56,6 +56,51 @@ TEST(WebSimulate, LeadsAndContractsGiveTheLibrarysFigures) {
                             {"count", 8}, {"seed", 7}, {"condition", deals.condition}});
     EXPECT_EQ(figures, json(resultsJson(tenace::simulateContracts(contractDeals, contracts))));
     EXPECT_EQ(figures["solved"], 8);
+
+    // The leads' scores under a vulnerability: the declarer's side vulnerable.
+    tenace::LeadQuestion vulnerableLeads = leads;
+    vulnerableLeads.vulnerability = tenace::Vulnerability::NorthSouth;
+    const json vulnerableFigures =
+        simulated(service, {{"question", "leads"}, {"deal", kDeal}, {"contract", "4S:S"}, {"count", 8},
+                            {"seed", 7}, {"condition", deals.condition}, {"vulnerable", "NS"}});
+    EXPECT_EQ(vulnerableFigures, json(resultsJson(tenace::simulateLeads(leadDeals, vulnerableLeads))));
+    EXPECT_EQ(vulnerableFigures["vulnerable"], "NS");
+}
+
+// Two contracts compared at IMPs and matchpoints, with or without pairs of their own, the
+// second contract the same side's or the other side's sacrifice.
+TEST(WebSimulate, TheComparisonOfTwoContractsGivesTheLibrarysFigures) {
+    WebService service;
+    const tenace::Deal deal = tenace::Deal::parse(kDeal);
+    tenace::SimulationDeals deals;
+    deals.seed = 3;
+    deals.count = 8;
+    deals.fixed[0] = deal.hand(tenace::Seat::North);
+    deals.fixed[2] = deal.hand(tenace::Seat::South);
+    struct Case {
+        std::vector<std::string> pairs;
+        std::array<std::string, 2> compare;
+        const char* vulnerable;
+        tenace::Vulnerability vulnerability;
+    };
+    const std::vector<Case> cases = {
+        {{"S:S", "NT:S"}, {"4S:S", "3NT:S"}, "Both", tenace::Vulnerability::Both},
+        {{}, {"4SX:N", "5HX:W"}, "NS", tenace::Vulnerability::NorthSouth},
+    };
+    for (const Case& asked : cases) {
+        SCOPED_TRACE(asked.compare[0] + " against " + asked.compare[1]);
+        json request = {{"question", "contracts"}, {"deal", kDeal}, {"compare", asked.compare},
+                        {"vulnerable", asked.vulnerable}, {"count", 8}, {"seed", 3}};
+        tenace::ContractQuestion question;
+        if (!asked.pairs.empty()) request["pairs"] = asked.pairs;
+        for (const std::string& pair : asked.pairs) question.pairs.push_back(parsePair(pair));
+        question.compare = {parsePlayed(asked.compare[0]), parsePlayed(asked.compare[1])};
+        question.vulnerability = asked.vulnerability;
+        const json figures = simulated(service, request);
+        EXPECT_EQ(figures, json(resultsJson(tenace::simulateContracts(deals, question))));
+        EXPECT_EQ(figures["comparison"]["contracts"], json(asked.compare));
+        EXPECT_TRUE(figures["comparison"].contains("imps") && figures["comparison"].contains("matchpoints"));
+    }
 }
 
 TEST(WebSimulate, BadFieldsAreRefusedByName) {
@@ -75,10 +120,18 @@ TEST(WebSimulate, BadFieldsAreRefusedByName) {
         {"seed", -1},               {"condition", "hcp(west) >"},
         {"condition", 3},           {"pairs", json::array()},
         {"pairs", {"S:S", "H:E"}},  {"pairs", {"X:S"}},
+        {"vulnerable", "Red"},      {"vulnerable", 1},
+        {"compare", "4S:S"},        {"compare", {"4S:S"}},
+        {"compare", {"4S:S", "3NT:S", "5C:S"}},
+        {"compare", {"4S:S", 3}},   {"compare", {"8S:S", "3NT:S"}},
+        {"compare", {"4S:S", "3NT"}},
+        {"compare", {"4H:E", "4S:S"}},  // the first contract the other side's
     };
     for (const Case& bad : cases) {
         json request = good;
-        if (std::string(bad.field) == "pairs") request["question"] = "contracts";
+        const std::string field = bad.field;
+        if (field == "pairs" || field == "compare") request["question"] = "contracts";
+        if (field == "compare") request["pairs"] = {"S:S"};
         if (bad.value.is_null())
             request.erase(bad.field);
         else
@@ -94,6 +147,10 @@ TEST(WebSimulate, BadFieldsAreRefusedByName) {
     json unknown = good;
     unknown["deals"] = 5;
     EXPECT_EQ(service.prepareSimulation(unknown.dump()).refusal.status, 400);
+    // The comparison belongs to the contracts question.
+    json misplaced = good;
+    misplaced["compare"] = {"4S:S", "3NT:S"};
+    EXPECT_NE(service.prepareSimulation(misplaced.dump()).refusal.body.find("compare"), std::string::npos);
     EXPECT_EQ(service.slots().freeCount(), ServiceLimits{}.solves) << "a refusal kept a slot";
 }
 
