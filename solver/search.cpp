@@ -336,8 +336,9 @@ int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const 
 
 // The leader's ladder. Each step either answers through its named exit, ORing into
 // `relevant` the cards its answer rests on, or goes on to the next; only the accelerated mode
-// takes steps 4 to 6 and 8, whose counts are sure tricks (solver/sure_tricks.h argues each:
-// a side takes them whatever the other side plays, so they never change an answer).
+// takes steps 4 to 7 and 9, whose counts are sure tricks or tricks out of a side's reach
+// (solver/sure_tricks.h argues each: they hold whatever the other side plays, so they never
+// change an answer).
 bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     ++counters.leaderNodes;
     if (counters.leaderNodes % kStopCheckNodes == 0) checkStop();
@@ -385,13 +386,27 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             relevant |= proof;
             return leave(NodeExit::defendersHoldTops, false);
         }
+        // Step 7, shortOfEveryTrick or defendersShortOfEveryTrick: with no trumps left, a side
+        // that needs every trick takes them only if the suits it heads hold enough of them
+        // (shortOfEveryTrick): the leader's side needing them all fails, and the other side
+        // needing them all leaves the leader's side its one trick.
+        if (!trumpsLeft && (target == tricks || target == 1)) {
+            const bool leadersNeedAll = target == tricks;
+            CardSet tops = 0;
+            if (shortOfEveryTrick(position, leadersNeedAll ? seat : nextSeat(seat), tops)) {
+                assert(isProofOf(position, tops, kNoSeat));
+                relevant |= tops;
+                return leadersNeedAll ? leave(NodeExit::shortOfEveryTrick, false)
+                                      : leave(NodeExit::defendersShortOfEveryTrick, true);
+            }
+        }
     }
-    // Step 7, tableHit: a stored bound of a position agreeing on the stored cards decides
+    // Step 8, tableHit: a stored bound of a position agreeing on the stored cards decides
     // (TranspositionTable::probe).
     Card successfulLead = -1;
     if (const int known = transTable->probe(position, seat, target, relevant, &successfulLead))
         return leave(NodeExit::tableHit, known > 0);
-    // Step 8, throughPartner: the leader cashes its winners, then partner's
+    // Step 9, throughPartner: the leader cashes its winners, then partner's
     // (cashesThroughPartner); it costs more to count than most probes, so it waits for the
     // table.
     if (accelerated) {
@@ -402,7 +417,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             return leave(NodeExit::throughPartner, true);
         }
     }
-    // Step 9, leadSucceeded or everyLeadFailed: the leads themselves, and the answer stored.
+    // Step 10, leadSucceeded or everyLeadFailed: the leads themselves, and the answer stored.
     const bool ok = searchLeads(target, seat, relevant, successfulLead);
     return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
 }

@@ -48,17 +48,20 @@ enum class NodeExit {
     topTrumpsRefute,     // step 4: the other side's top trumps refute it
     ownWinners,          // step 5: the leader cashes its own winners
     defendersHoldTops,   // step 6: without trumps, the other side heads every suit led
-    tableHit,            // step 7: a stored bound decides
-    throughPartner,      // step 8: the leader cashes its winners, then partner's
-    leadSucceeded,       // step 9: a lead reached the target
-    everyLeadFailed,     // step 9: no lead did
+    shortOfEveryTrick,   // step 7: without trumps, the side on lead cannot take every trick
+    defendersShortOfEveryTrick,  // step 7: nor can the other side
+    tableHit,            // step 8: a stored bound decides
+    throughPartner,      // step 9: the leader cashes its winners, then partner's
+    leadSucceeded,       // step 10: a lead reached the target
+    everyLeadFailed,     // step 10: no lead did
     followerTakesTrick,  // second or third hand surely takes the one trick it needs
     count                // the number of exits, not an exit
 };
 inline constexpr int kNodeExits = static_cast<int>(NodeExit::count);
 inline constexpr const char* kNodeExitNames[] = {
     "no target left", "target past the tricks", "last trick",   "top trumps reach",
-    "top trumps refute", "own winners",          "defenders' tops", "table hit",
+    "top trumps refute", "own winners",          "defenders' tops", "short of every trick",
+    "defenders short",  "table hit",
     "through partner",  "lead succeeded",        "every lead failed", "follower takes trick"};
 static_assert(std::size(kNodeExitNames) == kNodeExits, "one name for each NodeExit");
 

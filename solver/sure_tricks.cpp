@@ -282,6 +282,42 @@ bool defenderCashesAfterAnyLead(const Position& position, Strain trumps, Seat le
     return true;
 }
 
+bool shortOfEveryTrick(const Position& position, Seat side, CardSet& cards) {
+    const Seat partner = partnerOf(side);
+    const int tricks = position.tricksLeft();
+    std::array<int, 4> longer{};
+    std::array<Seat, 4> header{};
+    int asOwn = 0;
+    unsigned theirs = 0;  // one bit for each suit the other side heads
+    for (Suit suit = 0; suit < 4; ++suit) {
+        longer[suit] = std::max(position.length(side, suit), position.length(partner, suit));
+        if (longer[suit] == 0) continue;
+        asOwn += longer[suit];
+        header[suit] = static_cast<Seat>(position.rankSeats[suit] & 3);
+        if (sideOf(header[suit]) != sideOf(side)) theirs |= 1u << suit;
+    }
+    // The count with the suits of `suits` counted as the other side's, the rest as the side's.
+    const auto count = [&](unsigned suits) {
+        int total = asOwn;
+        std::array<int, 4> headed{};
+        for (Suit suit = 0; suit < 4; ++suit)
+            if (suits >> suit & 1) {
+                total -= longer[suit];
+                ++headed[header[suit]];
+            }
+        return total + std::max(0, *std::max_element(headed.begin(), headed.end()) - 1);
+    };
+    unsigned best = theirs;
+    if (count(best) >= tricks) return false;
+    for (unsigned suits = 0; suits < theirs; ++suits)
+        if ((suits & ~theirs) == 0 && __builtin_popcount(suits) < __builtin_popcount(best) &&
+            count(suits) < tricks)
+            best = suits;
+    for (Suit suit = 0; suit < 4; ++suit)
+        if (best >> suit & 1) cards |= position.topCards(suit, 1);
+    return true;
+}
+
 bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
                           const OwnCashing& own, int32_t target, CardSet& cards) {
     if (!forcedRuffsAllow(position, trumps, leader, target)) return false;

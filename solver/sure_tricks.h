@@ -56,6 +56,25 @@ bool defendersHoldEveryLedSuit(const Position& position, Seat leader, CardSet& c
 bool defenderCashesAfterAnyLead(const Position& position, Strain trumps, Seat leader,
                                 int32_t needed, CardSet& cards);
 
+// Without trumps still to be played: whether the side of `side` cannot take every trick left.
+// Say it takes them all, against the other side following with its highest card of the suit
+// led and keeping, while it has another card to discard, its top cards of the suits the side
+// holds. Then every trick is led by the side and won with a card of the suit led, so:
+//  - a suit the side holds no card of is never led;
+//  - a suit it heads falls in no more tricks than its longer hand holds cards of it: each such
+//    trick takes a card of the suit from each of its hands still holding one, and only one of
+//    its hands can run out first;
+//  - a suit the other side heads is never led while that top card is held, as it would win.
+//    A hand parts with such a card only when it holds nothing else, so no sooner than as many
+//    tricks before the end as it heads such suits, and only the tricks after that can go to
+//    the side in those suits.
+// So the side takes every trick only if the tricks of its suits plus one hand's count of headed
+// suits, less one, reach the tricks left. A suit counted as the side's gives at least as many
+// as it would as the other side's (its longer hand holds a card of it; one more headed suit
+// adds one at most), so the count rests only on the top cards of the suits the other side heads
+// that it needs: ORs into `cards` those of the fewest that bring it under the tricks left.
+bool shortOfEveryTrick(const Position& position, Seat side, CardSet& cards);
+
 // One suit of a hand's cashing: the tricks it takes with its run of highest cards (the whole
 // suit once the run outlasts every other hand, and no more rounds than every opponent holding
 // trumps follows), and the length of that run.

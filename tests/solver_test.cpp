@@ -92,6 +92,56 @@ TEST_P(SolverAgainstReference, EndingsThatTrapSureTricks) {
     }
 }
 
+// An accelerated mode's stored answer serves every position with the same suit lengths whose
+// cards from its lowest proven card up are held by the same hands, whichever deal it comes
+// from (the reference mode's entries name cards, not hands, and hold within one deal). In each
+// pair the
+// second deal is the first with one suit changed: the hand just above that suit's bottom run
+// (its lowest cards, all in one hand) swaps its card with the run's lowest. The suit lengths
+// stay, and so do the holders of every card above the swapped one, but the second's answer
+// differs in ways its entries must tell apart: a proof trimmed into the card above the run
+// would let the first deal's answers, read from one table, decide the second.
+TEST(BottomRunTrim, SameShapeDealsSharingOneTable) {
+    struct Case {
+        const char* first[4];   // North, East, South, West
+        const char* second[4];
+        Strain trumps;
+        Seat declarer;
+    };
+    const Case cases[] = {
+        // Diamonds: West's ace above South's two, then South's ace above West's two.
+        {{"A7.Q..", "96.8..", ".74.2.", "K.A.A."}, {"A7.Q..", "96.8..", ".74.A.", "K.A.2."}, 0, 3},
+        {{"..J63.", "4...32", "7.9..A", ".86.5."}, {"..J63.", "7...32", "4.9..A", ".86.5."},
+         kNoTrumps, 2},
+        {{"2.9..6", ".AJ.A.", "..5.74", "8.7..T"}, {"2.9..6", ".AJ.5.", "..A.74", "8.7..T"}, 2, 0},
+        {{".T.A4.A", "3.2.2.4", "K6.6..9", "7.Q98.."}, {".T.A2.A", "3.2.4.4", "K6.6..9", "7.Q98.."},
+         1, 2},
+        {{".2.3.J4", "T.Q.J.3", "87.5..A", "54.A..T"}, {".2.J.J4", "T.Q.3.3", "87.5..A", "54.A..T"},
+         kNoTrumps, 2},
+        {{".T.A76.2", ".94.K3.7", "K.Q..K54", "7.J6.Q4."},
+         {".T.A76.2", ".94.K3.7", "7.Q..K54", "K.J6.Q4."}, kNoTrumps, 0},
+    };
+    const auto dealOf = [](const char* const (&hands)[4], const Case& c) {
+        Deal deal = testing_support::dealFromHands(hands[0], hands[1], hands[2], hands[3]);
+        deal.trumps = c.trumps;
+        deal.declarer = c.declarer;
+        return deal;
+    };
+    for (const Case& c : cases) {
+        const Deal first = dealOf(c.first, c), second = dealOf(c.second, c);
+        const auto best = [](const Deal& deal) {
+            return reference::bestTricks(reference::replay(deal, PlayRecord{}));
+        };
+        for (const bool everyCard : {false, true}) {
+            const BoundsRequest options{.refineEach = everyCard};
+            TranspositionTable table(SearchMode::accelerated);
+            for (const Deal& deal : {first, second})
+                EXPECT_EQ(solveBounds(deal, PlayRecord{}, table, options).overall.lower, best(deal))
+                    << dealString(deal) << (everyCard ? ", every card" : ", as a whole");
+        }
+    }
+}
+
 // The same answers give the same narrowing steps: both modes show the same bounds at every
 // callback, the per-card phase included.
 TEST(SearchModes, SameNarrowingStepsOnRandomEndings) {

@@ -792,8 +792,14 @@ try:
         # the play's controls, the table and par and the file's board steps stay in view, and the
         # page does not scroll, through a whole deal.
         resize(1366, 768)
-        find("#table-button").click()
+        # The table and par keep their room while the table is solved: the file's boards under
+        # them stay where they are when it comes.
+        place = ("(({left, top, right, bottom}) => [left, top, right, bottom])("
+                 "  document.getElementById('boards-panel').getBoundingClientRect())")
+        solving = script("[document.getElementById('table-button').click(), document.getElementById('dd-table').hidden, %s]" % place)
         wait.until(lambda b: "Par:" in b.find_element(By.ID, "par").text)
+        check(solving[1] and script(place) == solving[2],
+              "the file's boards stay put as the table comes: %s, then %s" % (solving[1:], script(place)))
         find("#deal-start").click()
         # The side's columns scrolled to the top, as a player leaves them.
         browser.execute_script("document.querySelectorAll('.side, .side-play, .side-more').forEach((e) => { e.scrollTop = 0; })")
