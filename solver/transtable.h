@@ -2,6 +2,7 @@
 // decided it, found again for every position that agrees with the stored one on those cards.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,17 @@ struct RankEntry {
         return table;
     }();
 
+    // kPairSeats[b]: the seat bits of both suits of a word whose two k make the byte b (the
+    // first suit's k in its low half), so that a match reads one mask a word.
+    static constexpr std::array<uint64_t, 256> kPairSeats = [] {
+        std::array<uint64_t, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[b] = kTopSeats[std::min(b & 15, 13)] |
+                       kTopSeats[std::min(b >> 4, 13)] << kSuitSeatBits;
+        return table;
+    }();
+    static_assert(kTopCountBits == 4, "both k of a word make one byte");
+
     std::array<uint64_t, 2> words;
 
     uint32_t lower() const { return static_cast<uint32_t>(words[0] >> kBoundShift); }
@@ -108,10 +120,10 @@ class RankView {
     bool matches(const RankEntry& entry) const {
         for (int h = 0; h < 2; ++h) {
             const uint64_t word = entry.words[h];
-            const uint64_t mask =
-                RankEntry::kTopSeats[RankEntry::topCountOf(word, 0)] |
-                RankEntry::kTopSeats[RankEntry::topCountOf(word, 1)] << RankEntry::kSuitSeatBits;
-            if ((seats_[h] & mask) != (word & RankEntry::kSeatBits)) return false;
+            // The entry's seat bits below its k highest cards are clear, so the two agree on
+            // the mask's cards exactly when their difference there is none.
+            const uint64_t mask = RankEntry::kPairSeats[word >> RankEntry::kTopCountShift & 0xFF];
+            if ((seats_[h] ^ word) & mask) return false;
         }
         return true;
     }
