@@ -86,44 +86,107 @@ int solveWithPeer(const std::vector<FileDeal>& deals) {
     return wrong;
 }
 
+// One run of a solver over the file: its wall and processor seconds.
+struct RunFigures {
+    double wall = 0;
+    double cpu = 0;
+};
+
+RunFigures runOurs(const std::string& path, int threads, int outputFd) {
+    BatchSettings settings;
+    settings.format = OutputFormat::csv;
+    settings.threads = threads;
+    settings.tableBytes = defaultTableBytes(threads);
+    settings.outputFd = outputFd;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processorSeconds();
+    runBatch({path}, settings);
+    return {secondsSince(start), processorSeconds() - cpuStart};
+}
+
+RunFigures runPeer(const std::vector<FileDeal>& deals, int threads, int& wrong) {
+    SetMaxThreads(threads);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processorSeconds();
+    wrong = solveWithPeer(deals);
+    return {secondsSince(start), processorSeconds() - cpuStart};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A value's median over the rounds, with its smallest and largest.
+void printSpread(const char* name, const std::vector<double>& values) {
+    std::printf(" %s %5.2f (%4.2f-%4.2f)", name, median(values),
+                *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()));
+}
+
+constexpr const char* kUsage = "usage: tenace_batch_bench [--rounds N] FILE THREADS...\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: tenace_batch_bench FILE THREADS...\n");
+    int first = 1;
+    int rounds = 1;
+    if (argc > 2 && std::string(argv[1]) == "--rounds") {
+        rounds = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc < first + 2 || rounds < 1) {
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
-    const std::string path = argv[1];
+    const std::string path = argv[first];
     const std::vector<FileDeal> deals = readDeals(path);
     const int devNull = open("/dev/null", O_WRONLY);
     std::printf("%zu deals of %s\n", deals.size(), path.c_str());
-    for (int arg = 2; arg < argc; ++arg) {
+    for (int arg = first + 1; arg < argc; ++arg) {
         const int threads = std::atoi(argv[arg]);
-        BatchSettings settings;
-        settings.format = OutputFormat::csv;
-        settings.threads = threads;
-        settings.tableBytes = defaultTableBytes(threads);
-        settings.outputFd = devNull;
-        auto start = std::chrono::steady_clock::now();
-        double cpuStart = processorSeconds();
-        runBatch({path}, settings);
-        const double ours = secondsSince(start);
-        const double oursCpu = processorSeconds() - cpuStart;
-
-        SetMaxThreads(threads);
-        start = std::chrono::steady_clock::now();
-        cpuStart = processorSeconds();
-        const int wrong = solveWithPeer(deals);
-        const double peer = secondsSince(start);
-        const double peerCpu = processorSeconds() - cpuStart;
-        // The ratios are above 1 when tenace-batch gets through more deals a second, or a
-        // processor second, than the peer; on a machine shared with other work the second
-        // depends less on the others' load.
-        std::printf("threads %3d  tenace-batch %7.2f s %7.2f deals/s %7.2f cpu s  peer %7.2f s "
-                    "%7.2f deals/s %7.2f cpu s  tenace/peer deals/s %5.2f per cpu s %5.2f%s\n",
-                    threads, ours, deals.size() / ours, oursCpu, peer, deals.size() / peer,
-                    peerCpu, peer / ours, peerCpu / oursCpu, wrong ? "  peer WRONG" : "");
-        std::fflush(stdout);
+        if (threads < 1) {
+            std::fprintf(stderr, "%s", kUsage);
+            return 2;
+        }
+        std::vector<double> ourRates, peerRates, rateRatios, cpuRatios;
+        for (int round = 0; round < rounds; ++round) {
+            // The two take turns at going first, so that a drift in the machine's other load
+            // favours neither.
+            int wrong = 0;
+            RunFigures ours, peer;
+            if (round % 2 == 0) {
+                ours = runOurs(path, threads, devNull);
+                peer = runPeer(deals, threads, wrong);
+            } else {
+                peer = runPeer(deals, threads, wrong);
+                ours = runOurs(path, threads, devNull);
+            }
+            // The ratios are above 1 when tenace-batch gets through more deals a second, or a
+            // processor second, than the peer; on a machine shared with other work the second
+            // depends less on the others' load.
+            std::printf("threads %3d  tenace-batch %7.2f s %7.2f deals/s %7.2f cpu s  peer %7.2f s "
+                        "%7.2f deals/s %7.2f cpu s  tenace/peer deals/s %5.2f per cpu s %5.2f%s\n",
+                        threads, ours.wall, deals.size() / ours.wall, ours.cpu, peer.wall,
+                        deals.size() / peer.wall, peer.cpu, peer.wall / ours.wall,
+                        peer.cpu / ours.cpu, wrong ? "  peer WRONG" : "");
+            std::fflush(stdout);
+            ourRates.push_back(deals.size() / ours.wall);
+            peerRates.push_back(deals.size() / peer.wall);
+            rateRatios.push_back(peer.wall / ours.wall);
+            cpuRatios.push_back(peer.cpu / ours.cpu);
+        }
+        if (rounds > 1) {
+            // The ratios of each round's pair, whose two runs saw about the same load.
+            std::printf("threads %3d  median of %d rounds (smallest-largest):", threads, rounds);
+            printSpread("tenace-batch deals/s", ourRates);
+            printSpread(" peer deals/s", peerRates);
+            printSpread(" tenace/peer deals/s", rateRatios);
+            printSpread(" per cpu s", cpuRatios);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
