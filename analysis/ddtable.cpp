@@ -74,12 +74,6 @@ DdTable solveDdTable(Deal deal, DdSolveStats* stats, SearchMode mode, uint64_t b
     return table;
 }
 
-std::ostream& printParReport(std::ostream& out, const DdTable& table, const ParResult& par) {
-    printDdTable(out, table) << std::endl;
-    out << "Par: ";
-    return printParResult(out, par) << std::endl;
-}
-
 std::ostream& printDdTable(std::ostream& out, const DdTable& table) {
     constexpr Seat kRowOrder[4] = {0, 2, 1, 3};
     for (int32_t row = 0; row < 4; ++row) {

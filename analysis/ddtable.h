@@ -1,4 +1,5 @@
-// The double-dummy table of all twenty declarer/strain pairs, and the par line after it.
+// The double-dummy table of all twenty declarer/strain pairs, and its rows as the par report
+// prints them.
 #pragma once
 
 #include <array>
@@ -6,7 +7,6 @@
 #include <ostream>
 #include <span>
 
-#include "analysis/par.h"
 #include "model/cards.h"
 #include "solver/search.h"
 #include "solver/stop.h"
@@ -48,9 +48,6 @@ StrainTricks solveDdStrain(Deal deal, Strain strain,
                            SearchMode mode = SearchMode::accelerated,
                            const StopFlag* stop = nullptr);
 
-// The par analysis's five lines, each with its line end: the table rows, then "Par: " and the
-// par result.
-std::ostream& printParReport(std::ostream& out, const DdTable& table, const ParResult& par);
 // The rows N, S, E, W with a line end between them and none after the last.
 std::ostream& printDdTable(std::ostream& out, const DdTable& table);
 // One seat's cells C, D, H, S, N: the level made, or "-" below seven tricks; no line end.

@@ -78,11 +78,19 @@ PbnBlock tagBlock(const std::string& name, const std::string& value,
     return block;
 }
 
+// The record's dealer and vulnerability as PBN's tags name them: "N", "EW".
+std::string dealerText(const BatchRecord& record) {
+    return tenace::toString(static_cast<Seat>(record.conditions.dealer));
+}
+std::string vulnerableText(const BatchRecord& record) {
+    return tenace::toString(vulnerabilityOf(record.conditions));
+}
+
 // The game a deal line stands for.
 std::vector<PbnBlock> dealLineGame(const BatchRecord& record) {
     return {tagBlock("Board", std::to_string(record.board)),
-            tagBlock("Dealer", dealerName(record.conditions.dealer)),
-            tagBlock("Vulnerable", vulnerabilityName(record.conditions)),
+            tagBlock("Dealer", dealerText(record)),
+            tagBlock("Vulnerable", vulnerableText(record)),
             tagBlock("Deal", dealString(record.deal))};
 }
 
@@ -171,8 +179,8 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
     });
     nlohmann::ordered_json object;
     object["board"] = record.board;
-    object["dealer"] = dealerName(record.conditions.dealer);
-    object["vulnerable"] = vulnerabilityName(record.conditions);
+    object["dealer"] = dealerText(record);
+    object["vulnerable"] = vulnerableText(record);
     object["deal"] = dealString(record.deal);
     if (isEnding(record.deal)) object["deal_tricks"] = dealtTricks(record.deal);
     if (writesTable(parts)) object["tricks"] = std::move(tricks);
@@ -187,8 +195,8 @@ nlohmann::ordered_json jsonRecord(const BatchRecord& record, const DealAnalysis&
 
 std::string csvRecord(const BatchRecord& record, const DealAnalysis& analysis,
                       ResultParts parts) {
-    std::string row = std::to_string(record.board) + "," + dealerName(record.conditions.dealer) +
-                      "," + vulnerabilityName(record.conditions) + "," + dealString(record.deal);
+    std::string row = std::to_string(record.board) + "," + dealerText(record) + "," +
+                      vulnerableText(record) + "," + dealString(record.deal);
     if (writesTable(parts))
         forEachResult([&](Seat seat, Strain strain) {
             row += "," + std::to_string(analysis.table.tricks(seat, strain));

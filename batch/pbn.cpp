@@ -301,8 +301,6 @@ int64_t blockLine(const PbnGame& game, const PbnBlock* block) {
     return game.blockLines[static_cast<size_t>(block - game.blocks.data())];
 }
 
-std::string dealerName(Seat dealer) { return std::string(1, seatChar(dealer)); }
-
 Seat readDealer(std::string_view value) {
     return value.size() == 1 ? letterPosition(value[0], kSeatLetters) : -1;
 }

@@ -81,8 +81,6 @@ const PbnBlock* findTag(const PbnGame& game, std::string_view name);
 // The line where a block of the game starts.
 int64_t blockLine(const PbnGame& game, const PbnBlock* block);
 
-// The PBN dealer value "N", "E", "S" or "W".
-std::string dealerName(Seat dealer);
 // Reads a Dealer value (a seat letter, either case); -1 when it names no seat.
 Seat readDealer(std::string_view value);
 // The board number a word gives (a [Board] or [Result] value, a board on a deal line): an

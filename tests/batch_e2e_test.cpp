@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "analysis/ddtable.h"
+#include "analysis/par.h"
 #include "batch/formats.h"
 #include "batch_records.h"
 #include "batch_support.h"
@@ -272,7 +273,8 @@ TEST(BatchPbn, GoodGamesAnalysedBadOnesReportedTagsKept) {
     // The text format's par line follows the game's own dealer and vulnerability.
     const BatchRun plain = runBatch({"-j", "4", file.path()});
     std::ostringstream report;
-    printParReport(report, deals[1].deal.tricks, par);
+    printDdTable(report, deals[1].deal.tricks) << "\nPar: ";
+    printParResult(report, par) << "\n";
     EXPECT_EQ(plain.output.substr(0, plain.output.find("Board 4")), "Board 1\n" + report.str());
 }
 
