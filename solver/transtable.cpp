@@ -82,19 +82,29 @@ int TranspositionTable::probe(const Position& position, Seat seat, int32_t targe
     }
 
     // The deciding entry moves to the newest end, where the next probe of the list starts.
+    // After the newest one, a few more entries are read for a deciding one that stores fewer
+    // cards: every entry that matches holds for the position, so any of them answers rightly,
+    // and the one of fewer cards gives the nodes above a proof that holds for more positions
+    // (on tables.txt 1.2 % fewer leader nodes, on C1 1.6 %, on C2 4.4 %).
     if (successfulLead) *successfulLead = bucket.successfulLead;
     std::vector<StoredAnswer>& answers = bucket.answers;
     if (answers.empty()) return 0;
     const RankView view(position);
+    constexpr ptrdiff_t kLookahead = 8;
     for (auto answer = answers.rbegin(); answer != answers.rend(); ++answer) {
-        const RankEntry& entry = answer->ranked;
-        if (!view.matches(entry)) continue;
-        const bool reached = wanted <= entry.lower();
-        if (reached || wanted >= entry.upper()) {
-            relevant |= view.relevantOf(entry);
-            std::rotate(answers.rbegin(), answer, answer + 1);
-            return reached ? 1 : -1;
+        if (!answer->ranked.decides(wanted) || !view.matches(answer->ranked)) continue;
+        auto chosen = answer;
+        const auto end = answers.rend() - answer > kLookahead ? answer + kLookahead + 1
+                                                             : answers.rend();
+        for (auto other = answer + 1; other != end; ++other) {
+            if (other->ranked.decides(wanted) && view.matches(other->ranked) &&
+                other->ranked.storedCards() < chosen->ranked.storedCards())
+                chosen = other;
         }
+        const bool reached = wanted <= chosen->ranked.lower();
+        relevant |= view.relevantOf(chosen->ranked);
+        std::rotate(answers.rbegin(), chosen, chosen + 1);
+        return reached ? 1 : -1;
     }
     return 0;
 }

@@ -91,6 +91,12 @@ struct RankEntry {
         return static_cast<int>(word >> (kTopCountShift + kTopCountBits * half) & kTopCountMask);
     }
     int topCount(Suit suit) const { return topCountOf(words[suit >> 1], suit & 1); }
+    // The cards the entry stores, over the four suits.
+    int storedCards() const {
+        return topCount(0) + topCount(1) + topCount(2) + topCount(3);
+    }
+    // Whether the bounds answer a target: the side on lead surely reaches it, or surely not.
+    bool decides(uint32_t target) const { return target <= lower() || target >= upper(); }
 };
 
 // A list's stored answer: a TableEntry in the reference mode, a RankEntry in the accelerated
