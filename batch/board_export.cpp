@@ -7,7 +7,7 @@
 
 #include "analysis/par.h"
 #include "analysis/replay.h"
-#include "batch/pbn.h"
+#include "records/pbn.h"
 #include "model/notation.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// One board written as a hand-record file, PBN or LIN, for the readers of batch/reader.h to read
+// One board written as a hand-record file, PBN or LIN, for the readers of records/reader.h to read
 // back: its number, dealer, vulnerability, deal, contract, auction, play, claim, players and
 // event.
 #pragma once
 
 #include <string>
 
-#include "batch/record.h"
+#include "records/record.h"
 
 // What a board to write holds: `board`, `conditions`, `deal` and `details` of the record, and
 // its contract, cards and claim in `play`. The cards must be a legal play of the deal under the

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "batch/pbn.h"
+#include "records/pbn.h"
 #include "model/notation.h"
 #include "tenace/solve.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/record.h"
+#include "records/record.h"
 #include "batch/record_review.h"
 #include "model/cards.h"
 #include "tenace/types.h"

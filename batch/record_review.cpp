@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "batch/play_section.h"
+#include "records/play_section.h"
 #include "batch/review_json.h"
 #include "model/notation.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "batch/record.h"
+#include "records/record.h"
 #include "tenace/review.h"
 
 // The review of a record; `review` is empty when the record names no contract (a deal line, a

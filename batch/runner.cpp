@@ -24,8 +24,8 @@
 
 #include "batch/dealcache.h"
 #include "batch/progress_line.h"
-#include "batch/lines.h"
-#include "batch/reader.h"
+#include "records/lines.h"
+#include "records/reader.h"
 #include "model/excerpt.h"
 #include "tenace/jobs.h"
 

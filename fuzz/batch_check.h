@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/formats.h"
-#include "batch/play_section.h"
-#include "batch/reader.h"
+#include "records/play_section.h"
+#include "records/reader.h"
 #include "model/notation.h"
 
 namespace batch_check {

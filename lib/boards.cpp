@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "batch/play_section.h"
-#include "batch/reader.h"
+#include "records/play_section.h"
+#include "records/reader.h"
 #include "lib/internal.h"
 
 namespace tenace {

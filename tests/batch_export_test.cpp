@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "batch/board_export.h"
-#include "batch/play_section.h"
-#include "batch/reader.h"
+#include "records/play_section.h"
+#include "records/reader.h"
 #include "batch_records.h"
 #include "review_support.h"
 #include "support.h"

@@ -8,7 +8,7 @@
 
 #include "batch/dealcache.h"
 #include "batch/formats.h"
-#include "batch/reader.h"
+#include "records/reader.h"
 #include "batch_records.h"
 #include "model/notation.h"
 #include "par_e2e.h"

@@ -6,7 +6,7 @@
 
 #include "batch/formats.h"
 #include "batch/program.h"
-#include "batch/reader.h"
+#include "records/reader.h"
 #include "batch_records.h"
 #include "model/notation.h"
 #include "tenace/types.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/par.h"
-#include "batch/reader.h"
+#include "records/reader.h"
 #include "tenace/solve.h"
 
 namespace batch_records {

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "batch/play_section.h"
-#include "batch/reader.h"
+#include "records/play_section.h"
+#include "records/reader.h"
 #include "batch_records.h"
 #include "batch_support.h"
 #include "play_support.h"

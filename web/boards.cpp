@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "batch/play_section.h"
-#include "batch/reader.h"
+#include "records/play_section.h"
+#include "records/reader.h"
 #include "model/notation.h"
 
 using nlohmann::json;

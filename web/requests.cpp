@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "analysis/par.h"
-#include "batch/pbn.h"
-#include "batch/recorded_play.h"
+#include "records/pbn.h"
+#include "records/recorded_play.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
 #include "sim/report.h"

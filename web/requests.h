@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/record.h"
+#include "records/record.h"
 #include "tenace/solve.h"
 #include "tenace/types.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "batch/reader.h"
+#include "records/reader.h"
 #include "batch/record_review.h"
 #include "web/boards.h"
 #include "web/export_board.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "batch/record.h"
+#include "records/record.h"
 
 // Whether a line reads as the start of LIN text: two letters, then |.
 bool isLinText(std::string_view line);

@@ -1,11 +1,11 @@
-#include "batch/lin.h"
+#include "records/lin.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
 
-#include "batch/reader.h"
+#include "records/reader.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
 

@@ -1,4 +1,4 @@
-#include "batch/lines.h"
+#include "records/lines.h"
 
 #include <cerrno>
 #include <string_view>

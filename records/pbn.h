@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/record.h"
+#include "records/record.h"
 
 // The tag `[Name "Value"]` at the start of `text` (blanks before it allowed): inside the value
 // \" stands for " and \\ for \, and a backslash before any other character stays as it is.

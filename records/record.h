@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/par.h"
-#include "batch/recorded_play.h"
+#include "records/recorded_play.h"
 #include "model/cards.h"
 #include "tenace/types.h"
 

@@ -1,11 +1,11 @@
-#include "batch/play_section.h"
+#include "records/play_section.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <sstream>
 
-#include "batch/pbn.h"
+#include "records/pbn.h"
 #include "model/notation.h"
 #include "solver/position.h"
 

@@ -1,4 +1,4 @@
-#include "batch/record.h"
+#include "records/record.h"
 
 tenace::Deal libraryDeal(const Deal& deal) {
     tenace::Deal::Holders holders;

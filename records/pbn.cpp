@@ -1,4 +1,4 @@
-#include "batch/pbn.h"
+#include "records/pbn.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // and [Result], which completes a play that ends in a claim.
 #pragma once
 
-#include "batch/record.h"
+#include "records/record.h"
 
 // The game's contract and play. A game without a [Contract] (or with "Pass") has none; a play
 // section is read only under a contract. Within it, "-" (or "--") stands for a card not played,

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "batch/lin.h"
-#include "batch/lines.h"
-#include "batch/pbn.h"
-#include "batch/record.h"
+#include "records/lin.h"
+#include "records/lines.h"
+#include "records/pbn.h"
+#include "records/record.h"
 
 // The record of a deal line; a record without a board number is board `ordinal`.
 BatchRecord dealLineRecord(const std::string& line, const std::string& file, int64_t lineNumber,

@@ -1,11 +1,11 @@
-#include "batch/reader.h"
+#include "records/reader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <vector>
 
-#include "batch/play_section.h"
+#include "records/play_section.h"
 #include "model/excerpt.h"
 #include "model/notation.h"
 

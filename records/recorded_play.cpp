@@ -1,4 +1,4 @@
-#include "batch/recorded_play.h"
+#include "records/recorded_play.h"
 
 #include <algorithm>
 #include <cctype>
