@@ -14,8 +14,6 @@ using tenace::ReviewedCard;
 // The side's name in the closing line.
 const char* sideName(int side) { return side == 0 ? "N/S" : "E/W"; }
 
-int sideOf(tenace::Seat seat) { return static_cast<int>(seat) & 1; }
-
 // The declarer's tricks before card `i` of the review.
 int valueBefore(const PlayReview& review, size_t i) {
     return i == 0 ? review.start : review.cards[i - 1].declarerTricks;

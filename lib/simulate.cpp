@@ -35,7 +35,7 @@ Estimate estimateOver(std::span<const uint64_t> counts, Value value) {
     return {mean, std::sqrt(squares / (n - 1) / n)};
 }
 
-bool sameSide(Seat a, Seat b) { return sideOf(static_cast<::Seat>(a)) == sideOf(static_cast<::Seat>(b)); }
+bool sameSide(Seat a, Seat b) { return sideOf(a) == sideOf(b); }
 
 SimulationDealing dealingOf(const SimulationDeals& deals) {
     return {deals.seed, fixedCards(deals.fixed), compileCondition(deals.condition), deals.maxTries};

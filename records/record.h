@@ -75,7 +75,9 @@ struct BatchRecord {
     bool textOnly = false;
 };
 
-// A record's deal and vulnerability as the library holds them.
+// A record's deal and vulnerability as the library holds them, and a library deal's cards as a
+// record holds them.
 tenace::Deal libraryDeal(const Deal& deal);
+Deal recordDeal(const tenace::Deal& deal);
 tenace::Vulnerability vulnerabilityOf(const BoardConditions& conditions);
 

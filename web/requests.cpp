@@ -164,25 +164,13 @@ std::string readClaim(const json& object, const tenace::Game& game, std::optiona
     claim.reset();
     if (!object.contains("claim")) return {};
     const json& given = object["claim"];
-    const int64_t won = game.tricksWon()[static_cast<int>(game.declarer()) & 1];
+    const int64_t won = game.tricksWon()[tenace::sideOf(game.declarer())];
     const int64_t most = won + game.deal().tricks() - static_cast<int64_t>(game.played().size()) / 4;
     if (!given.is_number_integer() || given.get<int64_t>() < won || given.get<int64_t>() > most)
         return "\"claim\" must be the declarer's tricks in the whole deal, from " +
                std::to_string(won) + " to " + std::to_string(most) + " after these cards";
     claim = static_cast<int32_t>(given.get<int64_t>());
     return {};
-}
-
-// The deal as a hand-record file's record holds it, with the contract's trumps and declarer.
-Deal recordDeal(const tenace::Deal& deal, const RecordedPlay& play, int32_t boardNumber) {
-    Deal record;
-    record.boardNumber = boardNumber;
-    record.trumps = play.trumps;
-    record.declarer = play.declarer;
-    const tenace::Deal::Holders holders = deal.holders();
-    for (Card card = 0; card < kNumCards; ++card)
-        record.holder[card] = holders[card] ? static_cast<Seat>(*holders[card]) : kNoSeat;
-    return record;
 }
 
 // A whole number field from `lowest` to `highest`, left as it is when absent.
@@ -338,7 +326,10 @@ std::string readExportRequest(const std::string& body, ExportRequest& request) {
     play.declarer = static_cast<Seat>(game->declarer());
     for (const tenace::Card card : game->played()) play.cards.push_back(card.index());
     play.claim = claim;
-    board.deal = recordDeal(game->deal(), play, board.board);
+    board.deal = recordDeal(game->deal());
+    board.deal.boardNumber = board.board;
+    board.deal.trumps = play.trumps;
+    board.deal.declarer = play.declarer;
     return {};
 }
 
@@ -347,9 +338,7 @@ namespace {
 constexpr size_t kMaxConditionText = 500, kMaxPairs = 10;
 
 // `declarer` and partner: the seats whose hands a contract simulation fixes.
-bool sameSide(tenace::Seat one, tenace::Seat other) {
-    return (static_cast<int>(one) & 1) == (static_cast<int>(other) & 1);
-}
+bool sameSide(tenace::Seat one, tenace::Seat other) { return tenace::sideOf(one) == tenace::sideOf(other); }
 
 // A JSON whole number, 0 or more; nothing for anything else.
 std::optional<uint64_t> wholeNumber(const json& value) {

@@ -26,6 +26,8 @@ struct TENACE_API Cancelled : std::runtime_error {
 };
 
 enum class Seat : uint8_t { North, East, South, West };
+// The seat's side: 0 for North-South, 1 for East-West, as Game::tricksWon counts tricks.
+constexpr int sideOf(Seat seat) { return static_cast<int>(seat) & 1; }
 enum class Suit : uint8_t { Clubs, Diamonds, Hearts, Spades };
 enum class Strain : uint8_t { Clubs, Diamonds, Hearts, Spades, NoTrumps };
 enum class Vulnerability : uint8_t { None, NorthSouth, EastWest, Both };
