@@ -40,8 +40,6 @@ std::string doubleDummyTricks(const tenace::Table& table) {
     return digits;
 }
 
-bool northSouth(Seat seat) { return seat == Seat::North || seat == Seat::South; }
-
 // The par line's contract ("5HX-1 N"), or "Passed Out".
 std::string lineContract(const tenace::Par& par) {
     return par.lineContract ? par.lineContract->toString() : "Passed Out";
@@ -54,7 +52,7 @@ std::string optimumScore(const tenace::Par& par, std::string_view form) {
     const bool declaringSide = form.size() >= 2 && form.substr(0, 2) != "NS" &&
                                form.substr(0, 2) != "N/";
     const bool plusSign = form.find('+') != std::string_view::npos;
-    const bool eastWest = declaringSide && par.lineContract && !northSouth(par.lineContract->declarer);
+    const bool eastWest = declaringSide && par.lineContract && tenace::sideOf(par.lineContract->declarer) == 1;
     const int points = eastWest ? -par.score : par.score;
     return std::string(eastWest ? "EW " : "NS ") + (plusSign && points > 0 ? "+" : "") +
            std::to_string(points);
@@ -319,7 +317,7 @@ std::vector<std::string> parContracts(const tenace::Par& par) {
 std::string sideFirstContract(const tenace::ParContract& contract) {
     const std::string text = contract.toString();
     // The contract and its result, without the declarer that ends it.
-    return (northSouth(contract.declarer) ? "NS " : "EW ") + text.substr(0, text.rfind(' '));
+    return (tenace::sideOf(contract.declarer) == 0 ? "NS " : "EW ") + text.substr(0, text.rfind(' '));
 }
 
 std::string joinedContracts(const std::vector<std::string>& contracts) {
