@@ -98,14 +98,6 @@ Admitted<Request> admit(const std::string& body, SolveSlots& slots,
     return admitted;
 }
 
-// Why a solve's watch stopped it: the time limit, or the client closing its end of the
-// connection (a reply then read only by a client that merely stopped sending).
-Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) {
-    if (!timedOut)
-        return errorReply(503, std::string(what) + " was stopped: the client closed the connection");
-    return errorReply(503, std::string(what) + " ran past the server's time limit of " +
-                               std::to_string(limit.count()) + " s and was stopped");
-}
 
 // The board's vulnerability as the API names it: as PBN does, but "Both" for "All".
 std::string vulnerabilityWord(int32_t board) {
@@ -115,6 +107,13 @@ std::string vulnerabilityWord(int32_t board) {
 }
 
 }  // namespace
+
+Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit) {
+    if (!timedOut)
+        return errorReply(503, std::string(what) + " was stopped: the client closed the connection");
+    return errorReply(503, std::string(what) + " ran past the server's time limit of " +
+                               std::to_string(limit.count()) + " s and was stopped");
+}
 
 Reply errorReply(int status, const std::string& message) {
     return {status, json{{"error", message}}.dump()};

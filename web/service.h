@@ -92,3 +92,6 @@ class WebService {
 
 // The reply {"error": message} with the status.
 Reply errorReply(int status, const std::string& message);
+// Why a watch stopped `what` ("the solve"), a 503: the time limit, or the client closing its
+// end of the connection (a reply then read only by a client that merely stopped sending).
+Reply stoppedReply(const char* what, bool timedOut, std::chrono::seconds limit);

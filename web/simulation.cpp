@@ -35,9 +35,7 @@ std::optional<Reply> SimulationJob::run(const SimulationProgress& progress, int 
     } catch (const tenace::Cancelled&) {
         stopped = true;
     }
-    if (watch.timedOut())
-        return errorReply(503, "the simulation ran past the server's time limit of " +
-                                   std::to_string(timeLimit_.count()) + " s and was stopped");
+    if (watch.timedOut()) return stoppedReply("the simulation", true, timeLimit_);
     const bool ended = std::visit([](const auto& r) { return r.stopped; }, results);
     if (stopped || ended) return std::nullopt;
     return Reply{200, resultsJson(results).dump()};
