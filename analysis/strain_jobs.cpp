@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -50,22 +52,34 @@ void StrainJobs::addDeal(const Deal& deal, StrainDone done) {
         StrainDone done;
     };
     const auto job = std::make_shared<const DealJob>(DealJob{deal, std::move(done)});
+    const auto progress = std::make_shared<DealProgress>();
     {
         std::lock_guard lock(mutex_);
         for (Strain strain = 0; strain < 5; ++strain)
-            tasks_.push_back([this, job, strain](uint64_t tableBytes, const StopFlag& halt) {
-                FinishedStrain finished{strain, std::nullopt, {}};
-                try {
-                    finished.tricks = solveDdStrain(job->deal, strain, tableBytes,
-                                                    &finished.stats, settings_.mode, &halt);
-                } catch (const std::bad_alloc&) {
-                    if (settings_.outOfMemory == StrainJobSettings::OutOfMemory::failsTheRun)
-                        throw;
-                }
-                // A halted run's results are thrown away: no callback comes after the halt.
-                std::lock_guard calling(doneMutex_);
-                if (!halt) job->done(finished);
-            });
+            tasks_.push_back(
+                {[this, job, progress, strain](uint64_t tableBytes, const StopFlag& halt) {
+                     FinishedStrain finished{strain, std::nullopt, {}};
+                     try {
+                         finished.tricks = solveDdStrain(job->deal, strain, tableBytes,
+                                                         &finished.stats, settings_.mode, &halt);
+                     } catch (const std::bad_alloc&) {
+                         if (settings_.outOfMemory == StrainJobSettings::OutOfMemory::failsTheRun)
+                             throw;
+                     }
+                     const uint64_t nodes =
+                         finished.stats.work.leaderNodes + finished.stats.work.followerNodes;
+                     {
+                         std::lock_guard ranks(mutex_);
+                         progress->anyFinished = true;
+                         progress->mostNodes = std::max(progress->mostNodes, nodes);
+                         ++finishedStrains_;
+                         finishedNodes_ += nodes;
+                     }
+                     // A halted run's results are thrown away: no callback comes after the halt.
+                     std::lock_guard calling(doneMutex_);
+                     if (!halt) job->done(finished);
+                 },
+                 progress, strain});
         tasksAdded_ += 5;
         startThreads();
     }
@@ -75,11 +89,33 @@ void StrainJobs::addDeal(const Deal& deal, StrainDone done) {
 void StrainJobs::addTask(Task task) {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        tasks_.push_back({std::move(task), nullptr, 0});
         ++tasksAdded_;
         startThreads();
     }
     taskReady_.notify_one();
+}
+
+int64_t StrainJobs::rankOf(const QueuedTask& queued) const {
+    if (!queued.deal) return INT64_MAX;
+    if (queued.deal->anyFinished) return static_cast<int64_t>(queued.deal->mostNodes);
+    if (queued.strain != kNoTrumps) return -1;
+    return finishedStrains_ == 0 ? 0 : static_cast<int64_t>(2 * finishedNodes_ / finishedStrains_);
+}
+
+StrainJobs::Task StrainJobs::takeTask() {
+    auto chosen = tasks_.begin();
+    int64_t chosenRank = rankOf(*chosen);
+    for (auto queued = std::next(chosen); queued != tasks_.end(); ++queued) {
+        const int64_t rank = rankOf(*queued);
+        if (rank > chosenRank) {
+            chosen = queued;
+            chosenRank = rank;
+        }
+    }
+    Task task = std::move(chosen->task);
+    tasks_.erase(chosen);
+    return task;
 }
 
 void StrainJobs::throwIfFailed() {
@@ -116,8 +152,7 @@ void StrainJobs::work() {
             failLocked(std::make_exception_ptr(SolveStopped{}));
             break;
         }
-        const Task task = std::move(tasks_.front());
-        tasks_.pop_front();
+        const Task task = takeTask();
         lock.unlock();
         std::exception_ptr failure;
         try {

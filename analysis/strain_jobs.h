@@ -1,5 +1,6 @@
-// The scheduler of every table solve: each deal's five strains are tasks, taken in the order
-// given by a fixed number of threads, each thread with one transposition table at a time.
+// The scheduler of every table solve: each deal's five strains are tasks, taken by a fixed
+// number of threads, each thread with one transposition table at a time, the strains that look
+// longest first.
 #pragma once
 
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -36,7 +38,12 @@ struct FinishedStrain {
 };
 
 // A thread is started for each task added, up to the number asked for; the threads take tasks
-// until finish(). The first failure of a
+// until finish(). Of the tasks queued, a thread takes the caller's first, then the strains
+// of the deals that have taken the most nodes in a strain solved so far. A deal's no-trump
+// strain is solved before its other strains, ranked as twice the nodes of the run's average
+// strain: a deal slow in one strain is mostly slow in all, so the other four of a slow deal
+// start early and do not end the run late on threads left idle. Ties go to the task queued
+// first. The first failure of a
 // task (a solve or a callback that throws, a solve out of memory, the caller's stop flag) halts
 // the run: no thread starts another task, the solves under way stop soon after, and finish()
 // throws that failure.
@@ -54,7 +61,7 @@ class StrainJobs {
     StrainJobs(const StrainJobs&) = delete;
     StrainJobs& operator=(const StrainJobs&) = delete;
 
-    // Queues the deal's strains, clubs first; `done` is called once for each.
+    // Queues the deal's strains; `done` is called once for each.
     void addDeal(const Deal& deal, StrainDone done);
     void addTask(Task task);
 
@@ -65,6 +72,21 @@ class StrainJobs {
     void finish();
 
   private:
+    // What the choice among the queued strains of a deal reads; guarded by mutex_.
+    struct DealProgress {
+        bool anyFinished = false;
+        uint64_t mostNodes = 0;  // of its strains solved
+    };
+    struct QueuedTask {
+        Task task;
+        std::shared_ptr<DealProgress> deal;  // none for a caller's task
+        Strain strain = 0;
+    };
+    // The rank of a queued task: the highest is taken first; the caller holds mutex_.
+    int64_t rankOf(const QueuedTask& queued) const;
+    // Takes the queued task of the highest rank, the first queued of those; the caller holds
+    // mutex_ and the queue holds a task.
+    Task takeTask();
     // Starts the threads the tasks added call for; the caller holds mutex_.
     void startThreads();
     void work();
@@ -77,7 +99,8 @@ class StrainJobs {
     StopFlag halt_{false};  // the flag every solve of the run watches
     std::mutex mutex_;      // guards the fields below
     std::condition_variable taskReady_, threadEnded_;
-    std::deque<Task> tasks_;
+    std::deque<QueuedTask> tasks_;  // in the order queued
+    uint64_t finishedStrains_ = 0, finishedNodes_ = 0;
     bool closed_ = false;  // no more tasks will come
     size_t tasksAdded_ = 0;
     int running_ = 0;  // threads not yet ended

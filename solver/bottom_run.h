@@ -20,8 +20,10 @@ inline CardSet trimBottomRuns(const Position& position, CardSet relevant) {
     for (Suit suit = 0; suit < 4; ++suit) {
         const CardSet cards = relevant & suitMask(suit);
         if (!cards) continue;
-        const int count = __builtin_popcountll(position.remaining & suitMask(suit));
-        const int proven = __builtin_popcountll(position.remaining & cardsAtOrAbove(lowestCard(cards)));
+        const CardSet left = position.remaining & suitMask(suit);
+        const int count = __builtin_popcountll(left);
+        // The cards left from the proof's lowest card up: those from its bit up.
+        const int proven = __builtin_popcountll(left & ~((cards & (~cards + 1)) - 1));
         if (count == 0) {
             relevant &= ~suitMask(suit);
             continue;

@@ -73,6 +73,9 @@ struct Position {
     int32_t playedCount;
     std::array<Card, kNumCards> playedCards;
     std::array<Seat, kNumCards> playedBy;
+    // The cards still to be played before each card played: at a trick's first card, those in
+    // play for the whole trick.
+    std::array<CardSet, kNumCards> remainingBefore;
     CardSet remaining;
     std::array<CardSet, 4> hands;
     ShapeKey shapeKey;
@@ -87,6 +90,7 @@ struct Position {
     void playCard(Card card, Seat seat) {
         playedCards[playedCount] = card;
         playedBy[playedCount] = seat;
+        remainingBefore[playedCount] = remaining;
         ++playedCount;
         const int above = cardsAbove(card);
         rankSeats[suitOf(card)] = removeField(rankSeats[suitOf(card)], above, 2);
@@ -143,9 +147,8 @@ struct Position {
     // The cards that were in play when the trick in progress began: they alone separate
     // cards of one hand into different moves.
     CardSet inPlayAtTrickStart() const {
-        CardSet inPlay = remaining;
-        for (int32_t i = playedCount & ~3; i < playedCount; ++i) inPlay |= cardBit(playedCards[i]);
-        return inPlay;
+        const int32_t trickStart = playedCount & ~3;
+        return trickStart == playedCount ? remaining : remainingBefore[trickStart];
     }
 
     // Moves of `seat` on lead; returns their number.

@@ -144,6 +144,8 @@ int longestOther(const Position& position, Seat seat, Suit suit) {
 // The cashing of one suit by `seat` of the side on lead, on lead itself.
 SuitCash cashSuit(const Position& position, const std::array<int, 4>& unruffed, Seat seat,
                   Suit suit) {
+    // A hand heads a run only in a suit whose highest card it holds; most suits it does not.
+    if (position.topHolder(suit) != seat) return {};
     const int run = runOf(position, suit, seat);
     if (run == 0) return {};
     const int length = position.length(seat, suit);
@@ -414,11 +416,18 @@ bool cashesThroughPartner(const Position& position, Strain trumps, Seat leader,
         }
     };
     for (Suit suit = 0; suit < 4; ++suit) {
+        // Every transfer below takes no more rounds than the longer of the two hands holds
+        // cards of the suit, nor more than the opponents holding trumps follow: a suit that
+        // cannot bring the total to the target is passed over, as it could be the transfer
+        // only of a count that fails.
+        const int partnerLength = position.length(partner, suit);
+        const int most = std::min(unruffed[suit], std::max(position.length(leader, suit),
+                                                           partnerLength));
+        if (keptTotal - kept[suit].tricks + most < target) continue;
         // The leader cashes its run, then leads a spare card to partner's run just below it.
         // Partner follows to the leader's rounds with its lowest cards, those of its run once
         // out of the others: then every card it has left belongs to its run.
         const int before = own.suits[suit].run;
-        const int partnerLength = position.length(partner, suit);
         if (position.length(leader, suit) > before && partnerLength > before) {
             const int run = runOf(position, suit, partner, before);
             if (run > 0) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,7 @@ TEST(Library, TableJobsHandOverEachStrainAndRunTheCallersTasks) {
     std::vector<tenace::Table> tables(known.size());
     std::vector<std::array<int, 5>> calls(known.size());
     std::vector<uint64_t> taskBudgets;
+    std::mutex taskMutex;  // the tasks run on any of the threads, some at once
     for (size_t index = 0; index < known.size(); ++index) {
         jobs.addDeal(known[index].deal, [&, index](tenace::Strain strain,
                                                    const std::optional<std::array<int, 4>>& tricks) {
@@ -109,7 +111,10 @@ TEST(Library, TableJobsHandOverEachStrainAndRunTheCallersTasks) {
                 tables[index].cells[static_cast<int>(seat) * 5 + static_cast<int>(strain)] =
                     static_cast<int8_t>((*tricks)[static_cast<int>(seat)]);
         });
-        jobs.addTask([&](const tenace::SolveOptions& options) { taskBudgets.push_back(options.tableBytes); });
+        jobs.addTask([&](const tenace::SolveOptions& options) {
+            const std::lock_guard lock(taskMutex);
+            taskBudgets.push_back(options.tableBytes);
+        });
     }
     jobs.finish();
     for (size_t i = 0; i < known.size(); ++i) {

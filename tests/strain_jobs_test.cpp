@@ -88,6 +88,42 @@ TEST(StrainJobs, EveryStrainOfEveryDealOnceAndOneCallAtATime) {
     }
 }
 
+// On one thread, held by a task of the caller's until both deals are queued: each deal's no-trump
+// strain goes first, then the other four strains of the deal whose no-trump solve took more
+// nodes, then those of the other deal.
+TEST(StrainJobs, TheStrainsOfTheSlowerDealGoFirst) {
+    const std::vector<par_e2e::TableDeal> given = {quickDeal(30), quickDeal(55)};
+    struct Solved {
+        size_t deal;
+        Strain strain;
+        uint64_t nodes;
+    };
+    std::vector<Solved> order;
+    std::atomic<bool> queued = false;
+    StrainJobs jobs(onThreads(1));
+    jobs.addTask([&](uint64_t, const StopFlag&) {
+        EXPECT_TRUE(waitFor([&] { return queued.load(); }));
+    });
+    for (size_t index = 0; index < given.size(); ++index)
+        jobs.addDeal(dealOf(given[index]), [&, index](const FinishedStrain& finished) {
+            order.push_back({index, finished.strain,
+                             finished.stats.work.leaderNodes + finished.stats.work.followerNodes});
+        });
+    queued = true;
+    EXPECT_EQ(endOf(jobs), "");
+    ASSERT_EQ(order.size(), 10u);
+    EXPECT_EQ(order[0].deal, 0u);
+    EXPECT_EQ(order[0].strain, kNoTrumps);
+    EXPECT_EQ(order[1].deal, 1u);
+    EXPECT_EQ(order[1].strain, kNoTrumps);
+    ASSERT_NE(order[0].nodes, order[1].nodes);
+    const size_t slower = order[0].nodes > order[1].nodes ? 0 : 1;
+    for (size_t i = 2; i < order.size(); ++i) {
+        EXPECT_EQ(order[i].deal, i < 6 ? slower : 1 - slower) << "solve " << i;
+        EXPECT_NE(order[i].strain, kNoTrumps) << "solve " << i;
+    }
+}
+
 // The first failure, in a task of the caller's or in a strain's callback, is what finish()
 // throws; the tasks under way see the halt, and no task or callback starts after it.
 TEST(StrainJobs, TheFirstFailureHaltsTheRunAndIsThrown) {

@@ -24,8 +24,10 @@ struct TableJobsSettings {
     bool outOfMemoryFailsTheDeal = false;
 };
 
-// The deals added are solved strain by strain, clubs first, in the order added; a thread is
-// started for each strain or task added, up to the number asked for. The first failure (a
+// The deals added are solved strain by strain: the caller's tasks queued go first, then each
+// deal's no-trump strain, and the other strains of the slowest deals so far before those of the
+// quick ones, each rank in the order added; a thread is started for each strain or task added,
+// up to the number asked for. The first failure (a
 // solve or a callback or task that throws, the caller's token set) halts the run: no thread
 // starts another strain or task, the solves under way stop soon after, no callback comes after
 // it, and finish() throws it (Cancelled for the token). Add from one thread at a time.
