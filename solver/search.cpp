@@ -350,9 +350,8 @@ void Solver::orderLeadMoves(Seat seat, MoveList& moves, int first, int count) co
     sortByKeys(moves, first, count, keys);
 }
 
-int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const {
-    if (trumps == kNoTrumps || !(position.remaining & suitMask(trumps))) return 0;
-    const TopTrumps top = topTrumps(position, trumps);
+int Solver::topTrumpsAnswer(const TopTrumps& top, int32_t target, Seat seat,
+                            CardSet& relevant) const {
     const bool onLeadSide = sideOf(top.holder) == sideOf(seat);
     const int needed = onLeadSide ? target : position.tricksLeft() - target + 1;
     if (top.tricks < needed) return 0;
@@ -367,7 +366,6 @@ int Solver::topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const 
 }
 
 int Solver::trumpsOverHonoursAnswer(int32_t target, Seat seat, CardSet& relevant) const {
-    if (trumps == kNoTrumps || !(position.remaining & suitMask(trumps))) return 0;
     const int32_t defendersNeed = position.tricksLeft() - target + 1;
     int places = trumpsOverHonours(position, trumps, seat, target);
     if (places == 0 && target == 1) places = honourBehindTopTrumps(position, trumps, seat, seat);
@@ -416,10 +414,13 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     OwnCashing own;
     bool mayCash = false;
     if (accelerated) {
+        const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
+        TopTrumps top{};
         transTable->prefetch(position, seat);
         // Step 4, topTrumpsReach or topTrumpsRefute: the top trumps of one side take a trick
-        // each whatever is led (topTrumps).
-        if (const int known = topTrumpsAnswer(target, seat, relevant))
+        // each whatever is led (topTrumps); step 6 counts the same run.
+        if (trumpsLeft) top = topTrumps(position, trumps);
+        if (const int known = trumpsLeft ? topTrumpsAnswer(top, target, seat, relevant) : 0)
             return known > 0 ? leave(NodeExit::topTrumpsReach, true)
                              : leave(NodeExit::topTrumpsRefute, false);
         // Step 5, trumpsOverHonoursReach or trumpsOverHonoursRefute: past the top run, one hand
@@ -428,7 +429,7 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
         // (trumpsOverHonours): the king and queen in one hand against the ace take a trick;
         // so does a guarded honour just below its right-hand opponent's top trumps, in a hand
         // not on lead (honourBehindTopTrumps).
-        if (const int known = trumpsOverHonoursAnswer(target, seat, relevant))
+        if (const int known = trumpsLeft ? trumpsOverHonoursAnswer(target, seat, relevant) : 0)
             return known > 0 ? leave(NodeExit::trumpsOverHonoursReach, true)
                              : leave(NodeExit::trumpsOverHonoursRefute, false);
         transTable->prefetchList(position, seat);
@@ -444,9 +445,8 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
             relevant |= proof;
             return leave(NodeExit::ownWinners, true);
         }
-        if (mayCash && trumps != kNoTrumps && (position.remaining & suitMask(trumps)) &&
-            cashesBeforeTopTrumps(position, trumps, seat, own, topTrumps(position, trumps),
-                                  target, proof)) {
+        if (mayCash && trumpsLeft &&
+            cashesBeforeTopTrumps(position, trumps, seat, own, top, target, proof)) {
             assert(proof != 0 && isProofOf(position, proof, seat));
             relevant |= proof;
             return leave(NodeExit::winnersThenTopTrumps, true);
@@ -455,7 +455,6 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
         // side wins that trick with its highest card (defendersHoldEveryLedSuit), which
         // refutes a target of every trick; and when one defender holds those cards, it goes
         // on to cash its winners in the other suits (defenderCashesAfterAnyLead).
-        const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
         const int32_t defendersNeed = tricks - target + 1;
         if (!trumpsLeft &&
             (defendersNeed == 1 ? defendersHoldEveryLedSuit(position, seat, proof)

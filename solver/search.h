@@ -21,6 +21,7 @@
 #include "solver/cutoffs.h"
 #include "solver/position.h"
 #include "solver/stop.h"
+#include "solver/sure_tricks.h"
 
 class TranspositionTable;
 struct OwnCashing;
@@ -168,10 +169,11 @@ struct Solver {
 #endif
         return answer;
     }
-    // Accelerated mode, with trumps still to be played: +1 when the top trumps of the side of
-    // `seat`, on lead, reach `target`, -1 when the other side's refute it, else 0; ORs the
-    // trumps the count rests on into `relevant` when they decide.
-    int topTrumpsAnswer(int32_t target, Seat seat, CardSet& relevant) const;
+    // Accelerated mode, with trumps still to be played, their top run `top` (topTrumps): +1
+    // when the top trumps of the side of `seat`, on lead, reach `target`, -1 when the other
+    // side's refute it, else 0; ORs the trumps the count rests on into `relevant` when they
+    // decide.
+    int topTrumpsAnswer(const TopTrumps& top, int32_t target, Seat seat, CardSet& relevant) const;
     // Accelerated mode, with trumps still to be played: the same past the top run, +1 when a
     // hand of the side on lead holds `target` more of the highest trumps than the other side,
     // -1 when a hand of the other side refutes it so (trumpsOverHonours), else 0; ORs those
