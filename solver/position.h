@@ -73,9 +73,12 @@ struct Position {
     int32_t playedCount;
     std::array<Card, kNumCards> playedCards;
     std::array<Seat, kNumCards> playedBy;
-    // The cards still to be played before each card played: at a trick's first card, those in
-    // play for the whole trick.
+    // Before each card played: the cards still to be played (at a trick's first card, those in
+    // play for the whole trick), and the card order of the card's suit, which taking the card
+    // back restores.
     std::array<CardSet, kNumCards> remainingBefore;
+    std::array<uint32_t, kNumCards> rankSeatsBefore;
+    std::array<uint64_t, kNumCards> rankOrderBefore;
     CardSet remaining;
     std::array<CardSet, 4> hands;
     ShapeKey shapeKey;
@@ -91,10 +94,13 @@ struct Position {
         playedCards[playedCount] = card;
         playedBy[playedCount] = seat;
         remainingBefore[playedCount] = remaining;
+        const Suit suit = suitOf(card);
+        rankSeatsBefore[playedCount] = rankSeats[suit];
+        rankOrderBefore[playedCount] = rankOrder[suit];
         ++playedCount;
         const int above = cardsAbove(card);
-        rankSeats[suitOf(card)] = removeField(rankSeats[suitOf(card)], above, 2);
-        rankOrder[suitOf(card)] = removeField(rankOrder[suitOf(card)], above, 4);
+        rankSeats[suit] = removeField(rankSeats[suit], above, 2);
+        rankOrder[suit] = removeField(rankOrder[suit], above, 4);
         hands[seat] ^= cardBit(card);
         remaining ^= cardBit(card);
         shapeKey -= shapeUnit(seat, suitOf(card));
@@ -104,9 +110,10 @@ struct Position {
         const Card card = playedCards[playedCount];
         const Seat seat = playedBy[playedCount];
         hands[seat] ^= cardBit(card);
-        remaining ^= cardBit(card);
+        remaining = remainingBefore[playedCount];
         shapeKey += shapeUnit(seat, suitOf(card));
-        enterInOrder(card, seat);
+        rankSeats[suitOf(card)] = rankSeatsBefore[playedCount];
+        rankOrder[suitOf(card)] = rankOrderBefore[playedCount];
     }
     // The suit's cards from the top down to its `count`-th highest card still to be played
     // (none for a count of 0), played cards among them.

@@ -98,19 +98,36 @@ std::array<uint32_t, 4> rankSeatsByRanks(const Position& position) {
     return seats;
 }
 
+// Whether each suit's top cards, for every count up to the cards left, are those found rank by
+// rank.
+bool topCardsAgreeWithRanks(const Position& position) {
+    for (Suit suit = 0; suit < 4; ++suit) {
+        int count = 0;
+        for (Rank rank = 12; rank >= 0; --rank) {
+            const Card c = makeCard(rank, suit);
+            if (!(position.remaining & cardBit(c))) continue;
+            if (position.topCards(suit, ++count) != cardsAtOrAbove(c)) return false;
+        }
+    }
+    return true;
+}
+
 TEST(PositionPlay, CardOrderFollowsEveryPlayAndUnplay) {
     Position position;
     position.loadDeal(fullDeal(4), PlayRecord{});
     EXPECT_EQ(position.rankSeats, rankSeatsByRanks(position));
+    EXPECT_TRUE(topCardsAgreeWithRanks(position));
     const std::pair<const char*, Seat> plays[] = {{"CT", 2}, {"CA", 1}, {"C2", 0}, {"C6", 3},
                                                  {"HK", 3}, {"H8", 0}, {"SA", 0}, {"H2", 2}};
     for (const auto& [token, seat] : plays) {
         position.playCard(card(token), seat);
         EXPECT_EQ(position.rankSeats, rankSeatsByRanks(position)) << "after " << token;
+        EXPECT_TRUE(topCardsAgreeWithRanks(position)) << "after " << token;
     }
     for (int i = 0; i < 8; ++i) {
         position.unplayCard();
         EXPECT_EQ(position.rankSeats, rankSeatsByRanks(position)) << "undo " << i;
+        EXPECT_TRUE(topCardsAgreeWithRanks(position)) << "undo " << i;
     }
 }
 
