@@ -417,7 +417,6 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
         const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
         TopTrumps top{};
         transTable->prefetch(position, seat);
-        cutoffs->prefetch(atTarget(leadCutoffKey(position, seat), target));
         // Step 4, topTrumpsReach or topTrumpsRefute: the top trumps of one side take a trick
         // each whatever is led (topTrumps); step 6 counts the same run.
         if (trumpsLeft) top = topTrumps(position, trumps);
@@ -484,6 +483,10 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
     // (TranspositionTable::probe).
     if (const int known = transTable->probe(position, seat, target, relevant))
         return leave(NodeExit::tableHit, known > 0);
+    // The leads' refuting card is read at step 11; most nodes have left by now, so its slot
+    // starts loading only here, the count of step 10 hiding the wait.
+    const CutoffKey cutoffKey = accelerated ? atTarget(leadCutoffKey(position, seat), target) : 0;
+    if (accelerated) cutoffs->prefetch(cutoffKey);
     // Step 10, throughPartner: the leader cashes its winners, then partner's
     // (cashesThroughPartner); it costs more to count than most probes, so it waits for the
     // table.
@@ -496,17 +499,16 @@ bool Solver::searchLeader(int32_t target, Seat seat, CardSet& relevant) {
         }
     }
     // Step 11, leadSucceeded or everyLeadFailed: the leads themselves, and the answer stored.
-    const bool ok = searchLeads(target, seat, relevant);
+    const bool ok = searchLeads(target, seat, cutoffKey, relevant);
     return leave(ok ? NodeExit::leadSucceeded : NodeExit::everyLeadFailed, ok);
 }
 
-bool Solver::searchLeads(int32_t target, Seat seat, CardSet& relevant) {
+bool Solver::searchLeads(int32_t target, Seat seat, CutoffKey cutoffKey, CardSet& relevant) {
     MoveList moves;
     const int count = position.leadMoves(seat, moves);
     const bool accelerated = mode == SearchMode::accelerated;
     // The lead that last refuted a leader of this hand goes first; the others are ordered
     // only if it fails.
-    const CutoffKey cutoffKey = accelerated ? atTarget(leadCutoffKey(position, seat), target) : 0;
     Card refuter = -1;
     if (accelerated && count > 1) {
         refuter = putFirst(moves, count, cutoffs->find(cutoffKey));

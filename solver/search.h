@@ -18,11 +18,11 @@
 #include <iterator>
 
 #include "model/cards.h"
+#include "solver/cutoffs.h"
 #include "solver/position.h"
 #include "solver/stop.h"
 #include "solver/sure_tricks.h"
 
-class CutoffMemory;
 class TranspositionTable;
 struct OwnCashing;
 
@@ -147,8 +147,9 @@ struct Solver {
     bool searchLeader(int32_t target, Seat seat, CardSet& relevant);
     // The leader tries its leads and stores the answer. In the accelerated mode the lead that
     // last refuted a leader of the same hand at the same target (the refuting-card memory)
-    // goes first, then the others by their scores.
-    bool searchLeads(int32_t target, Seat seat, CardSet& relevant);
+    // goes first, then the others by their scores; `cutoffKey` is the leader's situation
+    // there (leadCutoffKey at `target`).
+    bool searchLeads(int32_t target, Seat seat, CutoffKey cutoffKey, CardSet& relevant);
     // Second, third or fourth hand (`place` 1, 2 or 3 in the trick): one move loop. Second and
     // third hand hand the trick on to the next hand's node; the last hand's policy is to
     // complete the trick and hand the lead to its winner. In the accelerated mode the card
