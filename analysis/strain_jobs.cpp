@@ -106,7 +106,13 @@ int64_t StrainJobs::rankOf(const QueuedTask& queued) const {
 StrainJobs::Task StrainJobs::takeTask() {
     auto chosen = tasks_.begin();
     int64_t chosenRank = rankOf(*chosen);
-    for (auto queued = std::next(chosen); queued != tasks_.end(); ++queued) {
+    // A caller's task ranks highest of all, so the first one ends the scan; and only the front
+    // of a long queue is ranked, so that a caller queuing many deals at once (a library call)
+    // keeps each take short under the lock, while a batch's window of deals stays within it.
+    size_t ranked = 1;
+    for (auto queued = std::next(chosen);
+         queued != tasks_.end() && chosenRank != INT64_MAX && ranked < kRankedTasks;
+         ++queued, ++ranked) {
         const int64_t rank = rankOf(*queued);
         if (rank > chosenRank) {
             chosen = queued;

@@ -38,15 +38,14 @@ struct FinishedStrain {
 };
 
 // A thread is started for each task added, up to the number asked for; the threads take tasks
-// until finish(). Of the tasks queued, a thread takes the caller's first, then the strains
-// of the deals that have taken the most nodes in a strain solved so far. A deal's no-trump
-// strain is solved before its other strains, ranked as twice the nodes of the run's average
-// strain: a deal slow in one strain is mostly slow in all, so the other four of a slow deal
-// start early and do not end the run late on threads left idle. Ties go to the task queued
-// first. The first failure of a
-// task (a solve or a callback that throws, a solve out of memory, the caller's stop flag) halts
-// the run: no thread starts another task, the solves under way stop soon after, and finish()
-// throws that failure.
+// until finish(). Of the tasks queued (the first kRankedTasks of them), a thread takes the
+// caller's first, then the strains of the deals that have taken the most nodes in a strain
+// solved so far. A deal's no-trump strain is solved before its other strains, ranked as twice
+// the nodes of the run's average strain: a deal slow in one strain is mostly slow in all, so
+// the other four of a slow deal start early and do not end the run late on threads left idle.
+// Ties go to the task queued first. The first failure of a task (a solve or a callback that
+// throws, a solve out of memory, the caller's stop flag) halts the run: no thread starts
+// another task, the solves under way stop soon after, and finish() throws that failure.
 class StrainJobs {
   public:
     // Called on the thread that solved the strain; the calls of a run come one at a time.
@@ -84,9 +83,10 @@ class StrainJobs {
     };
     // The rank of a queued task: the highest is taken first; the caller holds mutex_.
     int64_t rankOf(const QueuedTask& queued) const;
-    // Takes the queued task of the highest rank, the first queued of those; the caller holds
-    // mutex_ and the queue holds a task.
+    // Takes the queued task of the highest rank among the first kRankedTasks queued, the first
+    // queued of those; the caller holds mutex_ and the queue holds a task.
     Task takeTask();
+    static constexpr size_t kRankedTasks = 4096;
     // Starts the threads the tasks added call for; the caller holds mutex_.
     void startThreads();
     void work();
