@@ -59,8 +59,11 @@ constexpr CardSet cardsAtOrAbove(Card card) { return kCardsAtOrAbove[card + 1]; 
 // The card of a set known to hold exactly one card (or -1 for the empty set).
 constexpr Card singleCard(CardSet single) { return kLowestBitTable[single % 67]; }
 
+// The set's lowest card alone, as a set (the empty set for the empty set).
+constexpr CardSet lowestBit(CardSet set) { return set & (~set + 1); }
+
 // The lowest card of the set, or -1 for the empty set; no loop over bits.
-constexpr Card lowestCard(CardSet set) { return singleCard(set & (~set + 1)); }
+constexpr Card lowestCard(CardSet set) { return singleCard(lowestBit(set)); }
 
 // The highest card of a non-empty set.
 constexpr Card highestCard(CardSet set) { return 63 - __builtin_clzll(set); }

@@ -23,7 +23,7 @@ inline CardSet trimBottomRuns(const Position& position, CardSet relevant) {
         const CardSet left = position.remaining & suitMask(suit);
         const int count = __builtin_popcountll(left);
         // The cards left from the proof's lowest card up: those from its bit up.
-        const int proven = __builtin_popcountll(left & ~((cards & (~cards + 1)) - 1));
+        const int proven = __builtin_popcountll(left & ~(lowestBit(cards) - 1));
         if (count == 0) {
             relevant &= ~suitMask(suit);
             continue;

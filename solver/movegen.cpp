@@ -24,7 +24,6 @@ constexpr CardSet groupLows(CardSet hand, CardSet inPlay) {
     return hand & ~(fillUpThrough(hand, ~inPlay) << 4);
 }
 
-constexpr CardSet lowestBit(CardSet set) { return set & (~set + 1); }
 constexpr CardSet highestBit(CardSet set) { return CardSet{1} << highestCard(set); }
 
 struct MoveWriter {

@@ -124,6 +124,13 @@ struct Position {
     }
     // The seat holding the suit's highest card still to be played (seat 0 when none is left).
     Seat topHolder(Suit suit) const { return static_cast<Seat>(rankSeats[suit] & 3); }
+    // The seat holding the suit's card at `place` from the top among those still to be played
+    // (0 the highest), or kNoSeat past the last.
+    Seat holderAt(Suit suit, int place) const {
+        return place < __builtin_popcountll(remaining & suitMask(suit))
+                   ? static_cast<Seat>(rankSeats[suit] >> 2 * place & 3)
+                   : kNoSeat;
+    }
     // Cards of the suit of `card` still to be played and ranked above it.
     int cardsAbove(Card card) const {
         return __builtin_popcountll(remaining & cardsAtOrAbove(card) & ~cardBit(card));

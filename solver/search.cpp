@@ -153,7 +153,7 @@ void Solver::orderFollowerMoves(Seat seat, const TrickState& trick, MoveList& mo
     CardSet ruffs = 0;
     if (myTrumps && !partnerHolds) {
         if (trick.winningSuit != trumps)
-            ruffs = lhoLed || !lhoHoldsTrumps ? myTrumps & (~myTrumps + 1) : myTrumps;
+            ruffs = lhoLed || !lhoHoldsTrumps ? lowestBit(myTrumps) : myTrumps;
         else if (!partnerWinning)
             ruffs = myTrumps & above(trick.winningCard);
     }
@@ -225,12 +225,8 @@ constexpr int kUnderTopWeight = -15;      // a low card of a suit whose top card
 
 LeadSuitScore Solver::leadSuitScore(Seat seat, Suit suit) const {
     const Seat partner = partnerOf(seat), lho = nextSeat(seat), rho = nextSeat(partner);
-    const uint32_t seats = position.rankSeats[suit];
-    const int cards = __builtin_popcountll(position.remaining & suitMask(suit));
-    const auto holderAt = [&](int place) {
-        return place < cards ? static_cast<Seat>(seats >> 2 * place & 3) : kNoSeat;
-    };
-    const Seat top = holderAt(0), second = holderAt(1), third = holderAt(2);
+    const Seat top = position.holderAt(suit, 0), second = position.holderAt(suit, 1),
+               third = position.holderAt(suit, 2);
     const int lengthPartner = position.length(partner, suit);
     const int lengthLho = position.length(lho, suit), lengthRho = position.length(rho, suit);
     const bool trumpsLeft = trumps != kNoTrumps && (position.remaining & suitMask(trumps));
@@ -291,16 +287,11 @@ int Solver::noTrumpLeadClass(Seat seat, Card card, CardSet group) const {
     // The suit's highest and lowest cards before its middle ones.
     const bool edge = (cardsAtOrAbove(card) & mine & ~group) == 0 ||
                       (mine & ~cardsAtOrAbove(card)) == 0;
-    const uint32_t seats = position.rankSeats[suit];
-    const int cards = __builtin_popcountll(position.remaining & suitMask(suit));
-    const auto holderAt = [&](int place) {
-        return place < cards ? static_cast<Seat>(seats >> 2 * place & 3) : kNoSeat;
-    };
     const auto ours = [&](int place) {
-        const Seat holder = holderAt(place);
+        const Seat holder = position.holderAt(suit, place);
         return holder != kNoSeat && sideOf(holder) == sideOf(seat);
     };
-    const auto at = [&](int place, Seat hand) { return holderAt(place) == hand; };
+    const auto at = [&](int place, Seat hand) { return position.holderAt(suit, place) == hand; };
     // Toward partner's tenace over the next hand: the king over the ace, the ace and queen (or
     // the side's queen and jack) over the king, the king and jack (or the side's jack and ten)
     // over the queen.

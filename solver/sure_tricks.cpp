@@ -97,15 +97,11 @@ int trumpsOverHonours(const Position& position, Strain trumps, Seat side, int ne
 }
 
 int honourBehindTopTrumps(const Position& position, Strain trumps, Seat side, Seat leader) {
-    const uint32_t seats = position.rankSeats[trumps];
-    const Seat over = static_cast<Seat>(seats & 3);
+    const Seat over = position.topHolder(trumps);
     const Seat hand = nextSeat(over);
     if (sideOf(hand) != sideOf(side) || hand == leader) return 0;
     const int run = runOf(position, trumps, over);
-    const int count = __builtin_popcountll(position.remaining & suitMask(trumps));
-    if (run >= count || static_cast<Seat>(seats >> 2 * run & 3) != hand ||
-        position.length(hand, trumps) <= run)
-        return 0;
+    if (position.holderAt(trumps, run) != hand || position.length(hand, trumps) <= run) return 0;
     return run + 1;
 }
 

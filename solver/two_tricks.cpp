@@ -93,7 +93,7 @@ Line bestLine(const Ending& ending, std::array<CardSet, 4>& played) {
         CardSet bestProof = 0;
         int bestCount = -1;
         for (; options; options &= options - 1) {
-            played[place] = options & (~options + 1);
+            played[place] = lowestBit(options);
             const Line line = bestLine<place + 1>(ending, played);
             if (line.reached != leadersSide) {
                 failures |= line.proof;
